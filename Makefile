@@ -1,0 +1,31 @@
+# make         install what the build needs, build everything into out/, run the demo
+# make check   also install what the tests need, and run the whole test suite
+OUT   ?= out
+JOBS  ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all check configure build demo bench docs clean
+
+all: build demo
+
+$(OUT)/CMakeCache.txt:
+	tools/setup-deps build
+	cmake -S . -B $(OUT) -G Ninja $(CMAKE_FLAGS)
+
+configure: $(OUT)/CMakeCache.txt
+
+build: configure
+	tools/setup-deps build
+	cmake --build $(OUT) -j $(JOBS)
+
+demo: build
+	tools/demo $(OUT)
+
+check:
+	tools/setup-deps build check
+	cmake -S . -B $(OUT) -G Ninja $(CMAKE_FLAGS)
+	cmake --build $(OUT) -j $(JOBS)
+	cd $(OUT) && ctest --output-on-failure -j $(JOBS)
+
+clean:
+	rm -rf $(OUT)

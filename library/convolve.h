@@ -1,0 +1,183 @@
+/*
+ * convolve.h - two-dimensional correlate-and-subsample / upsample-and-convolve
+ * over a sampling grid, with named boundary treatments and circular variants.
+ *
+ * This header is the manual.  It is valid C99 and C++; every function has C
+ * linkage.
+ *
+ * DATA LAYOUT
+ *   A sample array is a contiguous array of doubles, x varying fastest:
+ *   element (x, y) of an array of extent nx is at index y*nx + x.  Images,
+ *   kernels and outputs are sample arrays.  All sizes, positions and indices
+ *   are 32-bit signed ints.  Every array belongs to the caller.
+ *
+ * SAMPLING GRID (shared by all four operations)
+ *   Positions x = x0, x0+dx, x0+2dx, ... below x1 (likewise y0, dy, y1), in
+ *   the coordinates of the LARGER array (the input of a reduce, the output of
+ *   an expand).  dx, dy >= 1.
+ *     grid_nx = (x1 - x0 + dx - 1) / dx          (0 or less: empty grid)
+ *   grid_nx is the row stride of the small array; grid point (i, j) is small
+ *   element j*grid_nx + i.  Example: x0=0, dx=2, x1=7 -> positions 0 2 4 6,
+ *   grid_nx = 4.
+ *   The kernel is centred on the grid point: its centre tap is
+ *   (kern_nx/2, kern_ny/2) (an even extent 2m centres on tap m), the window
+ *   origin is (x - kern_nx/2, y - kern_ny/2), and kernel tap (c, r) meets the
+ *   large-array sample (ox + c, oy + r).  The kernel is never mirrored.
+ *
+ * BOUNDARY TREATMENTS (internal_reduce / internal_expand)
+ *   Where a window touches or crosses an edge, the window is moved wholly
+ *   inside the image (the application origin) and the kernel is replaced by a
+ *   boundary-adjusted kernel computed by the named edge handler; inner loops
+ *   never look at the treatment.  Pictures show how the image a b c d is
+ *   continued past its edges (what reduce reads; expand gives each outside
+ *   contribution to the same place, see each handler for its expand form):
+ *
+ *     "dont-compute"  windows that hang over an edge are not computed (0)
+ *     "zero"          0 0 0 | a b c d | 0 0 0
+ *     "repeat"        a a a | a b c d | d d d
+ *     "reflect1"      d c b | a b c d | c b a
+ *     "reflect2"      c b a | a b c d | d c b
+ *     "qreflect2"     as reflect2, but the reduce kernel in both directions
+ *     "extend"        2a-d 2a-c 2a-b | a b c d | 2d-c 2d-b 2d-a
+ *     "ereflect"      as reflect1, edge taps weighted by sqrt(2), kernel
+ *                     rescaled to its own Euclidean norm
+ *
+ * DETERMINISM
+ *   The order of every sum is part of the result.  Every sum starts at +0.0
+ *   and adds one rounded product at a time in the order documented below.
+ *   Build with -ffp-contract=off (no fused multiply-add) and never with
+ *   -ffast-math; results are then reproducible to the last bit.
+ *
+ * ERRORS
+ *   Functions return 0 on success and -1 on failure.  The failures are an
+ *   unregistered edge-handler name (two lines on standard output) and, for
+ *   the circular variants, a failed row-table allocation.
+ */
+#ifndef MEXCONV_CONVOLVE_H
+#define MEXCONV_CONVOLVE_H
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Direction passed to an edge handler. */
+#define EDGE_REDUCE 0 /* called from internal_reduce */
+#define EDGE_EXPAND 1 /* called from internal_expand; handlers that tell the
+                         directions apart treat any value other than
+                         EDGE_REDUCE as EDGE_EXPAND */
+
+/*
+ * edge_handler - turns a kernel into a boundary-adjusted kernel.
+ *
+ *   kern      kern_nx x kern_ny taps, read only
+ *   x_edge,   edge codes per axis: 0 interior; -1 / +1 window flush with the
+ *   y_edge    first / last sample; -(k+1) / +(k+1) window hanging k samples
+ *             over the low / high edge
+ *   adjusted  receives kern_nx x kern_ny taps (must not overlap kern); every
+ *             element is written
+ *   direction EDGE_REDUCE or EDGE_EXPAND
+ *
+ * Returns 0.  A handler reads only kern, writes only adjusted, keeps no state
+ * and allocates nothing.  When kern_nx * kern_ny <= 0 it touches nothing.
+ */
+typedef int (*edge_handler)(const double *kern, int kern_nx, int kern_ny,
+                            int x_edge, int y_edge, double *adjusted,
+                            int direction);
+
+/*
+ * edge_function - looks a treatment name up (exact, case-sensitive).
+ * Returns its handler, or NULL after printing on standard output:
+ *   Error: 'NAME' is not the name of a valid edge-handler!
+ *     Options are: dont-compute, zero, repeat, reflect1, reflect2, qreflect2, extend, ereflect
+ */
+edge_handler edge_function(const char *edge_name);
+
+/* The handlers, usable directly as edge_handler functions. */
+int nocompute(const double *kern, int kern_nx, int kern_ny, int x_edge,
+              int y_edge, double *adjusted, int direction);
+int zero(const double *kern, int kern_nx, int kern_ny, int x_edge,
+         int y_edge, double *adjusted, int direction);
+int predict(const double *kern, int kern_nx, int kern_ny, int x_edge,
+            int y_edge, double *adjusted, int direction);
+int repeat(const double *kern, int kern_nx, int kern_ny, int x_edge,
+           int y_edge, double *adjusted, int direction);
+int reflect1(const double *kern, int kern_nx, int kern_ny, int x_edge,
+             int y_edge, double *adjusted, int direction);
+int reflect2(const double *kern, int kern_nx, int kern_ny, int x_edge,
+             int y_edge, double *adjusted, int direction);
+int qreflect2(const double *kern, int kern_nx, int kern_ny, int x_edge,
+              int y_edge, double *adjusted, int direction);
+int Extend(const double *kern, int kern_nx, int kern_ny, int x_edge,
+           int y_edge, double *adjusted, int direction);
+int ereflect(const double *kern, int kern_nx, int kern_ny, int x_edge,
+             int y_edge, double *adjusted, int direction);
+
+/*
+ * internal_reduce - correlate in with kern and keep the grid points.
+ *
+ *   reads   in (in_nx x in_ny), kern (kern_nx x kern_ny)
+ *   scratch kern_buf (kern_nx x kern_ny), receives each adjusted kernel
+ *   writes  out (grid_nx x grid_ny), every element exactly once
+ *
+ * out[j*grid_nx + i] = sum over taps r (outer), c (inner), from +0.0, of
+ *   in[(ay + r)*in_nx + ax + c] * adjusted[r*kern_nx + c]
+ * with (ax, ay) the application origin of the window.
+ * Returns 0, or -1 for an unregistered edge_name (nothing written).
+ * Limits kept by the caller: dx, dy >= 1; 1 <= kern_nx <= in_nx,
+ * 1 <= kern_ny <= in_ny; along an axis with kernel extent 1 every grid
+ * position is below the image extent.
+ */
+int internal_reduce(const double *in, int in_nx, int in_ny,
+                    const double *kern, double *kern_buf, int kern_nx,
+                    int kern_ny, int x0, int dx, int x1, int y0, int dy,
+                    int y1, double *out, const char *edge_name);
+
+/*
+ * internal_expand - place each sample of in on its grid point of out and add
+ * the (adjusted) kernel scaled by it.  out is added into, never cleared.
+ *
+ *   reads   in (grid_nx x grid_ny), kern (kern_nx x kern_ny)
+ *   scratch kern_buf (kern_nx x kern_ny)
+ *   updates out (out_nx x out_ny)
+ *
+ * Order of accumulation (part of the result): top-band rows (each row left,
+ * interior, right positions in increasing x), then the middle rows column by
+ * column (each column top to bottom), then bottom-band rows; within one grid
+ * point the taps in row-major order.
+ * Returns 0, or -1 for an unregistered edge_name (out untouched).
+ */
+int internal_expand(const double *in, const double *kern, double *kern_buf,
+                    int kern_nx, int kern_ny, int x0, int dx, int x1, int y0,
+                    int dy, int y1, double *out, int out_nx, int out_ny,
+                    const char *edge_name);
+
+/*
+ * internal_wrap_reduce - circular (periodic) correlate and subsample.
+ *
+ *   reads   in (in_nx x in_ny), kern (kern_nx x kern_ny)
+ *   writes  out (grid_nx x grid_ny), every element
+ *
+ * out = sum over taps r (outer), c (inner), from +0.0, of
+ *   in[((oy + r) mod in_ny)*in_nx + (ox + c) mod in_nx] * kern[r*kern_nx + c]
+ * Returns 0, or -1 when its row table cannot be allocated (prints
+ * "INTERNAL_WRAP: Failed to allocate temp array!" without a line end).
+ */
+int internal_wrap_reduce(const double *in, int in_nx, int in_ny,
+                         const double *kern, int kern_nx, int kern_ny, int x0,
+                         int dx, int x1, int y0, int dy, int y1, double *out);
+
+/*
+ * internal_wrap_expand - circular upsample and convolve; the transpose of
+ * internal_wrap_reduce.  out (out_nx x out_ny) is added into, never cleared.
+ * Positions are visited row by row, taps row by row.
+ * Returns 0, or -1 when its row table cannot be allocated.
+ */
+int internal_wrap_expand(const double *in, const double *kern, int kern_nx,
+                         int kern_ny, int x0, int dx, int x1, int y0, int dy,
+                         int y1, double *out, int out_nx, int out_ny);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* MEXCONV_CONVOLVE_H */

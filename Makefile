@@ -25,6 +25,7 @@ check:
 	tools/setup-deps build check
 	cmake -S . -B $(OUT) -G Ninja $(CMAKE_FLAGS)
 	cmake --build $(OUT) -j $(JOBS)
+	@test -n "$$(cd $(OUT) && ctest -N | grep -E '^ *Test +#')" || { echo "no tests were built" >&2; exit 1; }
 	cd $(OUT) && ctest --output-on-failure -j $(JOBS)
 
 clean:

@@ -154,13 +154,44 @@ int internal_expand(const double *in, const double *kern, double *kern_buf,
 /*
  * internal_wrap_reduce - circular (periodic) correlate and subsample.
  *
- *   reads   in (in_nx x in_ny), kern (kern_nx x kern_ny)
+ *   reads   in (in_nx x in_ny), kern (kern_nx x kern_ny), as stored (the
+ *           kernel is not mirrored)
  *   writes  out (grid_nx x grid_ny), every element
  *
- * out = sum over taps r (outer), c (inner), from +0.0, of
- *   in[((oy + r) mod in_ny)*in_nx + (ox + c) mod in_nx] * kern[r*kern_nx + c]
- * Returns 0, or -1 when its row table cannot be allocated (prints
- * "INTERNAL_WRAP: Failed to allocate temp array!" without a line end).
+ * in is one period of an infinite tiling: a window that crosses an edge
+ * continues on the opposite side.  With (ox, oy) the window origin of a grid
+ * point and mod the non-negative remainder,
+ *   out[j*grid_nx + i] = sum over taps r (outer), c (inner), from +0.0, of
+ *     in[((oy + r) mod in_ny)*in_nx + (ox + c) mod in_nx] * kern[r*kern_nx + c]
+ *
+ * Limits kept by the caller (none is checked):
+ *   in_nx, in_ny, kern_nx, kern_ny >= 1; dx, dy >= 1.
+ *   No limit on the high side: the grid may run any distance past the end of
+ *   the array, and the kernel may be larger than the array.
+ *   No limit on the low side either: window origins may lie any distance
+ *   before the array (x0 - kern_nx/2 < -in_nx or y0 - kern_ny/2 < -in_ny
+ *   included), with the same formula.
+ *   An empty grid (x1 <= x0 or y1 <= y0) writes nothing and returns 0,
+ *   whatever the steps.
+ *
+ * Band walk.  Each axis splits the grid's window origins into
+ *   low       ox < 0                      tap c on (ox + in_nx + c) % in_nx
+ *   interior  0 <= ox < in_nx - kern_nx + 1   tap c on ox + c, no remainder
+ *   high      the remaining origins       tap c on (ox + c) % in_nx
+ * (rows alike with in_ny; every band ends at the grid's end).  A window
+ * flush with the first or last sample is interior.  Only edge windows pay
+ * for remainders: one per tap in an x edge band, one per kernel row in a y
+ * edge band.  An origin more than one period before the array is first
+ * reduced to its own remainder, so the low band never takes the remainder of
+ * a negative number.  Grid rows are visited in increasing y, positions in
+ * increasing x; windows interior on both axes are computed as one block.
+ *
+ * Memory: allocates a table of in_ny row pointers per call with malloc and
+ * frees it before returning.
+ * Returns 0, or -1 when the row table cannot be allocated: then it prints
+ *   INTERNAL_WRAP: Failed to allocate temp array!
+ * on standard output with printf (no line end), reads nothing of in and
+ * writes nothing to out.
  */
 int internal_wrap_reduce(const double *in, int in_nx, int in_ny,
                          const double *kern, int kern_nx, int kern_ny, int x0,
@@ -168,9 +199,30 @@ int internal_wrap_reduce(const double *in, int in_nx, int in_ny,
 
 /*
  * internal_wrap_expand - circular upsample and convolve; the transpose of
- * internal_wrap_reduce.  out (out_nx x out_ny) is added into, never cleared.
- * Positions are visited row by row, taps row by row.
- * Returns 0, or -1 when its row table cannot be allocated.
+ * internal_wrap_reduce for the same grid and kernel.
+ *
+ *   reads   in (grid_nx x grid_ny), one value per grid point, in index order;
+ *           kern (kern_nx x kern_ny), as stored
+ *   updates out (out_nx x out_ny): added into, never cleared (clear it first
+ *           for a plain expansion)
+ *
+ * For each grid point, with v its value of in, (ox, oy) its window origin
+ * and mod the non-negative remainder, for taps r (outer), c (inner):
+ *   t = out[((oy + r) mod out_ny)*out_nx + (ox + c) mod out_nx]
+ *   t = v * kern[r*kern_nx + c] + t     (product and sum each rounded)
+ *
+ * Order of accumulation (part of the result): grid rows in increasing y,
+ * positions in increasing x within a row, each position's contribution
+ * complete before the next; taps in row-major order.
+ *
+ * Limits, band walk and empty grids: as internal_wrap_reduce, with out_nx,
+ * out_ny in place of in_nx, in_ny.  The interior positions of each interior
+ * grid row are added as one block, in the same order.
+ *
+ * Memory: a table of out_ny row pointers per call (malloc, freed).
+ * Returns 0, or -1 when the row table cannot be allocated: then it prints
+ *   INTERNAL_WRAP: Failed to allocate temp array!
+ * (no line end), reads nothing of in and leaves out unchanged.
  */
 int internal_wrap_expand(const double *in, const double *kern, int kern_nx,
                          int kern_ny, int x0, int dx, int x1, int y0, int dy,

@@ -1,1 +1,249 @@
-// placeholder: filled in by its own change
+// Circular (periodic) correlate-and-subsample and upsample-and-convolve.
+//
+// Both operations treat the large array as one period of an infinite tiling.
+// Each axis of the grid is split into three bands of window origins:
+//   low       origin < 0: the window starts before the array; a tap's index
+//             is the remainder of (origin + period + tap) by the period
+//   interior  0 <= origin < period - kern + 1: the window lies wholly inside
+//             the array and is indexed directly
+//   high      the rest: the window runs past the end; a tap's index is the
+//             remainder of (origin + tap) by the period
+// so that only windows that cross an edge pay for remainders.  Windows that
+// are interior on both axes go to the interior-block functions of
+// interior.h, which hold the fast kernels.
+//
+// Index arithmetic is 64-bit throughout, so that grid positions anywhere in
+// the int range, plus a kernel's extent, cannot overflow.
+//
+// This file may use nothing of the C++ run time, and of libc only malloc,
+// free and printf: it is linked into modules that import a fixed list.
+
+#include "convolve.h"
+#include "interior.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+using index_t = std::int64_t;
+
+// Number of grid positions origin0, origin0 + step, ... that lie below
+// bound.  step >= 1 whenever bound > origin0.
+index_t positions_below(index_t origin0, index_t step, index_t bound) {
+  if (bound <= origin0) return 0;
+  return (bound - origin0 + step - 1) / step;
+}
+
+// One axis of the grid, split into its bands: positions [0, low_end) are in
+// the low band, [low_end, interior_end) in the interior and
+// [interior_end, count) in the high band.
+struct axis_bands {
+  index_t origin0; // window origin of position 0
+  index_t step;
+  index_t count; // number of grid positions
+  index_t low_end;
+  index_t interior_end;
+  index_t period; // extent of the large array along this axis
+
+  index_t origin(index_t i) const { return origin0 + i * step; }
+};
+
+axis_bands split_axis(int first, int step, int end, int kern_n, int period) {
+  const index_t centre = kern_n / 2;
+  axis_bands a{};
+  a.origin0 = index_t{first} - centre;
+  a.step = step;
+  a.period = period;
+  // Origins of the grid lie below end_origin; windows that start below
+  // first_leaving stay inside the array.
+  const index_t end_origin = index_t{end} - centre;
+  const index_t first_leaving = index_t{period} - kern_n + 1;
+  const index_t interior_bound = end_origin < first_leaving ? end_origin : first_leaving;
+  a.count = positions_below(a.origin0, a.step, end_origin);
+  a.low_end = positions_below(a.origin0, a.step, 0);
+  if (a.low_end > a.count) a.low_end = a.count;
+  a.interior_end = positions_below(a.origin0, a.step, interior_bound);
+  if (a.interior_end < a.low_end) a.interior_end = a.low_end;
+  return a;
+}
+
+// Where the taps of one window fall along one axis: tap k lands on
+// (start + k) mod period when the window wraps, on start + k otherwise.
+struct window_axis {
+  index_t start;
+  index_t period;
+  bool wraps;
+
+  index_t at(index_t k) const { return wraps ? (start + k) % period : start + k; }
+};
+
+// The low band adds one period to the origin so that every remainder is
+// taken of a non-negative number.  An origin more than one period before the
+// array is first brought into (0, period] by its own remainder, which keeps
+// the same residues.
+window_axis window_at(const axis_bands &a, index_t i) {
+  const index_t origin = a.origin(i);
+  if (i < a.low_end) {
+    index_t lifted = origin + a.period;
+    if (lifted < 0) lifted = lifted % a.period + a.period;
+    return {lifted, a.period, true};
+  }
+  return {origin, a.period, i >= a.interior_end};
+}
+
+// Row tables: entry r is the address of row r of the large array.
+template <class T> T **new_row_table(T *base, int nx, int ny) {
+  T **rows = static_cast<T **>(std::malloc(sizeof(T *) * static_cast<std::size_t>(ny)));
+  if (rows == nullptr) {
+    std::printf("INTERNAL_WRAP: Failed to allocate temp array!");
+    return nullptr;
+  }
+  for (index_t r = 0; r < ny; ++r) rows[r] = base + r * index_t{nx};
+  return rows;
+}
+
+// Correlation of one window: sum from +0.0 over kernel rows (outer) and
+// columns (inner).
+double reduce_window(const double *const *rows, const double *kern, int kern_nx,
+                     int kern_ny, const window_axis &wx, const window_axis &wy) {
+  double sum = 0.0;
+  const double *tap = kern;
+  for (index_t r = 0; r < kern_ny; ++r) {
+    const double *row = rows[wy.at(r)];
+    if (wx.wraps) {
+      for (index_t c = 0; c < kern_nx; ++c) sum = sum + row[(wx.start + c) % wx.period] * *tap++;
+    } else {
+      const double *window = row + wx.start;
+      for (index_t c = 0; c < kern_nx; ++c) sum = sum + window[c] * *tap++;
+    }
+  }
+  return sum;
+}
+
+// Adds v times the kernel at one window, taps in row-major order.
+void expand_window(double *const *rows, const double *kern, int kern_nx, int kern_ny,
+                   double v, const window_axis &wx, const window_axis &wy) {
+  const double *tap = kern;
+  for (index_t r = 0; r < kern_ny; ++r) {
+    double *row = rows[wy.at(r)];
+    if (wx.wraps) {
+      for (index_t c = 0; c < kern_nx; ++c) {
+        double &sample = row[(wx.start + c) % wx.period];
+        sample = sample + v * *tap++;
+      }
+    } else {
+      double *window = row + wx.start;
+      for (index_t c = 0; c < kern_nx; ++c) window[c] = window[c] + v * *tap++;
+    }
+  }
+}
+
+bool interior_on(const axis_bands &a, index_t i) { return i >= a.low_end && i < a.interior_end; }
+
+} // namespace
+
+extern "C" int internal_wrap_reduce(const double *in, int in_nx, int in_ny, const double *kern,
+                                    int kern_nx, int kern_ny, int x0, int dx, int x1, int y0,
+                                    int dy, int y1, double *out) {
+  const double **rows = new_row_table(in, in_nx, in_ny);
+  if (rows == nullptr) return -1;
+  // Checked before anything divides by a step.
+  if (x1 <= x0 || y1 <= y0) {
+    std::free(rows);
+    return 0;
+  }
+  const axis_bands ax = split_axis(x0, dx, x1, kern_nx, in_nx);
+  const axis_bands ay = split_axis(y0, dy, y1, kern_ny, in_ny);
+  const index_t grid_nx = ax.count;
+
+  // Windows inside the array on both axes: one block.  Each output is one
+  // sum, so computing them apart from the rest changes nothing.
+  const index_t interior_nx = ax.interior_end - ax.low_end;
+  const index_t interior_ny = ay.interior_end - ay.low_end;
+  if (interior_nx > 0 && interior_ny > 0) {
+    mexconv::reduce_block block{};
+    block.in = rows[0];
+    block.in_nx = in_nx;
+    block.kern = kern;
+    block.kern_nx = kern_nx;
+    block.kern_ny = kern_ny;
+    block.ox0 = static_cast<int>(ax.origin(ax.low_end));
+    block.dx = dx;
+    block.count_x = static_cast<int>(interior_nx);
+    block.oy0 = static_cast<int>(ay.origin(ay.low_end));
+    block.dy = dy;
+    block.count_y = static_cast<int>(interior_ny);
+    block.out = out + ay.low_end * grid_nx + ax.low_end;
+    block.out_stride = static_cast<int>(grid_nx);
+    mexconv::reduce_block_run(block);
+  }
+
+  // Everything that touches an edge band on either axis.
+  for (index_t j = 0; j < ay.count; ++j) {
+    const window_axis wy = window_at(ay, j);
+    const bool row_interior = interior_on(ay, j);
+    double *out_row = out + j * grid_nx;
+    for (index_t i = 0; i < ax.count; ++i) {
+      if (row_interior && interior_on(ax, i)) {
+        i = ax.interior_end - 1; // done by the block
+        continue;
+      }
+      out_row[i] = reduce_window(rows, kern, kern_nx, kern_ny, window_at(ax, i), wy);
+    }
+  }
+
+  std::free(rows);
+  return 0;
+}
+
+extern "C" int internal_wrap_expand(const double *in, const double *kern, int kern_nx,
+                                    int kern_ny, int x0, int dx, int x1, int y0, int dy, int y1,
+                                    double *out, int out_nx, int out_ny) {
+  double **rows = new_row_table(out, out_nx, out_ny);
+  if (rows == nullptr) return -1;
+  if (x1 <= x0 || y1 <= y0) {
+    std::free(rows);
+    return 0;
+  }
+  const axis_bands ax = split_axis(x0, dx, x1, kern_nx, out_nx);
+  const axis_bands ay = split_axis(y0, dy, y1, kern_ny, out_ny);
+  const index_t grid_nx = ax.count;
+  const index_t interior_nx = ax.interior_end - ax.low_end;
+
+  // Windows overlap, so the order of the additions is part of the result:
+  // grid rows in increasing y, positions in increasing x within a row.
+  for (index_t j = 0; j < ay.count; ++j) {
+    const window_axis wy = window_at(ay, j);
+    const bool row_interior = interior_on(ay, j);
+    const double *in_row = in + j * grid_nx;
+    for (index_t i = 0; i < ax.count; ++i) {
+      if (row_interior && i == ax.low_end && interior_nx > 0) {
+        // This row's interior positions, in increasing x, as one block.
+        mexconv::expand_block block{};
+        block.in = in_row + i;
+        block.in_stride = static_cast<int>(grid_nx);
+        block.kern = kern;
+        block.kern_nx = kern_nx;
+        block.kern_ny = kern_ny;
+        block.ox0 = static_cast<int>(ax.origin(i));
+        block.dx = dx;
+        block.count_x = static_cast<int>(interior_nx);
+        block.oy0 = static_cast<int>(wy.start);
+        block.dy = dy;
+        block.count_y = 1;
+        block.out = rows[0];
+        block.out_nx = out_nx;
+        mexconv::expand_block_run(block);
+        i = ax.interior_end - 1;
+        continue;
+      }
+      expand_window(rows, kern, kern_nx, kern_ny, in_row[i], window_at(ax, i), wy);
+    }
+  }
+
+  std::free(rows);
+  return 0;
+}

@@ -1,0 +1,165 @@
+// The blocked walk shared by the vector levels of column_dots. Each level's
+// source includes this file inside an anonymous namespace, after defining a
+// vector-operations type V, so every level gets its own copy compiled with
+// its own instruction-set flags (nothing here may be shared between levels:
+// a shared inline copy could be the wrong level's code).
+//
+// V provides: vec, lanes, zero(), load(p) (64-byte aligned), loadu(p),
+// storeu(p, v), broadcast(p), mul(a, b), add(a, b).
+//
+// Walk. The stored half of R is R[i*width + k] for k >= i: column i, rows
+// i .. width-1, so a column of R runs along k. A tile covers MR consecutive
+// k (MR/lanes vectors, lanes along k) and NR consecutive i (one broadcast
+// each); every lane keeps its own sum s(i, k) and adds its next product at
+// each step l, so each element sees exactly the sequential order.
+//
+//   for each block of KBLOCK columns k (packed: the panel stays in L2)
+//     for each chunk of at most KC rows l (partial sums wait in R)
+//       for each group of NR columns i <= the block's last k (packed, L1)
+//         for each MR-wide panel of the block holding some k >= i: one tile
+//
+// Packed panels store, for each l, the panel's columns side by side, padded
+// with zeros past the last column; a padded lane computes a value nobody
+// reads. Tiles that would reach past the matrix go through a small buffer so
+// the micro-kernel keeps one fixed shape.
+//
+// Tiles straddling the diagonal also compute some elements with k < i; they
+// land in the mirror half of R and are overwritten when the stored half is
+// copied there at the end.
+
+inline long min_of(long a, long b) { return a < b ? a : b; }
+
+// One MR x NR tile over `steps` values of l. c points at element (row k0,
+// column i0) of a column-major array with column stride ldc. A fresh tile
+// starts every sum at +0.0; a resumed one continues from the stored sums.
+template <class V, int MR, int NR>
+inline __attribute__((always_inline)) void
+tile_kernel(const double *__restrict k_panel, const double *__restrict i_panel,
+            long steps, double *__restrict c, long ldc, bool resume) {
+  constexpr int per_column = MR / V::lanes;
+  typename V::vec sum[NR][per_column];
+  if (resume) {
+#pragma GCC unroll 16
+    for (int j = 0; j < NR; ++j)
+#pragma GCC unroll 4
+      for (int v = 0; v < per_column; ++v)
+        sum[j][v] = V::loadu(c + j * ldc + v * V::lanes);
+  } else {
+#pragma GCC unroll 16
+    for (int j = 0; j < NR; ++j)
+#pragma GCC unroll 4
+      for (int v = 0; v < per_column; ++v) sum[j][v] = V::zero();
+  }
+  for (long l = 0; l < steps; ++l) {
+    typename V::vec a_k[per_column];
+#pragma GCC unroll 4
+    for (int v = 0; v < per_column; ++v)
+      a_k[v] = V::load(k_panel + v * V::lanes);
+#pragma GCC unroll 16
+    for (int j = 0; j < NR; ++j) {
+      const typename V::vec a_i = V::broadcast(i_panel + j);
+#pragma GCC unroll 4
+      for (int v = 0; v < per_column; ++v)
+        sum[j][v] = V::add(sum[j][v], V::mul(a_i, a_k[v]));
+    }
+    k_panel += MR;
+    i_panel += NR;
+  }
+#pragma GCC unroll 16
+  for (int j = 0; j < NR; ++j)
+#pragma GCC unroll 4
+    for (int v = 0; v < per_column; ++v)
+      V::storeu(c + j * ldc + v * V::lanes, sum[j][v]);
+}
+
+// Packs rows l_base .. l_base+steps-1 of the columns first .. first+count-1
+// into panels of W columns: panel q, step l, column j at
+// packed[q*W*steps + l*W + j]; columns past the last are zeros.
+template <int W>
+void pack_columns(const double *A, long len, long first, long count,
+                  long l_base, long steps, double *packed) {
+  for (long q = 0; q * W < count; ++q) {
+    double *panel = packed + q * W * steps;
+    for (int j = 0; j < W; ++j) {
+      const long column = q * W + j;
+      if (column < count) {
+        const double *source = A + (first + column) * len + l_base;
+        for (long l = 0; l < steps; ++l) panel[l * W + j] = source[l];
+      } else {
+        for (long l = 0; l < steps; ++l) panel[l * W + j] = 0.0;
+      }
+    }
+  }
+}
+
+// A tile that reaches past the last row or column of R: computed in a
+// buffer of the full shape, with only its rows_valid x columns_valid part
+// read from and written to R.
+template <class V, int MR, int NR>
+void edge_tile(const double *k_panel, const double *i_panel, long steps,
+               double *c, long ldc, long rows_valid, long columns_valid,
+               bool resume) {
+  alignas(64) double buffer[MR * NR];
+  for (int j = 0; j < NR; ++j)
+    for (int r = 0; r < MR; ++r)
+      buffer[j * MR + r] = resume && j < columns_valid && r < rows_valid
+                               ? c[j * ldc + r]
+                               : 0.0;
+  tile_kernel<V, MR, NR>(k_panel, i_panel, steps, buffer, MR, resume);
+  for (long j = 0; j < columns_valid; ++j)
+    for (long r = 0; r < rows_valid; ++r) c[j * ldc + r] = buffer[j * MR + r];
+}
+
+// Copies the stored half (R[i*width + k], k > i) onto its mirror
+// (R[k*width + i]) in square blocks, so both sides stay in cache.
+inline void mirror_stored_half(double *R, long width) {
+  constexpr long block = 32;
+  for (long i_base = 0; i_base < width; i_base += block) {
+    const long i_end = min_of(i_base + block, width);
+    for (long k_base = i_base; k_base < width; k_base += block) {
+      const long k_end = min_of(k_base + block, width);
+      for (long i = i_base; i < i_end; ++i)
+        for (long k = k_base > i + 1 ? k_base : i + 1; k < k_end; ++k)
+          R[k * width + i] = R[i * width + k];
+    }
+  }
+}
+
+template <class V, int MR, int NR, long KC, long KBLOCK>
+void column_dots_blocked(const double *A, long len, long width, double *R) {
+  static_assert(MR % V::lanes == 0 && KBLOCK % MR == 0);
+  if (width <= 0) return;
+  if (len <= 0) {
+    for (long e = 0; e < width * width; ++e) R[e] = 0.0;
+    return;
+  }
+  alignas(64) double k_packed[KBLOCK * KC];
+  alignas(64) double i_packed[NR * KC];
+  for (long k_base = 0; k_base < width; k_base += KBLOCK) {
+    const long k_count = min_of(KBLOCK, width - k_base);
+    const long i_end = k_base + k_count; // the block needs only i <= k
+    for (long l_base = 0; l_base < len; l_base += KC) {
+      const long steps = min_of(KC, len - l_base);
+      const bool resume = l_base > 0;
+      pack_columns<MR>(A, len, k_base, k_count, l_base, steps, k_packed);
+      for (long i_base = 0; i_base < i_end; i_base += NR) {
+        const long i_count = min_of(NR, width - i_base);
+        pack_columns<NR>(A, len, i_base, i_count, l_base, steps, i_packed);
+        // Panels ending below i_base hold only elements of the mirror half.
+        const long first_panel = i_base > k_base ? (i_base - k_base) / MR : 0;
+        for (long p = first_panel; p * MR < k_count; ++p) {
+          const long k0 = k_base + p * MR;
+          const double *k_panel = k_packed + p * MR * steps;
+          double *c = R + i_base * width + k0;
+          const long rows_valid = min_of(MR, width - k0);
+          if (rows_valid == MR && i_count == NR)
+            tile_kernel<V, MR, NR>(k_panel, i_packed, steps, c, width, resume);
+          else
+            edge_tile<V, MR, NR>(k_panel, i_packed, steps, c, width,
+                                 rows_valid, i_count, resume);
+        }
+      }
+    }
+  }
+  mirror_stored_half(R, width);
+}

@@ -1,0 +1,65 @@
+// Column inner products G = A' * A for the x86-64 colDots module.
+//
+// A holds `len` rows and `width` columns in column-major order (column c at
+// A + c*len). R receives the width x width result, also column-major, and
+// every element of it is written; its contents on entry do not matter.
+//
+// DETERMINISM. Every element is the sequential sum
+//     s = +0.0;  for l = 0 .. len-1:  s = s + A[i*len + l] * A[k*len + l]
+// with each product and each partial sum rounded to double. All paths give
+// the same bits as that loop: the vector kernels spread many (i, k) pairs
+// across their lanes, never one sum, and keep multiplies and adds as separate
+// instructions (the kernel sources are built with -ffp-contract=off, also
+// where the target has fused multiply-add). A long sum is split into chunks
+// whose partial sums wait in R between chunks; a stored double is exactly
+// the running sum, so resuming from it changes no bit. The result is exactly
+// symmetric: each pair (i, k) is computed once and copied to its mirror.
+//
+// NaN payloads. When several different NaNs meet in one sum, which payload
+// survives depends on the operand order the compiler picked for a
+// commutative multiply or add; this holds for the plain loop too, so it is
+// not part of the result. With inputs whose NaNs are the processor's default
+// NaN, every path gives identical bits.
+//
+// The code allocates nothing on the heap and calls no library function:
+// packing scratch lives in bounded stack buffers (under 200 KiB) and copies
+// are plain loops, so the module that carries it imports nothing new.
+#pragma once
+
+namespace mexconv {
+
+using column_dots_fn = void (*)(const double *A, long len, long width, double *R);
+
+// The straightforward loop: the definition of the result.
+void column_dots_reference(const double *A, long len, long width, double *R);
+
+// Packed, register- and cache-blocked kernels, one per instruction-set level.
+// Each may be called only where its level is available (see below).
+void column_dots_sse2(const double *A, long len, long width, double *R);
+void column_dots_avx2(const double *A, long len, long width, double *R);
+void column_dots_avx512(const double *A, long len, long width, double *R);
+
+// Processor features a level needs, as bits of column_dots_level::needs.
+enum : unsigned {
+  column_dots_needs_avx2 = 1u << 0,   // AVX2 instructions, YMM state saved
+  column_dots_needs_avx512 = 1u << 1, // AVX-512F instructions, ZMM state saved
+};
+
+struct column_dots_level {
+  const char *name;    // "sse2", "avx2", "avx512"
+  unsigned needs;      // column_dots_needs_* bits; SSE2 is part of x86-64
+  column_dots_fn fill; // the kernel of that level
+};
+
+// The levels in order of preference, the widest vectors first, and how many.
+extern const column_dots_level column_dots_levels[];
+extern const int column_dots_level_count;
+
+// True when this processor and its operating system support the level
+// (cpuid for the instructions, xgetbv for the saved vector state).
+bool column_dots_level_available(const column_dots_level &level);
+
+// Fills R with the widest level available; asks the processor on each call.
+void column_dots(const double *A, long len, long width, double *R);
+
+} // namespace mexconv

@@ -1,0 +1,135 @@
+// Every kernel level agrees bit for bit with the plain loop, on shapes that
+// cross the tile, panel and chunk sizes of the blocked walk and on inputs
+// holding NaN, infinities and -0.0.
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "coldots_kernel.h"
+#include "test_support.h"
+
+namespace {
+
+using mexconv_test::bits_equal;
+
+struct shape {
+  long len, width;
+};
+
+// Values of many magnitudes and both signs, so that rounding differs from
+// one summation order to another.
+std::vector<double> random_matrix(shape s, unsigned seed) {
+  std::mt19937_64 engine(seed);
+  std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+  std::uniform_int_distribution<int> exponent(-30, 30);
+  std::vector<double> a(s.len * s.width);
+  for (double &v : a) v = std::ldexp(mantissa(engine), exponent(engine));
+  return a;
+}
+
+std::vector<double> reference_of(const std::vector<double> &a, shape s) {
+  std::vector<double> r(s.width * s.width);
+  mexconv::column_dots_reference(a.data(), s.len, s.width, r.data());
+  return r;
+}
+
+// The result buffer starts full of a marker, so an element left unwritten
+// shows up as a difference.
+std::vector<double> kernel_result(mexconv::column_dots_fn fill,
+                                  const std::vector<double> &a, shape s) {
+  std::vector<double> r(s.width * s.width, -12345.0);
+  fill(a.data(), s.len, s.width, r.data());
+  return r;
+}
+
+class ColumnDotsLevel : public ::testing::TestWithParam<int> {
+protected:
+  void SetUp() override {
+    if (!mexconv::column_dots_level_available(level()))
+      GTEST_SKIP() << level().name << " is not available on this processor";
+  }
+  const mexconv::column_dots_level &level() const {
+    return mexconv::column_dots_levels[GetParam()];
+  }
+};
+
+// Degenerate shapes, shapes around the tile sizes (4, 6, 8, 24), past one
+// chunk of rows (128) and past one block of columns (160, 168).
+const shape shapes[] = {
+    {0, 0},    {0, 5},     {5, 0},     {1, 1},     {1, 37},   {37, 1},
+    {2, 3},    {3, 2},     {7, 9},     {23, 25},   {24, 8},   {25, 9},
+    {48, 24},  {129, 170}, {300, 17},  {17, 300},  {257, 200}, {130, 337},
+    {384, 169}};
+
+TEST_P(ColumnDotsLevel, MatchesThePlainLoopOnManyShapes) {
+  unsigned seed = 1;
+  for (const shape s : shapes) {
+    SCOPED_TRACE(std::to_string(s.len) + " x " + std::to_string(s.width));
+    const std::vector<double> a = random_matrix(s, seed++);
+    EXPECT_TRUE(bits_equal(reference_of(a, s), kernel_result(level().fill, a, s)));
+  }
+}
+
+// NaN, infinities and signed zeros scattered through a matrix large enough
+// to use full tiles, edge tiles and resumed chunks. Every NaN here is the
+// processor's default NaN (the one inf - inf and 0 * inf produce), so the
+// result does not depend on which operand of a multiply or add came first.
+TEST_P(ColumnDotsLevel, MatchesThePlainLoopWithSpecialValues) {
+  const shape s{150, 61};
+  std::vector<double> a = random_matrix(s, 99);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double machine_nan = -std::numeric_limits<double>::quiet_NaN();
+  for (long l = 0; l < s.len; ++l) {
+    a[3 * s.len + l] = -0.0;                       // a column of -0.0
+    a[4 * s.len + l] = l % 2 ? -0.0 : 0.0;          // mixed signed zeros
+  }
+  a[10 * s.len + 7] = inf;
+  a[11 * s.len + 7] = -inf; // column 10 . column 11 meets inf * -inf
+  a[12 * s.len + 140] = inf;
+  a[12 * s.len + 141] = -inf; // inf + -inf within one column's sums
+  a[30 * s.len + 0] = machine_nan;
+  a[59 * s.len + 149] = machine_nan;
+  a[60 * s.len + 3] = 0.0;
+  a[60 * s.len + 4] = inf;
+
+  const std::vector<double> expected = reference_of(a, s);
+  EXPECT_TRUE(bits_equal(expected, kernel_result(level().fill, a, s)));
+  // +0.0 + (-0.0) is +0.0: a column of -0.0 has the inner products +0.0.
+  EXPECT_TRUE(mexconv_test::same_bits(0.0, expected[3 * s.width + 3]));
+  EXPECT_TRUE(mexconv_test::same_bits(0.0, expected[3 * s.width + 4]));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kernels, ColumnDotsLevel,
+    ::testing::Range(0, mexconv::column_dots_level_count),
+    [](const ::testing::TestParamInfo<int> &info) {
+      return std::string(mexconv::column_dots_levels[info.param].name);
+    });
+
+// The plain loop itself, on cases whose result is known exactly.
+TEST(ColumnDotsReference, KnownResults) {
+  const std::vector<double> two_by_two = {1, 3, 2, 4}; // columns (1,3), (2,4)
+  EXPECT_TRUE(bits_equal({10, 14, 14, 20}, reference_of(two_by_two, {2, 2})));
+  const std::vector<double> row = {1, -2, 3};           // 1 x 3: outer product
+  EXPECT_TRUE(bits_equal({1, -2, 3, -2, 4, -6, 3, -6, 9},
+                         reference_of(row, {1, 3})));
+  EXPECT_TRUE(bits_equal({0.0, 0.0, 0.0, 0.0}, reference_of({}, {0, 2})));
+}
+
+// The dispatcher uses the first level of the table that the processor has.
+TEST(ColumnDotsDispatch, UsesTheWidestAvailableLevel) {
+  int chosen = 0;
+  while (!mexconv::column_dots_level_available(mexconv::column_dots_levels[chosen]))
+    ++chosen;
+  ASSERT_LT(chosen, mexconv::column_dots_level_count);
+  EXPECT_EQ(0u, mexconv::column_dots_levels[mexconv::column_dots_level_count - 1].needs)
+      << "the last level must run on any x86-64 processor";
+  const shape s{131, 45};
+  const std::vector<double> a = random_matrix(s, 7);
+  EXPECT_TRUE(bits_equal(kernel_result(mexconv::column_dots_levels[chosen].fill, a, s),
+                         kernel_result(mexconv::column_dots, a, s)));
+}
+
+} // namespace

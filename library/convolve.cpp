@@ -1,1 +1,307 @@
-// placeholder: filled in by its own change
+// internal_reduce and internal_expand: the grid walk with edge handlers.
+//
+// Both operations walk the sampling grid in the same three passes so that
+// the handler is asked once per distinct pair of edge codes in each pass:
+//   1. top-band rows, row by row: left positions (one handler call each),
+//      one call for all interior positions of the row, right positions;
+//   2. the middle rows column by column: one call per left column, one (0, 0)
+//      call for the whole interior block, one call per right column;
+//   3. bottom-band rows, as pass 1.
+// The interior block (windows inside the image on both axes) is nearly all
+// of the work on a large image; it goes to interior.h in one piece.  The
+// bands stay here as plain loops.  For expand the walk order is also the
+// order of accumulation, so it is part of the result.
+//
+// Index arithmetic is 64-bit throughout; the public interface keeps int.
+// Nothing here allocates or calls the C library except through the handler
+// lookup.
+#include "convolve.h"
+#include "convolve_walk.h"
+#include "interior.h"
+
+#include <cstddef>
+
+namespace mexconv {
+namespace {
+
+using index = std::ptrdiff_t;
+
+// The grid positions along one axis, and which band each one falls in.
+// Window origins grow with the position number, so the low band is a
+// prefix, the high band a suffix and the interior what lies between.
+struct axis_bands {
+  index first_origin; // window origin of position 0
+  index step;
+  index count;      // number of grid positions (0 for an empty grid)
+  index low_end;    // positions [0, low_end) lie in the low band
+  index high_begin; // [low_end, high_begin) interior, [high_begin, count) high
+  index high_limit; // where every high-band window is laid
+
+  index origin(index i) const { return first_origin + i * step; }
+  // A low-band window is laid at 0; its code is -1 when flush with the
+  // first sample, -(k+1) when it hangs k samples over.
+  int low_code(index i) const { return static_cast<int>(origin(i) - 1); }
+  // A high-band window is laid at the high limit; +1 when flush with the
+  // last sample, +(k+1) when it hangs k samples past it.
+  int high_code(index i) const {
+    return static_cast<int>(origin(i) - high_limit + 1);
+  }
+};
+
+// Number of grid positions first, first+step, ... below end.
+index grid_count(int first, int step, int end) {
+  const index n = (static_cast<index>(end) - first + step - 1) / step;
+  return n > 0 ? n : 0;
+}
+
+// How many of the first `count` window origins lie below `limit`.
+index origins_below(index first_origin, index step, index count,
+                    index limit) {
+  if (limit <= first_origin) return 0;
+  const index n = (limit - first_origin + step - 1) / step;
+  return n < count ? n : count;
+}
+
+// Bands along one axis.  A kernel of one tap has no edge positions inside
+// the image: its low limit is 0 and its high limit the image extent.
+axis_bands bands_of(int first, int step, int end, int kern_n, int image_n) {
+  axis_bands a;
+  a.first_origin = static_cast<index>(first) - kern_n / 2;
+  a.step = step;
+  a.count = grid_count(first, step, end);
+  const index low_limit = kern_n == 1 ? 0 : 1;
+  a.high_limit = kern_n == 1 ? image_n : static_cast<index>(image_n) - kern_n;
+  a.low_end = origins_below(a.first_origin, step, a.count, low_limit);
+  // A position below the low limit stays in the low band even when it is
+  // also at or past the high limit (a kernel as wide as the image).
+  const index below_high =
+      origins_below(a.first_origin, step, a.count, a.high_limit);
+  a.high_begin = below_high > a.low_end ? below_high : a.low_end;
+  return a;
+}
+
+// sum over taps r (outer), c (inner), from +0.0, of window(c, r) * taps(c, r);
+// the window index runs along a kernel row and skips row_gap at its end.
+double window_dot(const double *window, index row_gap, const double *taps,
+                  int kern_nx, int kern_ny) {
+  double sum = 0.0;
+  for (int r = 0; r < kern_ny; ++r, window += row_gap)
+    for (int c = 0; c < kern_nx; ++c) sum = sum + *window++ * *taps++;
+  return sum;
+}
+
+// window(c, r) += v * taps(c, r), taps in row-major order.
+void window_add(double *window, index row_gap, double v, const double *taps,
+                int kern_nx, int kern_ny) {
+  for (int r = 0; r < kern_ny; ++r, window += row_gap)
+    for (int c = 0; c < kern_nx; ++c, ++window)
+      *window = *window + v * *taps++;
+}
+
+// The walk itself, shared by both operations.  Op supplies
+//   adjust(x_edge, y_edge)        one handler call into kern_buf,
+//   point(i, j, ax, ay)           grid point (i, j) with its kernel laid at
+//                                 the application origin (ax, ay),
+//   interior(i0, ni, j0, nj)      the block of middle rows j0.. x interior
+//                                 columns i0.., under the (0, 0) kernel.
+template <class Op>
+void walk_band_row(const axis_bands &xs, index j, int y_edge, index ay,
+                   Op &op) {
+  for (index i = 0; i < xs.low_end; ++i) {
+    op.adjust(xs.low_code(i), y_edge);
+    op.point(i, j, 0, ay);
+  }
+  op.adjust(0, y_edge); // made even when the row has no interior position
+  for (index i = xs.low_end; i < xs.high_begin; ++i)
+    op.point(i, j, xs.origin(i), ay);
+  for (index i = xs.high_begin; i < xs.count; ++i) {
+    op.adjust(xs.high_code(i), y_edge);
+    op.point(i, j, xs.high_limit, ay);
+  }
+}
+
+template <class Op>
+void walk_middle_column(const axis_bands &ys, index i, index ax, Op &op) {
+  for (index j = ys.low_end; j < ys.high_begin; ++j)
+    op.point(i, j, ax, ys.origin(j));
+}
+
+template <class Op>
+void walk_grid(const axis_bands &xs, const axis_bands &ys, Op &op) {
+  for (index j = 0; j < ys.low_end; ++j)
+    walk_band_row(xs, j, ys.low_code(j), 0, op);
+
+  // Column by column, so that one handler call serves a whole edge column.
+  for (index i = 0; i < xs.low_end; ++i) {
+    op.adjust(xs.low_code(i), 0);
+    walk_middle_column(ys, i, 0, op);
+  }
+  op.adjust(0, 0);
+  const index interior_cols = xs.high_begin - xs.low_end;
+  const index middle_rows = ys.high_begin - ys.low_end;
+  if (interior_cols > 0 && middle_rows > 0)
+    op.interior(xs.low_end, interior_cols, ys.low_end, middle_rows);
+  for (index i = xs.high_begin; i < xs.count; ++i) {
+    op.adjust(xs.high_code(i), 0);
+    walk_middle_column(ys, i, xs.high_limit, op);
+  }
+
+  for (index j = ys.high_begin; j < ys.count; ++j)
+    walk_band_row(xs, j, ys.high_code(j), ys.high_limit, op);
+}
+
+// What every operation asks of the handler: the adjusted kernel for one
+// pair of codes, written into kern_buf.  The handler's result carries no
+// information.
+struct kernel_source {
+  edge_handler handler;
+  const double *kern;
+  double *kern_buf;
+  int kern_nx, kern_ny;
+  int direction;
+
+  void adjust(int x_edge, int y_edge) const {
+    (void)handler(kern, kern_nx, kern_ny, x_edge, y_edge, kern_buf,
+                  direction);
+  }
+};
+
+struct reduce_op : kernel_source {
+  const axis_bands *xs, *ys;
+  const double *in;
+  index in_nx;
+  double *out;
+  index out_stride; // grid_nx
+
+  void point(index i, index j, index ax, index ay) const {
+    out[j * out_stride + i] = window_dot(in + ay * in_nx + ax, in_nx - kern_nx,
+                                         kern_buf, kern_nx, kern_ny);
+  }
+
+  void interior(index i0, index ni, index j0, index nj) const {
+    reduce_block b;
+    b.in = in;
+    b.in_nx = static_cast<int>(in_nx);
+    b.kern = kern_buf;
+    b.kern_nx = kern_nx;
+    b.kern_ny = kern_ny;
+    b.ox0 = static_cast<int>(xs->origin(i0));
+    b.dx = static_cast<int>(xs->step);
+    b.count_x = static_cast<int>(ni);
+    b.oy0 = static_cast<int>(ys->origin(j0));
+    b.dy = static_cast<int>(ys->step);
+    b.count_y = static_cast<int>(nj);
+    b.out = out + j0 * out_stride + i0;
+    b.out_stride = static_cast<int>(out_stride);
+    reduce_block_run(b);
+  }
+};
+
+struct expand_op : kernel_source {
+  const axis_bands *xs, *ys;
+  const double *in;
+  index in_stride; // grid_nx
+  double *out;
+  index out_nx;
+
+  void point(index i, index j, index ax, index ay) const {
+    window_add(out + ay * out_nx + ax, out_nx - kern_nx, in[j * in_stride + i],
+               kern_buf, kern_nx, kern_ny);
+  }
+
+  void interior(index i0, index ni, index j0, index nj) const {
+    expand_block b;
+    b.in = in + j0 * in_stride + i0;
+    b.in_stride = static_cast<int>(in_stride);
+    b.kern = kern_buf;
+    b.kern_nx = kern_nx;
+    b.kern_ny = kern_ny;
+    b.ox0 = static_cast<int>(xs->origin(i0));
+    b.dx = static_cast<int>(xs->step);
+    b.count_x = static_cast<int>(ni);
+    b.oy0 = static_cast<int>(ys->origin(j0));
+    b.dy = static_cast<int>(ys->step);
+    b.count_y = static_cast<int>(nj);
+    b.out = out;
+    b.out_nx = static_cast<int>(out_nx);
+    expand_block_run(b);
+  }
+};
+
+} // namespace
+
+void reduce_with(edge_handler handler, const double *in, int in_nx,
+                 int in_ny, const double *kern, double *kern_buf, int kern_nx,
+                 int kern_ny, int x0, int dx, int x1, int y0, int dy, int y1,
+                 double *out) {
+  const axis_bands xs = bands_of(x0, dx, x1, kern_nx, in_nx);
+  const axis_bands ys = bands_of(y0, dy, y1, kern_ny, in_ny);
+  if (xs.count == 0 || ys.count == 0) return;
+
+  reduce_op op;
+  op.handler = handler;
+  op.kern = kern;
+  op.kern_buf = kern_buf;
+  op.kern_nx = kern_nx;
+  op.kern_ny = kern_ny;
+  op.direction = EDGE_REDUCE;
+  op.xs = &xs;
+  op.ys = &ys;
+  op.in = in;
+  op.in_nx = in_nx;
+  op.out = out;
+  op.out_stride = xs.count;
+  walk_grid(xs, ys, op);
+}
+
+void expand_with(edge_handler handler, const double *in, const double *kern,
+                 double *kern_buf, int kern_nx, int kern_ny, int x0, int dx,
+                 int x1, int y0, int dy, int y1, double *out, int out_nx,
+                 int out_ny) {
+  const axis_bands xs = bands_of(x0, dx, x1, kern_nx, out_nx);
+  const axis_bands ys = bands_of(y0, dy, y1, kern_ny, out_ny);
+  if (xs.count == 0 || ys.count == 0) return;
+
+  expand_op op;
+  op.handler = handler;
+  op.kern = kern;
+  op.kern_buf = kern_buf;
+  op.kern_nx = kern_nx;
+  op.kern_ny = kern_ny;
+  op.direction = EDGE_EXPAND;
+  op.xs = &xs;
+  op.ys = &ys;
+  op.in = in;
+  op.in_stride = xs.count;
+  op.out = out;
+  op.out_nx = out_nx;
+  walk_grid(xs, ys, op);
+}
+
+} // namespace mexconv
+
+extern "C" int internal_reduce(const double *in, int in_nx, int in_ny,
+                               const double *kern, double *kern_buf,
+                               int kern_nx, int kern_ny, int x0, int dx,
+                               int x1, int y0, int dy, int y1, double *out,
+                               const char *edge_name) {
+  // The name is resolved before anything is read or written, so an unknown
+  // name leaves out and kern_buf as they were.
+  const edge_handler handler = edge_function(edge_name);
+  if (handler == nullptr) return -1;
+  mexconv::reduce_with(handler, in, in_nx, in_ny, kern, kern_buf, kern_nx,
+                       kern_ny, x0, dx, x1, y0, dy, y1, out);
+  return 0;
+}
+
+extern "C" int internal_expand(const double *in, const double *kern,
+                               double *kern_buf, int kern_nx, int kern_ny,
+                               int x0, int dx, int x1, int y0, int dy, int y1,
+                               double *out, int out_nx, int out_ny,
+                               const char *edge_name) {
+  const edge_handler handler = edge_function(edge_name);
+  if (handler == nullptr) return -1;
+  mexconv::expand_with(handler, in, kern, kern_buf, kern_nx, kern_ny, x0, dx,
+                       x1, y0, dy, y1, out, out_nx, out_ny);
+  return 0;
+}

@@ -1,0 +1,103 @@
+// A second, deliberately plain implementation of internal_reduce and
+// internal_expand for the tests to compare against: every grid point is
+// placed on its own, straight from the band table (no passes, no running
+// indices, no interior block), and asks the handler for its own kernel.
+// Since handlers are pure, asking once per point gives the same kernels as
+// the library's one call per pair of codes.  For expand the points are
+// visited in the order of accumulation that the walk defines.
+#pragma once
+
+#include <vector>
+
+#include "convolve.h"
+
+namespace convolve_model {
+
+// Where one grid position's window goes along one axis.
+struct axis_place {
+  int code;   // edge code given to the handler
+  int origin; // application origin: first sample under the adjusted kernel
+};
+
+// The band table for a position of the larger array.
+inline axis_place place(int position, int kern_n, int image_n) {
+  const int window = position - kern_n / 2;
+  const int low_limit = kern_n == 1 ? 0 : 1;
+  const int high_limit = kern_n == 1 ? image_n : image_n - kern_n;
+  if (window < low_limit) return {window - 1, 0};
+  if (window < high_limit) return {0, window};
+  return {window - high_limit + 1, high_limit};
+}
+
+inline std::vector<int> positions(int first, int step, int end) {
+  std::vector<int> p;
+  for (int v = first; v < end; v += step) p.push_back(v);
+  return p;
+}
+
+struct grid {
+  int x0, dx, x1, y0, dy, y1;
+};
+
+// out[j*grid_nx + i] for every grid point, grid_nx = number of x positions.
+inline std::vector<double> reduce(edge_handler handler,
+                                  const std::vector<double> &in, int in_nx,
+                                  int in_ny, const std::vector<double> &kern,
+                                  int kern_nx, int kern_ny, const grid &g) {
+  const std::vector<int> xs = positions(g.x0, g.dx, g.x1);
+  const std::vector<int> ys = positions(g.y0, g.dy, g.y1);
+  std::vector<double> out(xs.size() * ys.size());
+  std::vector<double> adjusted(kern.size());
+  for (std::size_t j = 0; j < ys.size(); ++j) {
+    const axis_place py = place(ys[j], kern_ny, in_ny);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      const axis_place px = place(xs[i], kern_nx, in_nx);
+      handler(kern.data(), kern_nx, kern_ny, px.code, py.code,
+              adjusted.data(), EDGE_REDUCE);
+      double sum = 0.0;
+      for (int r = 0; r < kern_ny; ++r)
+        for (int c = 0; c < kern_nx; ++c)
+          sum = sum + in[(py.origin + r) * in_nx + px.origin + c] *
+                          adjusted[r * kern_nx + c];
+      out[j * xs.size() + i] = sum;
+    }
+  }
+  return out;
+}
+
+// Adds into out.  Order: top-band rows row by row, then the middle rows
+// column by column, then bottom-band rows row by row; x increasing within
+// each row, y increasing within each column.
+inline void expand(edge_handler handler, const std::vector<double> &in,
+                   const std::vector<double> &kern, int kern_nx, int kern_ny,
+                   const grid &g, std::vector<double> &out, int out_nx,
+                   int out_ny) {
+  const std::vector<int> xs = positions(g.x0, g.dx, g.x1);
+  const std::vector<int> ys = positions(g.y0, g.dy, g.y1);
+  std::vector<double> adjusted(kern.size());
+  auto add_point = [&](std::size_t i, std::size_t j) {
+    const axis_place px = place(xs[i], kern_nx, out_nx);
+    const axis_place py = place(ys[j], kern_ny, out_ny);
+    handler(kern.data(), kern_nx, kern_ny, px.code, py.code, adjusted.data(),
+            EDGE_EXPAND);
+    const double v = in[j * xs.size() + i];
+    for (int r = 0; r < kern_ny; ++r)
+      for (int c = 0; c < kern_nx; ++c) {
+        double &o = out[(py.origin + r) * out_nx + px.origin + c];
+        o = o + v * adjusted[r * kern_nx + c];
+      }
+  };
+  auto y_code = [&](std::size_t j) { return place(ys[j], kern_ny, out_ny).code; };
+
+  for (std::size_t j = 0; j < ys.size(); ++j)
+    if (y_code(j) < 0)
+      for (std::size_t i = 0; i < xs.size(); ++i) add_point(i, j);
+  for (std::size_t i = 0; i < xs.size(); ++i)
+    for (std::size_t j = 0; j < ys.size(); ++j)
+      if (y_code(j) == 0) add_point(i, j);
+  for (std::size_t j = 0; j < ys.size(); ++j)
+    if (y_code(j) > 0)
+      for (std::size_t i = 0; i < xs.size(); ++i) add_point(i, j);
+}
+
+} // namespace convolve_model

@@ -1,5 +1,7 @@
 #include "interior.h"
 
+#include <cpuid.h>
+
 namespace mexconv {
 
 void reduce_block_scalar(const reduce_block &b) {
@@ -19,22 +21,103 @@ void reduce_block_scalar(const reduce_block &b) {
   }
 }
 
-void expand_block_scalar(const expand_block &b) {
+namespace {
+
+// Adds the contribution of grid point (i, j): the scaled kernel, taps in
+// row-major order.
+void expand_point_scalar(const expand_block &b, int i, int j) {
   const std::ptrdiff_t out_nx = b.out_nx;
-  for (int i = 0; i < b.count_x; ++i) {
-    for (int j = 0; j < b.count_y; ++j) {
-      const double v = b.in[(std::ptrdiff_t)j * b.in_stride + i];
-      double *window = b.out + (std::ptrdiff_t)(b.oy0 + (std::ptrdiff_t)j * b.dy) * out_nx +
-                       b.ox0 + (std::ptrdiff_t)i * b.dx;
-      const double *tap = b.kern;
-      for (int r = 0; r < b.kern_ny; ++r, window += out_nx)
-        for (int c = 0; c < b.kern_nx; ++c)
-          window[c] = window[c] + v * *tap++;
-    }
+  const double v = b.in[(std::ptrdiff_t)j * b.in_stride + i];
+  double *window = b.out + (std::ptrdiff_t)(b.oy0 + (std::ptrdiff_t)j * b.dy) * out_nx +
+                   b.ox0 + (std::ptrdiff_t)i * b.dx;
+  const double *tap = b.kern;
+  for (int r = 0; r < b.kern_ny; ++r, window += out_nx)
+    for (int c = 0; c < b.kern_nx; ++c)
+      window[c] = window[c] + v * *tap++;
+}
+
+} // namespace
+
+void expand_block_scalar(const expand_block &b) {
+  if (b.rows_first) {
+    for (int j = 0; j < b.count_y; ++j)
+      for (int i = 0; i < b.count_x; ++i) expand_point_scalar(b, i, j);
+  } else {
+    for (int i = 0; i < b.count_x; ++i)
+      for (int j = 0; j < b.count_y; ++j) expand_point_scalar(b, i, j);
   }
 }
 
-void reduce_block_run(const reduce_block &b) { reduce_block_scalar(b); }
-void expand_block_run(const expand_block &b) { expand_block_scalar(b); }
+// Dispatch.  No state is kept between calls: the CPU is asked on every call
+// (a few cpuid instructions), which keeps the library free of constructors
+// and mutable globals.
+
+const block_kernels block_kernels_by_level[simd_level_count] = {
+    {"scalar", reduce_block_scalar, expand_block_scalar},
+    {"sse2", reduce_block_sse2, expand_block_sse2},
+    {"avx2", reduce_block_avx2, expand_block_avx2},
+    {"avx512", reduce_block_avx512, expand_block_avx512},
+};
+
+namespace {
+
+struct cpu_features {
+  bool sse2, avx2, avx512f;
+};
+
+// The XCR0 register: which register states the operating system saves on a
+// context switch.  Only valid when cpuid reports OSXSAVE.
+unsigned long long read_xcr0() {
+  unsigned lo, hi;
+  __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+  return ((unsigned long long)hi << 32) | lo;
+}
+
+cpu_features query_cpu() {
+  cpu_features f{false, false, false};
+  unsigned eax, ebx, ecx, edx;
+  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return f;
+  f.sse2 = (edx & bit_SSE2) != 0;
+  const bool osxsave = (ecx & bit_OSXSAVE) != 0;
+  const bool avx = (ecx & bit_AVX) != 0;
+  if (!osxsave || !avx) return f;
+  const unsigned long long xcr0 = read_xcr0();
+  const bool ymm_saved = (xcr0 & 0x6) == 0x6;           // XMM and YMM state
+  const bool zmm_saved = ymm_saved && (xcr0 & 0xe0) == 0xe0; // opmask, ZMM_Hi256, Hi16_ZMM
+  if (__get_cpuid_max(0, nullptr) < 7) return f;
+  __cpuid_count(7, 0, eax, ebx, ecx, edx);
+  f.avx2 = ymm_saved && (ebx & bit_AVX2) != 0;
+  f.avx512f = zmm_saved && f.avx2 && (ebx & bit_AVX512F) != 0;
+  return f;
+}
+
+bool supported(const cpu_features &f, simd_level level) {
+  switch (level) {
+  case simd_level::scalar: return true;
+  case simd_level::sse2: return f.sse2;
+  case simd_level::avx2: return f.avx2;
+  case simd_level::avx512: return f.avx512f;
+  }
+  return false;
+}
+
+} // namespace
+
+bool level_available(simd_level level) { return supported(query_cpu(), level); }
+
+simd_level best_level() {
+  const cpu_features f = query_cpu();
+  for (int l = simd_level_count - 1; l > 0; --l)
+    if (supported(f, (simd_level)l)) return (simd_level)l;
+  return simd_level::scalar;
+}
+
+void reduce_block_run(const reduce_block &b) {
+  block_kernels_by_level[(int)best_level()].reduce(b);
+}
+
+void expand_block_run(const expand_block &b) {
+  block_kernels_by_level[(int)best_level()].expand(b);
+}
 
 } // namespace mexconv

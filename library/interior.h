@@ -27,7 +27,8 @@ struct reduce_block {
 };
 
 // A block of internal_expand: the grid points are visited column by column
-// (i outer, j inner, as the middle rows of the walk are), and each adds, taps
+// (i outer, j inner, as the middle rows of the walk are; row by row when
+// rows_first is set), and each adds, taps
 // in row-major order,
 //   out[(oy + r)*out_nx + ox + c] = out[...] + in[j*in_stride + i] * kern[r*kern_nx + c]
 // with ox = ox0 + i*dx and oy = oy0 + j*dy.  Every window must lie inside
@@ -42,14 +43,46 @@ struct expand_block {
   int oy0, dy, count_y;
   double *out;
   int out_nx;
+  // false: the column-by-column order above (i outer, j inner); true: row
+  // by row (j outer, i inner), the order of the circular expand.
+  bool rows_first = false;
 };
 
 // The definitions of the results: plain loops in exactly the order above.
 void reduce_block_scalar(const reduce_block &b);
 void expand_block_scalar(const expand_block &b);
 
-// What the library calls: the fastest kernel for this CPU, bit-identical to
-// the scalar definition.
+// The instruction-set levels that have kernels, in increasing order of
+// speed.  Every level gives results bit-identical to the scalar definitions:
+// the fast kernels work across outputs (each vector lane is one output
+// sample) and repeat, lane by lane, the scalar order of its own sum.
+enum class simd_level : int { scalar, sse2, avx2, avx512 };
+constexpr int simd_level_count = 4;
+
+// Whether this CPU and its operating system can run the level's kernels
+// (cpuid, and xgetbv for the register state the OS saves).  Asked anew on
+// every call: nothing is cached.
+bool level_available(simd_level level);
+
+// The highest level that level_available() accepts.
+simd_level best_level();
+
+// The kernels of one level.  block_kernels_by_level[int(level)] is constant.
+struct block_kernels {
+  const char *name;
+  void (*reduce)(const reduce_block &b);
+  void (*expand)(const expand_block &b);
+};
+extern const block_kernels block_kernels_by_level[simd_level_count];
+
+void reduce_block_sse2(const reduce_block &b);
+void expand_block_sse2(const expand_block &b);
+void reduce_block_avx2(const reduce_block &b);
+void expand_block_avx2(const expand_block &b);
+void reduce_block_avx512(const reduce_block &b);
+void expand_block_avx512(const expand_block &b);
+
+// What the library calls: the kernel of best_level(), chosen on each call.
 void reduce_block_run(const reduce_block &b);
 void expand_block_run(const expand_block &b);
 

@@ -1,0 +1,38 @@
+// Interior kernels for AVX2: four doubles per vector.  Compiled with -mavx2
+// but without -mfma, so no fused multiply-add can appear.
+#include <immintrin.h>
+
+#include "interior_kernels.h"
+
+namespace mexconv {
+namespace {
+
+struct avx2_vec {
+  using reg = __m256d;
+  static constexpr int width = 4;
+  static constexpr int block = 4;
+  static reg zero() { return _mm256_setzero_pd(); }
+  static reg load(const double *p) { return _mm256_loadu_pd(p); }
+  static void store(double *p, reg v) { _mm256_storeu_pd(p, v); }
+  static reg bcast(double v) { return _mm256_set1_pd(v); }
+  static reg add(reg a, reg b) { return _mm256_add_pd(a, b); }
+  static reg mul(reg a, reg b) { return _mm256_mul_pd(a, b); }
+  // (a0 a1 a2 a3), (a4 a5 a6 a7) -> (a0 a2 a4 a6), (a1 a3 a5 a7)
+  static void deinterleave(reg lo, reg hi, reg &even, reg &odd) {
+    even = _mm256_permute4x64_pd(_mm256_unpacklo_pd(lo, hi), 0xd8);
+    odd = _mm256_permute4x64_pd(_mm256_unpackhi_pd(lo, hi), 0xd8);
+  }
+  static void interleave(reg even, reg odd, reg &lo, reg &hi) {
+    const reg a = _mm256_unpacklo_pd(even, odd); // e0 o0 e2 o2
+    const reg b = _mm256_unpackhi_pd(even, odd); // e1 o1 e3 o3
+    lo = _mm256_permute2f128_pd(a, b, 0x20);
+    hi = _mm256_permute2f128_pd(a, b, 0x31);
+  }
+};
+
+} // namespace
+
+void reduce_block_avx2(const reduce_block &b) { reduce_block_fast<avx2_vec>(b); }
+void expand_block_avx2(const expand_block &b) { expand_block_fast<avx2_vec>(b); }
+
+} // namespace mexconv

@@ -1,0 +1,35 @@
+// Interior kernels for AVX-512F: eight doubles per vector.  Compiled with
+// -mavx512f; -ffp-contract=off keeps every multiply and add separate.
+#include <immintrin.h>
+
+#include "interior_kernels.h"
+
+namespace mexconv {
+namespace {
+
+struct avx512_vec {
+  using reg = __m512d;
+  static constexpr int width = 8;
+  static constexpr int block = 4;
+  static reg zero() { return _mm512_setzero_pd(); }
+  static reg load(const double *p) { return _mm512_loadu_pd(p); }
+  static void store(double *p, reg v) { _mm512_storeu_pd(p, v); }
+  static reg bcast(double v) { return _mm512_set1_pd(v); }
+  static reg add(reg a, reg b) { return _mm512_add_pd(a, b); }
+  static reg mul(reg a, reg b) { return _mm512_mul_pd(a, b); }
+  static void deinterleave(reg lo, reg hi, reg &even, reg &odd) {
+    even = _mm512_permutex2var_pd(lo, _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14), hi);
+    odd = _mm512_permutex2var_pd(lo, _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15), hi);
+  }
+  static void interleave(reg even, reg odd, reg &lo, reg &hi) {
+    lo = _mm512_permutex2var_pd(even, _mm512_setr_epi64(0, 8, 1, 9, 2, 10, 3, 11), odd);
+    hi = _mm512_permutex2var_pd(even, _mm512_setr_epi64(4, 12, 5, 13, 6, 14, 7, 15), odd);
+  }
+};
+
+} // namespace
+
+void reduce_block_avx512(const reduce_block &b) { reduce_block_fast<avx512_vec>(b); }
+void expand_block_avx512(const expand_block &b) { expand_block_fast<avx512_vec>(b); }
+
+} // namespace mexconv

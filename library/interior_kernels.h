@@ -1,0 +1,388 @@
+// The bodies of the fast interior kernels, written once over a vector type
+// and compiled once per instruction-set level by interior_sse2.cpp,
+// interior_avx2.cpp and interior_avx512.cpp, each with its own compiler flags.
+// Include it only from those files, after defining the vector type.
+//
+// Everything here has internal linkage: the copies compiled for different
+// instruction sets must never be merged by the linker.
+//
+// How the kernels stay bit-identical to the scalar definitions: each vector
+// lane holds one output sample, and every lane performs, one rounded multiply
+// and one rounded add at a time, exactly the sequence of operations of the
+// scalar definition for that sample, with the running sum as the first
+// operand of each add.  Only the work across samples is done side by side.
+//
+// A vector type V provides:
+//   reg, width, block              register type, lanes, vectors per group
+//   zero, load, store, bcast,      +0.0 in every lane, unaligned load/store,
+//   add, mul                       one value in every lane, lane-wise ops
+//   deinterleave(lo, hi, e, o)     e/o = even/odd lanes of the 2*width
+//                                  values lo, hi
+//   interleave(e, o, lo, hi)       the inverse
+#pragma once
+
+#include "interior.h"
+
+namespace mexconv {
+namespace {
+
+using index_t = std::ptrdiff_t;
+
+// Plain doubles as a one-lane vector: serves the tails with the same code.
+struct scalar_lane {
+  using reg = double;
+  static constexpr int width = 1;
+  static reg zero() { return 0.0; }
+  static reg load(const double *p) { return *p; }
+  static void store(double *p, reg v) { *p = v; }
+  static reg bcast(double v) { return v; }
+  static reg add(reg a, reg b) { return a + b; }
+  static reg mul(reg a, reg b) { return a * b; }
+};
+
+// ---------------------------------------------------------------- reduce
+
+// Where the taps of a group of outputs are read.  Row r of the window is row
+// slot (first_slot + r) mod slot_count, at base + slot * row_stride; within a
+// row, tap c is at (c mod dx) * phase_len + c / dx.  With dx == 1 that is the
+// input row itself; with a larger step it is an input row split into its dx
+// phases (phase q holds the samples q, q + dx, q + 2 dx, ...), so that
+// consecutive outputs read consecutive samples for every tap.
+struct tap_layout {
+  const double *base;
+  index_t row_stride;
+  int first_slot, slot_count;
+  int dx;
+  index_t phase_len;
+};
+
+// V::block * V::width consecutive outputs (B vectors), starting at offset
+// `first` into every row slot.  Each lane: sum = +0.0, then sum + in*tap for
+// the taps in row-major order.
+template <class V, int B>
+inline void reduce_group(const tap_layout &at, index_t first, const double *kern,
+                         int kern_nx, int kern_ny, double *out) {
+  typename V::reg acc[B];
+#pragma GCC unroll 16
+  for (int v = 0; v < B; ++v) acc[v] = V::zero();
+  const double *tap = kern;
+  int slot = at.first_slot;
+  for (int r = 0; r < kern_ny; ++r) {
+    const double *row = at.base + slot * at.row_stride + first;
+    int q = 0;
+    index_t t = 0;
+    for (int c = 0; c < kern_nx; ++c) {
+      const typename V::reg k = V::bcast(*tap++);
+      const double *p = row + q * at.phase_len + t;
+#pragma GCC unroll 16
+      for (int v = 0; v < B; ++v)
+        acc[v] = V::add(acc[v], V::mul(V::load(p + v * V::width), k));
+      if (++q == at.dx) {
+        q = 0;
+        ++t;
+      }
+    }
+    if (++slot == at.slot_count) slot = 0;
+  }
+#pragma GCC unroll 16
+  for (int v = 0; v < B; ++v) V::store(out + v * V::width, acc[v]);
+}
+
+// `count` consecutive outputs: whole groups, then single vectors, then lanes.
+template <class V>
+inline void reduce_outputs(const tap_layout &at, int count, const double *kern, int kern_nx,
+                           int kern_ny, double *out) {
+  constexpr int group = V::block * V::width;
+  int i = 0;
+  for (; i + group <= count; i += group)
+    reduce_group<V, V::block>(at, i, kern, kern_nx, kern_ny, out + i);
+  for (; i + V::width <= count; i += V::width)
+    reduce_group<V, 1>(at, i, kern, kern_nx, kern_ny, out + i);
+  for (; i < count; ++i) reduce_group<scalar_lane, 1>(at, i, kern, kern_nx, kern_ny, out + i);
+}
+
+template <class V> void reduce_step1(const reduce_block &b) {
+  for (int j = 0; j < b.count_y; ++j) {
+    const tap_layout at{b.in + (index_t)(b.oy0 + (index_t)j * b.dy) * b.in_nx + b.ox0,
+                        b.in_nx, 0, b.kern_ny + 1, 1, 0};
+    reduce_outputs<V>(at, b.count_x, b.kern, b.kern_nx, b.kern_ny,
+                      b.out + (index_t)j * b.out_stride);
+  }
+}
+
+// Splits `src` (the samples of one input row from the first window of a
+// chunk on) into its dx phases.  Phase q receives exactly the samples that
+// some tap of the chunk's `count` outputs reads, and nothing past them, so
+// no sample beyond the last window is touched.
+template <class V>
+inline void split_phases(const double *src, int dx, int count, int kern_nx, double *dst,
+                         index_t phase_len) {
+  const index_t last = (index_t)dx * (count - 1) + kern_nx - 1; // last sample read
+  int first_scalar = 0;
+  if (dx == 2) {
+    double *even = dst, *odd = dst + phase_len;
+    index_t m = 0;
+    for (; 2 * (m + V::width) - 1 <= last; m += V::width) {
+      typename V::reg e, o;
+      V::deinterleave(V::load(src + 2 * m), V::load(src + 2 * m + V::width), e, o);
+      V::store(even + m, e);
+      V::store(odd + m, o);
+    }
+    first_scalar = (int)m;
+  }
+  const int phases = dx < kern_nx ? dx : kern_nx;
+  for (int q = 0; q < phases; ++q) {
+    const index_t len = count + (kern_nx - 1 - q) / dx;
+    double *phase = dst + q * phase_len;
+    for (index_t m = first_scalar; m < len; ++m) phase[m] = src[q + dx * m];
+  }
+}
+
+// Bounded stack scratch for the split rows of the larger steps.
+constexpr int split_scratch_doubles = 6144;
+
+template <class V> void reduce_split(const reduce_block &b) {
+  // Columns are done in chunks so that kern_ny split rows (a ring: each
+  // input row is split once per chunk and serves every output row that
+  // reads it) fit in the scratch.
+  const int reach = (b.kern_nx - 1) / b.dx;
+  const index_t per_output = (index_t)b.kern_ny * b.dx;
+  index_t chunk = split_scratch_doubles / per_output - reach;
+  constexpr int group = V::block * V::width;
+  if (chunk < V::width) {
+    reduce_block_scalar(b);
+    return;
+  }
+  if (chunk > group) chunk -= chunk % group;
+  if (chunk > b.count_x) chunk = b.count_x;
+  const index_t phase_len = chunk + reach;
+  const index_t slot_len = phase_len * b.dx;
+  alignas(64) double scratch[split_scratch_doubles];
+
+  for (int i0 = 0; i0 < b.count_x; i0 += (int)chunk) {
+    const int count = b.count_x - i0 < chunk ? b.count_x - i0 : (int)chunk;
+    const double *first_window = b.in + (index_t)b.oy0 * b.in_nx + b.ox0 + (index_t)i0 * b.dx;
+    index_t next_row = 0; // first window row (relative to oy0) not yet split
+    for (int j = 0; j < b.count_y; ++j) {
+      const index_t top = (index_t)j * b.dy;
+      for (index_t y = top > next_row ? top : next_row; y < top + b.kern_ny; ++y)
+        split_phases<V>(first_window + y * b.in_nx, b.dx, count, b.kern_nx,
+                        scratch + (y % b.kern_ny) * slot_len, phase_len);
+      next_row = top + b.kern_ny;
+      const tap_layout at{scratch, slot_len, (int)(top % b.kern_ny), b.kern_ny, b.dx, phase_len};
+      reduce_outputs<V>(at, count, b.kern, b.kern_nx, b.kern_ny,
+                        b.out + (index_t)j * b.out_stride + i0);
+    }
+  }
+}
+
+template <class V> void reduce_block_fast(const reduce_block &b) {
+  if (b.count_x <= 0 || b.count_y <= 0) return;
+  if (b.dx == 1)
+    reduce_step1<V>(b);
+  else
+    reduce_split<V>(b);
+}
+
+// ---------------------------------------------------------------- expand
+//
+// The scatter is turned into a gather: each sample of `out` adds, one at a
+// time, the contributions it receives from the block, in the order the
+// scatter makes them.  Sample (u, y) of the block's footprint (relative to
+// the origin (ox0, oy0)) receives from grid point (i, j) the tap
+// (c, r) = (u - i dx, y - j dy) when that tap exists.  Writing u = p + m dx
+// (phase p), the taps are c = p + t dx, t = 0 ... taps_p - 1, from the grid
+// points i = m - t; increasing i is decreasing t.  The scatter visits i outer
+// and j inner (or j outer when rows_first), so each sample does the same.
+//
+// For one out row y, the grid rows that reach it are j_lo ... j_hi.
+
+struct out_row {
+  int y;          // row of the footprint, relative to oy0
+  int j_lo, j_hi; // grid rows whose windows cover it
+};
+
+inline int taps_of_phase(const expand_block &b, int p) {
+  return p < b.kern_nx ? (b.kern_nx - 1 - p) / b.dx + 1 : 0;
+}
+
+// One sample, any column of the footprint: the contributions that exist.
+inline void expand_sample(const expand_block &b, const out_row &row, int u, double *out) {
+  const int p = u % b.dx, m = u / b.dx;
+  const int taps = taps_of_phase(b, p);
+  int t_hi = taps - 1 < m ? taps - 1 : m;               // i = m - t >= 0
+  int t_lo = m - (b.count_x - 1) > 0 ? m - (b.count_x - 1) : 0; // i < count_x
+  double acc = *out;
+  if (b.rows_first) {
+    for (int j = row.j_lo; j <= row.j_hi; ++j) {
+      const double *tap_row = b.kern + (index_t)(row.y - j * b.dy) * b.kern_nx + p;
+      const double *in_row = b.in + (index_t)j * b.in_stride + m;
+      for (int t = t_hi; t >= t_lo; --t) acc = acc + in_row[-t] * tap_row[(index_t)t * b.dx];
+    }
+  } else {
+    for (int t = t_hi; t >= t_lo; --t)
+      for (int j = row.j_lo; j <= row.j_hi; ++j)
+        acc = acc + b.in[(index_t)j * b.in_stride + m - t] *
+                        b.kern[(index_t)(row.y - j * b.dy) * b.kern_nx + p + (index_t)t * b.dx];
+  }
+  *out = acc;
+}
+
+// B vectors of consecutive lanes m0 ... of one phase p, every lane with all
+// its taps_p contributions present.  acc_mem holds the lanes' samples.
+template <class V, int B>
+inline void expand_group(const expand_block &b, const out_row &row, int p, int taps, int m0,
+                         double *acc_mem) {
+  typename V::reg acc[B];
+#pragma GCC unroll 16
+  for (int v = 0; v < B; ++v) acc[v] = V::load(acc_mem + v * V::width);
+  const double *in0 = b.in + m0;
+  const double *kern_p = b.kern + p;
+  const index_t kx = b.kern_nx, dx = b.dx;
+  auto add_tap = [&](int t, int j) {
+    const typename V::reg k = V::bcast(kern_p[(index_t)(row.y - j * b.dy) * kx + t * dx]);
+    const double *src = in0 + (index_t)j * b.in_stride - t;
+#pragma GCC unroll 16
+    for (int v = 0; v < B; ++v) acc[v] = V::add(acc[v], V::mul(V::load(src + v * V::width), k));
+  };
+  if (b.rows_first) {
+    for (int j = row.j_lo; j <= row.j_hi; ++j)
+      for (int t = taps - 1; t >= 0; --t) add_tap(t, j);
+  } else {
+    for (int t = taps - 1; t >= 0; --t)
+      for (int j = row.j_lo; j <= row.j_hi; ++j) add_tap(t, j);
+  }
+#pragma GCC unroll 16
+  for (int v = 0; v < B; ++v) V::store(acc_mem + v * V::width, acc[v]);
+}
+
+// Lanes m0 ... m0 + count - 1 of one phase, all complete, held contiguously
+// in acc_mem.
+template <class V>
+inline void expand_lanes(const expand_block &b, const out_row &row, int p, int m0, int count,
+                         double *acc_mem) {
+  const int taps = taps_of_phase(b, p);
+  constexpr int group = V::block * V::width;
+  int k = 0;
+  for (; k + group <= count; k += group)
+    expand_group<V, V::block>(b, row, p, taps, m0 + k, acc_mem + k);
+  for (; k + V::width <= count; k += V::width)
+    expand_group<V, 1>(b, row, p, taps, m0 + k, acc_mem + k);
+  for (; k < count; ++k) expand_group<scalar_lane, 1>(b, row, p, taps, m0 + k, acc_mem + k);
+}
+
+// Step 2, both phases at once: B pairs of vectors cover 2 * B * width
+// consecutive samples from column 2 m0 on, split into even and odd lanes in
+// registers.  Both phases read the same input sample for the same t.
+template <class V, int B>
+inline void expand_group_step2(const expand_block &b, const out_row &row, int m0,
+                               double *out_cols) {
+  typename V::reg even[B], odd[B];
+#pragma GCC unroll 16
+  for (int v = 0; v < B; ++v)
+    V::deinterleave(V::load(out_cols + 2 * v * V::width),
+                    V::load(out_cols + 2 * v * V::width + V::width), even[v], odd[v]);
+  const double *in0 = b.in + m0;
+  const int taps_even = (b.kern_nx + 1) / 2;
+  auto add_tap = [&](int t, int j) {
+    const double *tap = b.kern + (index_t)(row.y - j * b.dy) * b.kern_nx + 2 * t;
+    const double *src = in0 + (index_t)j * b.in_stride - t;
+    const typename V::reg ke = V::bcast(tap[0]);
+    if (2 * t + 1 < b.kern_nx) {
+      const typename V::reg ko = V::bcast(tap[1]);
+#pragma GCC unroll 16
+      for (int v = 0; v < B; ++v) {
+        const typename V::reg s = V::load(src + v * V::width);
+        even[v] = V::add(even[v], V::mul(s, ke));
+        odd[v] = V::add(odd[v], V::mul(s, ko));
+      }
+    } else {
+#pragma GCC unroll 16
+      for (int v = 0; v < B; ++v)
+        even[v] = V::add(even[v], V::mul(V::load(src + v * V::width), ke));
+    }
+  };
+  if (b.rows_first) {
+    for (int j = row.j_lo; j <= row.j_hi; ++j)
+      for (int t = taps_even - 1; t >= 0; --t) add_tap(t, j);
+  } else {
+    for (int t = taps_even - 1; t >= 0; --t)
+      for (int j = row.j_lo; j <= row.j_hi; ++j) add_tap(t, j);
+  }
+#pragma GCC unroll 16
+  for (int v = 0; v < B; ++v) {
+    typename V::reg lo, hi;
+    V::interleave(even[v], odd[v], lo, hi);
+    V::store(out_cols + 2 * v * V::width, lo);
+    V::store(out_cols + 2 * v * V::width + V::width, hi);
+  }
+}
+
+// The samples of phase p outside the lanes [done_lo, done_hi) that the
+// vector code did: the block's left and right fringes, where some grid
+// points of a full window are missing, and the leftovers.
+inline void expand_phase_rest(const expand_block &b, const out_row &row, int p, int done_lo,
+                              int done_hi, int width, double *out_row_ptr) {
+  int m = 0;
+  for (; m < done_lo && p + m * b.dx < width; ++m)
+    expand_sample(b, row, p + m * b.dx, out_row_ptr + p + (index_t)m * b.dx);
+  for (m = done_hi > done_lo ? done_hi : done_lo; p + (index_t)m * b.dx < width; ++m)
+    expand_sample(b, row, p + m * b.dx, out_row_ptr + p + (index_t)m * b.dx);
+}
+
+constexpr int phase_chunk = 256;
+
+template <class V>
+void expand_row(const expand_block &b, const out_row &row, double *out_row_ptr) {
+  const int width = (b.count_x - 1) * b.dx + b.kern_nx; // footprint columns
+  const int phases = b.dx < b.kern_nx ? b.dx : b.kern_nx;
+  if (b.dx == 1) {
+    // Complete lanes: m in [kern_nx - 1, count_x - 1].
+    const int lo = b.kern_nx - 1, hi = b.count_x;
+    if (hi > lo) expand_lanes<V>(b, row, 0, lo, hi - lo, out_row_ptr + lo);
+    expand_phase_rest(b, row, 0, lo, hi, width, out_row_ptr);
+    return;
+  }
+  if (b.dx == 2 && b.kern_nx >= 2) {
+    const int lo = (b.kern_nx + 1) / 2 - 1;
+    constexpr int group = V::block * V::width;
+    int m = lo;
+    for (; m + group <= b.count_x; m += group)
+      expand_group_step2<V, V::block>(b, row, m, out_row_ptr + 2 * (index_t)m);
+    for (; m + V::width <= b.count_x; m += V::width)
+      expand_group_step2<V, 1>(b, row, m, out_row_ptr + 2 * (index_t)m);
+    const int hi = m > lo ? m : lo;
+    expand_phase_rest(b, row, 0, lo, hi, width, out_row_ptr);
+    expand_phase_rest(b, row, 1, lo, hi, width, out_row_ptr);
+    return;
+  }
+  // Larger steps: gather each phase's samples into a contiguous scratch,
+  // work on it, put them back.
+  alignas(64) double lanes[phase_chunk];
+  for (int p = 0; p < phases; ++p) {
+    const int lo = taps_of_phase(b, p) - 1, hi = b.count_x;
+    for (int m0 = lo; m0 < hi; m0 += phase_chunk) {
+      const int count = hi - m0 < phase_chunk ? hi - m0 : phase_chunk;
+      double *col = out_row_ptr + p + (index_t)m0 * b.dx;
+      for (int k = 0; k < count; ++k) lanes[k] = col[(index_t)k * b.dx];
+      expand_lanes<V>(b, row, p, m0, count, lanes);
+      for (int k = 0; k < count; ++k) col[(index_t)k * b.dx] = lanes[k];
+    }
+    expand_phase_rest(b, row, p, lo, hi, width, out_row_ptr);
+  }
+}
+
+template <class V> void expand_block_fast(const expand_block &b) {
+  if (b.count_x <= 0 || b.count_y <= 0) return;
+  const int rows = (b.count_y - 1) * b.dy + b.kern_ny;
+  for (int y = 0; y < rows; ++y) {
+    const int j_lo = y < b.kern_ny ? 0 : (y - b.kern_ny) / b.dy + 1;
+    const int j_hi = y / b.dy < b.count_y - 1 ? y / b.dy : b.count_y - 1;
+    if (j_lo > j_hi) continue; // between windows when dy > kern_ny
+    expand_row<V>(b, out_row{y, j_lo, j_hi},
+                  b.out + (index_t)(b.oy0 + y) * b.out_nx + b.ox0);
+  }
+}
+
+} // namespace
+} // namespace mexconv

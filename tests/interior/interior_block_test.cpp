@@ -1,0 +1,151 @@
+// Every instruction-set level of the interior kernels against the scalar
+// definitions, bit for bit, over a table of kernel shapes, steps and block
+// sizes, on data with NaNs and signed zeros.
+#include <random>
+#include <string>
+#include <vector>
+
+#include "interior.h"
+#include "test_support.h"
+
+namespace {
+
+using mexconv::simd_level;
+using mexconv_test::bits_equal;
+
+// Mostly values in [-1, 1], with NaNs and zeros of both signs mixed in.
+std::vector<double> random_samples(std::size_t n, std::mt19937_64 &rng) {
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  std::uniform_int_distribution<int> kind(0, 99);
+  std::vector<double> v(n);
+  for (double &x : v) {
+    const int k = kind(rng);
+    x = k < 2 ? std::numeric_limits<double>::quiet_NaN() : k < 5 ? 0.0 : k < 8 ? -0.0 : value(rng);
+  }
+  return v;
+}
+
+struct block_shape {
+  int kern_nx, kern_ny, dx, dy, count_x, count_y;
+};
+
+std::string describe(const block_shape &s) {
+  return "kernel " + std::to_string(s.kern_nx) + "x" + std::to_string(s.kern_ny) + ", steps " +
+         std::to_string(s.dx) + "," + std::to_string(s.dy) + ", counts " +
+         std::to_string(s.count_x) + "x" + std::to_string(s.count_y);
+}
+
+// Kernels 1x1 to 11x11, steps 1 to 4, block sizes that are empty, single,
+// and not multiples of any vector width; plus wide blocks that span several
+// of the kernels' column chunks, and a kernel too large for their scratch.
+std::vector<block_shape> block_shapes() {
+  std::vector<block_shape> shapes;
+  const int steps[][2] = {{1, 1}, {2, 2}, {3, 1}, {4, 3}, {1, 4}, {2, 1}};
+  const int counts[][2] = {{0, 2}, {1, 1}, {5, 3}, {8, 1}, {19, 2}, {45, 3}};
+  for (int kx = 1; kx <= 11; ++kx)
+    for (int ky : {1, 2, 3, 5, 8, 11})
+      for (const auto &st : steps)
+        for (const auto &ct : counts) shapes.push_back({kx, ky, st[0], st[1], ct[0], ct[1]});
+  shapes.push_back({5, 5, 2, 2, 1300, 3});
+  shapes.push_back({11, 11, 3, 3, 600, 2});
+  shapes.push_back({7, 3, 1, 1, 1000, 2});
+  shapes.push_back({4, 6, 4, 2, 700, 2});
+  shapes.push_back({31, 41, 4, 3, 9, 2});
+  return shapes;
+}
+
+// The block sits in a larger array, away from its first row and column, so
+// that writing outside the windows shows up; the array ends with the last
+// window, so that the sanitizers catch reading past it.
+constexpr int margin = 3;
+
+class InteriorLevels : public ::testing::TestWithParam<simd_level> {
+protected:
+  void SetUp() override {
+    if (!mexconv::level_available(GetParam()))
+      GTEST_SKIP() << "this CPU has no " << kernels().name << " path";
+  }
+  static const mexconv::block_kernels &kernels() {
+    return mexconv::block_kernels_by_level[(int)GetParam()];
+  }
+};
+
+TEST_P(InteriorLevels, ReduceMatchesScalarDefinition) {
+  std::mt19937_64 rng(1);
+  for (const block_shape &s : block_shapes()) {
+    const int span_x = s.count_x > 0 ? (s.count_x - 1) * s.dx + s.kern_nx : s.kern_nx;
+    const int span_y = (s.count_y - 1) * s.dy + s.kern_ny;
+    const int in_nx = span_x + margin, in_ny = span_y + margin;
+    const std::vector<double> in = random_samples((std::size_t)in_nx * in_ny, rng);
+    const std::vector<double> kern = random_samples((std::size_t)s.kern_nx * s.kern_ny, rng);
+    const int out_stride = s.count_x + 2; // the two extra columns must stay as they were
+    const std::vector<double> untouched = random_samples((std::size_t)out_stride * s.count_y, rng);
+    std::vector<double> expected = untouched, actual = untouched;
+    mexconv::reduce_block b{in.data(), in_nx, kern.data(), s.kern_nx, s.kern_ny,
+                            margin, s.dx, s.count_x, margin, s.dy, s.count_y,
+                            expected.data(), out_stride};
+    mexconv::reduce_block_scalar(b);
+    b.out = actual.data();
+    kernels().reduce(b);
+    ASSERT_TRUE(bits_equal(expected, actual)) << describe(s);
+  }
+}
+
+TEST_P(InteriorLevels, ExpandMatchesScalarDefinitionInBothOrders) {
+  std::mt19937_64 rng(2);
+  for (const block_shape &s : block_shapes()) {
+    for (bool rows_first : {false, true}) {
+      const int span_x = s.count_x > 0 ? (s.count_x - 1) * s.dx + s.kern_nx : s.kern_nx;
+      const int span_y = (s.count_y - 1) * s.dy + s.kern_ny;
+      const int out_nx = span_x + margin, out_ny = span_y + margin;
+      const int in_stride = s.count_x + 1;
+      const std::vector<double> in = random_samples((std::size_t)in_stride * s.count_y, rng);
+      const std::vector<double> kern = random_samples((std::size_t)s.kern_nx * s.kern_ny, rng);
+      // Accumulates into samples that already hold values.
+      const std::vector<double> before = random_samples((std::size_t)out_nx * out_ny, rng);
+      std::vector<double> expected = before, actual = before;
+      mexconv::expand_block b{in.data(), in_stride, kern.data(), s.kern_nx, s.kern_ny,
+                              margin, s.dx, s.count_x, margin, s.dy, s.count_y,
+                              expected.data(), out_nx, rows_first};
+      mexconv::expand_block_scalar(b);
+      b.out = actual.data();
+      kernels().expand(b);
+      ASSERT_TRUE(bits_equal(expected, actual))
+          << describe(s) << (rows_first ? ", rows first" : ", columns first");
+    }
+  }
+}
+
+// The expand order matters: with overlapping windows the two orders give
+// different last bits, so a kernel that ignored rows_first would be caught.
+TEST(InteriorOrder, ExpandOrdersDifferOnOverlappingWindows) {
+  std::mt19937_64 rng(3);
+  const int count = 20, kern_n = 5, out_n = count + kern_n - 1;
+  const std::vector<double> in = random_samples(count * count, rng);
+  const std::vector<double> kern = random_samples(kern_n * kern_n, rng);
+  std::vector<double> columns(out_n * out_n, 0.0), rows(out_n * out_n, 0.0);
+  mexconv::expand_block b{in.data(), count, kern.data(), kern_n, kern_n, 0, 1, count,
+                          0, 1, count, columns.data(), out_n, false};
+  mexconv::expand_block_scalar(b);
+  b.out = rows.data();
+  b.rows_first = true;
+  mexconv::expand_block_scalar(b);
+  EXPECT_FALSE(bits_equal(columns, rows));
+}
+
+TEST(InteriorDispatch, BestLevelIsTheHighestAvailable) {
+  const simd_level best = mexconv::best_level();
+  EXPECT_TRUE(mexconv::level_available(best));
+  for (int l = (int)best + 1; l < mexconv::simd_level_count; ++l)
+    EXPECT_FALSE(mexconv::level_available((simd_level)l));
+  EXPECT_TRUE(mexconv::level_available(simd_level::sse2)); // part of x86-64
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, InteriorLevels,
+                         ::testing::Values(simd_level::sse2, simd_level::avx2, simd_level::avx512),
+                         [](const ::testing::TestParamInfo<simd_level> &info) {
+                           return std::string(
+                               mexconv::block_kernels_by_level[(int)info.param].name);
+                         });
+
+} // namespace

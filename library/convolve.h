@@ -113,19 +113,61 @@ int ereflect(const double *kern, int kern_nx, int kern_ny, int x_edge,
              int y_edge, double *adjusted, int direction);
 
 /*
+ * BANDS, EDGE CODES AND THE WALK (internal_reduce and internal_expand)
+ *   Along each axis, with n the kernel extent, N the extent of the larger
+ *   array and o = position - n/2 the window origin:
+ *     low limit  L = 1, but 0 when n == 1
+ *     high limit H = N - n, but N when n == 1
+ *     band       window origin       edge code     kernel laid at (ax / ay)
+ *     low        o < L               o - 1         0
+ *     interior   L <= o < H          0             o
+ *     high       o >= L and o >= H   o - H + 1     H
+ *   -1 / +1: the window is flush with the first / last sample; -(k+1) /
+ *   +(k+1): it hangs k samples over.  Example: N = 6, n = 3, positions 0..5
+ *   give the codes -2 -1 0 0 1 2.  A one-tap kernel has no edge positions
+ *   inside the image.  Both codes are nonzero only in the four corners.
+ *
+ *   The grid is walked in three passes, and the handler is called once per
+ *   distinct pair of codes in each pass, never per interior point:
+ *     1. top-band rows (low band along y), in increasing y; in each row one
+ *        call per left position, one (0, y_edge) call for all interior
+ *        positions of the row, one call per right position;
+ *     2. the middle rows, column by column in increasing x, each column top
+ *        to bottom: one call per left column, one (0, 0) call for every
+ *        interior column, one call per right column;
+ *     3. bottom-band rows (high band along y), as pass 1.
+ *   The edge calls are made even where a row has no interior position or a
+ *   column no middle row.  An empty grid calls no handler.
+ *
+ * LIMITS (kept by the caller; nothing is checked)
+ *   dx, dy >= 1; 1 <= kern_nx <= N_x and 1 <= kern_ny <= N_y (N the extents
+ *   of the larger array); along an axis with kernel extent 1 every grid
+ *   position is below N (positions before 0 are allowed); the overhang stays
+ *   within what the treatment supports: every treatment supports every grid
+ *   whose positions lie inside the larger array, and "dont-compute", "zero"
+ *   and "repeat" any overhang; every count and index fits in an int.
+ *   Neither function allocates or keeps state; concurrent calls need their
+ *   own out and kern_buf.
+ */
+
+/*
  * internal_reduce - correlate in with kern and keep the grid points.
  *
- *   reads   in (in_nx x in_ny), kern (kern_nx x kern_ny)
- *   scratch kern_buf (kern_nx x kern_ny), receives each adjusted kernel
- *   writes  out (grid_nx x grid_ny), every element exactly once
+ *   reads   in (in_nx x in_ny), kern (kern_nx x kern_ny; only handed to the
+ *           handler)
+ *   scratch kern_buf (kern_nx x kern_ny), receives each adjusted kernel;
+ *           what it holds afterwards means nothing
+ *   writes  out (grid_nx x grid_ny), every element exactly once; out is
+ *           never read
  *
  * out[j*grid_nx + i] = sum over taps r (outer), c (inner), from +0.0, of
  *   in[(ay + r)*in_nx + ax + c] * adjusted[r*kern_nx + c]
- * with (ax, ay) the application origin of the window.
- * Returns 0, or -1 for an unregistered edge_name (nothing written).
- * Limits kept by the caller: dx, dy >= 1; 1 <= kern_nx <= in_nx,
- * 1 <= kern_ny <= in_ny; along an axis with kernel extent 1 every grid
- * position is below the image extent.
+ * with (ax, ay) where the window is laid (BANDS above) and adjusted the
+ * handler's kernel for the point's codes, direction EDGE_REDUCE.
+ * The handler is looked up once, before anything is read or written.
+ * Returns 0, or -1 for an unregistered edge_name (edge_function's two lines
+ * printed; out and kern_buf untouched).  An empty grid (x1 <= x0 or
+ * y1 <= y0) writes nothing and returns 0.
  */
 int internal_reduce(const double *in, int in_nx, int in_ny,
                     const double *kern, double *kern_buf, int kern_nx,
@@ -134,17 +176,28 @@ int internal_reduce(const double *in, int in_nx, int in_ny,
 
 /*
  * internal_expand - place each sample of in on its grid point of out and add
- * the (adjusted) kernel scaled by it.  out is added into, never cleared.
+ * the (adjusted) kernel scaled by it.  out is added into, never cleared:
+ * clear it first for the plain result.
  *
- *   reads   in (grid_nx x grid_ny), kern (kern_nx x kern_ny)
+ *   reads   in (grid_nx x grid_ny), kern (kern_nx x kern_ny; only handed to
+ *           the handler)
  *   scratch kern_buf (kern_nx x kern_ny)
  *   updates out (out_nx x out_ny)
  *
- * Order of accumulation (part of the result): top-band rows (each row left,
- * interior, right positions in increasing x), then the middle rows column by
- * column (each column top to bottom), then bottom-band rows; within one grid
- * point the taps in row-major order.
- * Returns 0, or -1 for an unregistered edge_name (out untouched).
+ * Each grid point (i, j) adds, taps in row-major order,
+ *   out[(ay + r)*out_nx + ax + c] += in[j*grid_nx + i] * adjusted[r*kern_nx + c]
+ * (the product rounded before it is added), with the bands, codes and
+ * windows of internal_reduce taken over out, direction EDGE_EXPAND.
+ * Order of accumulation (part of the result): the walk's order: top-band
+ * rows row by row (increasing x), then the middle rows column by column
+ * (each column top to bottom), then bottom-band rows; a plain row-major
+ * order differs in the last bits.
+ * With a treatment whose kernel is the same in both directions
+ * ("dont-compute", "zero", "qreflect2", "ereflect") this is the exact
+ * transpose of internal_reduce for the same grid and kernel; "repeat",
+ * "reflect1", "reflect2" and "extend" have their own expand kernels.
+ * Returns 0, or -1 for an unregistered edge_name (out and kern_buf
+ * untouched).  An empty grid leaves out as it is and returns 0.
  */
 int internal_expand(const double *in, const double *kern, double *kern_buf,
                     int kern_nx, int kern_ny, int x0, int dx, int x1, int y0,

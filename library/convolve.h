@@ -78,7 +78,8 @@ extern "C" {
  *   direction EDGE_REDUCE or EDGE_EXPAND
  *
  * Returns 0.  A handler reads only kern, writes only adjusted, keeps no state
- * and allocates nothing.  When kern_nx * kern_ny <= 0 it touches nothing.
+ * and allocates nothing.  When kern_nx or kern_ny is 0 or less it touches
+ * nothing.
  */
 typedef int (*edge_handler)(const double *kern, int kern_nx, int kern_ny,
                             int x_edge, int y_edge, double *adjusted,
@@ -92,7 +93,79 @@ typedef int (*edge_handler)(const double *kern, int kern_nx, int kern_ny,
  */
 edge_handler edge_function(const char *edge_name);
 
-/* The handlers, usable directly as edge_handler functions. */
+/*
+ * THE HANDLERS - usable directly as edge_handler functions; edge_function
+ * selects every one but predict, which no name selects.
+ *
+ *   Decoding, per axis, a code e over the kernel extent n (integer division):
+ *     signed overhang s = e+1 for e < 0, e-1 for e > 0, 0 for e = 0; o = |s|
+ *     half-width      h = n/2 on the low side (e < 0), (n-1)/2 otherwise
+ *   Tap x belongs at position p = x + s from the application origin; 0..n-1
+ *   are the image samples under the laid window, p < 0 lies before the first
+ *   one, p > n-1 past the last.  Grids whose positions lie inside the image
+ *   give only codes with o <= h.  The edge element is index 0 on the low
+ *   side, n-1 on the high side.
+ *
+ *   Elements that sum taps start at +0.0 and add them one at a time in the
+ *   order given (folds: tap order, rows outer), so a lone -0.0 arrives as
+ *   +0.0; nocompute and zero copy values and keep -0.0.
+ *
+ *   Expand kernels: the window serves the input sample h - o samples inside
+ *   the edge sample; the kernel is laid at its true place (taps landing
+ *   outside dropped) and the sample's images beyond the edge add their
+ *   contributions back inside.  Separable handlers combine the axes as
+ *     adjusted(ax, ay) = sum over sy in Sy(ay) (outer), sx in Sx(ax) (inner)
+ *                        of kern(sx, sy)
+ *   with S(a) the list of source taps of destination a along that axis: for
+ *   the reflections the direct tap a - s, then the mirror tap.
+ *
+ *   nocompute  "dont-compute"  both directions.  Codes -1, 0, +1 on both axes:
+ *              a copy of kern; any overhang: all +0.0.
+ *   zero       0 0 | a b c d | 0 0    both directions.  Taps move by s, the
+ *              values copied; taps landing outside are dropped.
+ *   predict    as zero; in reduce then every element times
+ *              sum |kern| / sum |taps kept| (NaN everywhere if that is 0).
+ *   repeat     a a | a b c d | d d
+ *              reduce: taps past the edge add onto the edge element.
+ *              expand: S(a) = a - s; when o == h (the served sample is the
+ *              edge sample) followed by the copy taps a-s+1 ... n-1 (low) or
+ *              a-s-1 ... 0 (high), one per copy beyond the edge.
+ *   reflect1   c b | a b c d | c b    (about the edge sample)
+ *              reduce: p < 0 adds onto -p, p > n-1 onto 2(n-1) - p.
+ *              expand: mirror tap a + 2h - o (low), a + o - 2h (high), only
+ *              when o != h.
+ *   reflect2   b a | a b c d | d c    (about half a sample beyond it)
+ *              reduce: p < 0 adds onto -p - 1, p > n-1 onto 2n - 1 - p.
+ *              expand: mirror tap a + 2h + 1 - o (low), a + o - 2h - 1
+ *              (high), for every nonzero code.
+ *   qreflect2  reflect2's reduce kernel in both directions, so that expand is
+ *              the exact transpose of reduce.
+ *   Extend     "extend"  2a-c 2a-b | a b c d | 2d-c 2d-b  (not separable)
+ *              reduce: a tap v at p past the edge puts -v on its mirror about
+ *              the edge sample, then +2v on the edge element; past a corner
+ *              -v on the element mirrored through the corner and +2v on the
+ *              corner element.
+ *              expand, per element: + direct; then along x: - mirror (o != h)
+ *              or + 2 x each copy tap (o == h); then along y likewise, each
+ *              y term followed by its corner terms: - (Rx, Ry) when o != h on
+ *              both axes, + 2 x (c, r) over the copies when o == h on both,
+ *              nothing when o == h on one axis only.
+ *   ereflect   both directions.  reflect1's reduce fold; then the edge column
+ *              (x code != 0) and the edge row (y code != 0) are multiplied by
+ *              sqrt 2 = 1.4142135623730951 (a corner element twice); then
+ *              every element is divided by norm(adjusted) / norm(kern), the
+ *              norms summing squares in index order.  Codes (0, 0) give the
+ *              kernel exactly; a zero or non-finite norm gives NaN everywhere.
+ *
+ *   Codes past the half-width (o > h) come only from grid positions outside
+ *   the image.  nocompute, zero, predict and repeat apply the rules above to
+ *   every code.  reflect1, reflect2, qreflect2, Extend and ereflect treat an
+ *   overhang larger than h as exactly h: the window centred on the edge
+ *   sample.  Their reduce kernels then still keep the kernel's sum (ereflect
+ *   its norm) for every code.  For any int codes, INT_MIN and INT_MAX
+ *   included, a handler reads only the kern_nx x kern_ny taps of kern and
+ *   writes exactly the kern_nx x kern_ny elements of adjusted.
+ */
 int nocompute(const double *kern, int kern_nx, int kern_ny, int x_edge,
               int y_edge, double *adjusted, int direction);
 int zero(const double *kern, int kern_nx, int kern_ny, int x_edge,

@@ -72,8 +72,8 @@ public:
     random_case c;
     c.kern_nx = between(1, 9);
     c.kern_ny = between(1, 9);
-    c.in_nx = c.kern_nx + between(0, 10);
-    c.in_ny = c.kern_ny + between(0, 10);
+    c.in_nx = c.kern_nx + between(0, 24);
+    c.in_ny = c.kern_ny + between(0, 16);
     axis(c.kern_nx, c.in_nx, outside, c.g.x0, c.g.dx, c.g.x1);
     axis(c.kern_ny, c.in_ny, outside, c.g.y0, c.g.dy, c.g.y1);
     return c;

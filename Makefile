@@ -28,5 +28,14 @@ check:
 	@test -n "$$(cd $(OUT) && ctest -N | grep -E '^ *Test +#')" || { echo "no tests were built" >&2; exit 1; }
 	cd $(OUT) && ctest --output-on-failure -j $(JOBS)
 
+# docs/treatments.png: the treatment data, checked against the library, drawn
+# with gnuplot.
+docs:
+	tools/setup-deps build docs
+	cmake -S . -B $(OUT) -G Ninja $(CMAKE_FLAGS)
+	cmake --build $(OUT) -j $(JOBS) --target treatments
+	$(OUT)/bin/treatments --data $(OUT)/docs
+	gnuplot -e "data='$(OUT)/docs'; output='docs/treatments.png'" docs/treatments.gp
+
 clean:
 	rm -rf $(OUT)

@@ -186,17 +186,26 @@ TEST_P(ColDots, RandomMatricesMatchTheSequentialSumsBitForBit) {
   std::mt19937_64 rng(20240611);
   const std::pair<std::size_t, std::size_t> shapes[] = {{1, 1}, {9, 1}, {7, 3}, {16, 5},
                                                         {4, 9}, {33, 12}, {100, 4}};
+  std::size_t differing_in_the_other_format = 0;
   for (auto [rows, columns] : shapes) {
     SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns));
     const matrix a = random_matrix(rows, columns, rng);
     const host_report run = call_col_dots(h, a);
-    expect_result(run, a, column_dots(a, h.precision));
+    const auto expected = column_dots(a, h.precision);
+    expect_result(run, a, expected);
+    const auto other = column_dots(a, h.precision == sums::double_precision ? sums::x87_extended
+                                                                            : sums::double_precision);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      differing_in_the_other_format += !mexconv_test::same_bits(expected[i], other[i]);
     if (run.result.size() != columns * columns) continue;
     for (std::size_t r = 0; r < columns; ++r)
       for (std::size_t c = 0; c < r; ++c)
         EXPECT_TRUE(mexconv_test::same_bits(run.result[c * columns + r], run.result[r * columns + c]))
             << "not symmetric at (" << r << ", " << c << ")";
   }
+  // The inputs tell the two builds apart, so a build summing in the wrong
+  // format fails here.
+  EXPECT_GT(differing_in_the_other_format, 0u);
 }
 
 TEST_P(ColDots, SumsAreKeptInTheFormatOfTheBuild) {

@@ -13,9 +13,10 @@
 // order of accumulation, so it is part of the result.
 //
 // Index arithmetic is 64-bit throughout; the public interface keeps int.
-// Nothing here allocates or calls the C library except through the handler
-// lookup.
+// Nothing here allocates or calls the C library except through the argument
+// checks (call_limits.h) and the handler lookup, which print with printf.
 #include "convolve.h"
+#include "call_limits.h"
 #include "convolve_walk.h"
 #include "interior.h"
 
@@ -285,8 +286,12 @@ extern "C" int internal_reduce(const double *in, int in_nx, int in_ny,
                                int kern_nx, int kern_ny, int x0, int dx,
                                int x1, int y0, int dy, int y1, double *out,
                                const char *edge_name) {
-  // The name is resolved before anything is read or written, so an unknown
-  // name leaves out and kern_buf as they were.
+  // The arguments are checked first, then the name is resolved, both before
+  // anything is read or written: a rejected call leaves out and kern_buf as
+  // they were.
+  if (!mexconv::edge_call_is_valid({"internal_reduce", "in_nx", "in_ny", in_nx, in_ny, kern_nx,
+                                    kern_ny, x0, dx, x1, y0, dy, y1}))
+    return -1;
   const edge_handler handler = edge_function(edge_name);
   if (handler == nullptr) return -1;
   mexconv::reduce_with(handler, in, in_nx, in_ny, kern, kern_buf, kern_nx,
@@ -299,6 +304,9 @@ extern "C" int internal_expand(const double *in, const double *kern,
                                int x0, int dx, int x1, int y0, int dy, int y1,
                                double *out, int out_nx, int out_ny,
                                const char *edge_name) {
+  if (!mexconv::edge_call_is_valid({"internal_expand", "out_nx", "out_ny", out_nx, out_ny,
+                                    kern_nx, kern_ny, x0, dx, x1, y0, dy, y1}))
+    return -1;
   const edge_handler handler = edge_function(edge_name);
   if (handler == nullptr) return -1;
   mexconv::expand_with(handler, in, kern, kern_buf, kern_nx, kern_ny, x0, dx,

@@ -50,8 +50,24 @@
  *
  * ERRORS
  *   Functions return 0 on success and -1 on failure.  The failures are an
- *   unregistered edge-handler name (two lines on standard output) and, for
- *   the circular variants, a failed row-table allocation.
+ *   argument outside the limits that would make the call read or write
+ *   outside the arrays, divide by zero or never finish (one line on standard
+ *   output, see ARGUMENT CHECKS), an unregistered edge-handler name (two
+ *   lines) and, for the circular variants, a failed row-table allocation.
+ *
+ * ARGUMENT CHECKS
+ *   Each operation first checks the integer arguments listed under its
+ *   limits, before the handler lookup and before anything is read or
+ *   written.  The first one out of range prints one line naming the
+ *   function and the argument, e.g.
+ *     internal_reduce: dx must be at least 1 (got 0)
+ *     internal_expand: kern_ny must not exceed out_ny (got 7 > 5)
+ *   and the call returns -1 with every array untouched and no handler
+ *   looked up (so a call that is wrong in both ways prints only this line).
+ *   Calls inside the limits pass every check and their results do not
+ *   change.  What cannot be checked stays the caller's: that each array
+ *   holds as many doubles as its extents say, and that kern and kern_buf do
+ *   not overlap.
  */
 #ifndef MEXCONV_CONVOLVE_H
 #define MEXCONV_CONVOLVE_H
@@ -90,6 +106,8 @@ typedef int (*edge_handler)(const double *kern, int kern_nx, int kern_ny,
  * Returns its handler, or NULL after printing on standard output:
  *   Error: 'NAME' is not the name of a valid edge-handler!
  *     Options are: dont-compute, zero, repeat, reflect1, reflect2, qreflect2, extend, ereflect
+ * A null edge_name is treated as unregistered: the lines show (null) as the
+ * name, and the result is NULL.
  */
 edge_handler edge_function(const char *edge_name);
 
@@ -212,13 +230,15 @@ int ereflect(const double *kern, int kern_nx, int kern_ny, int x_edge,
  *   The edge calls are made even where a row has no interior position or a
  *   column no middle row.  An empty grid calls no handler.
  *
- * LIMITS (kept by the caller; nothing is checked)
+ * LIMITS (checked on entry, see ARGUMENT CHECKS; -1 outside them)
  *   dx, dy >= 1; 1 <= kern_nx <= N_x and 1 <= kern_ny <= N_y (N the extents
  *   of the larger array); along an axis with kernel extent 1 every grid
- *   position is below N (positions before 0 are allowed); the overhang stays
- *   within what the treatment supports: every treatment supports every grid
- *   whose positions lie inside the larger array, and "dont-compute", "zero"
- *   and "repeat" any overhang; every count and index fits in an int.
+ *   position is below N (positions before 0 are allowed); N_x * N_y and the
+ *   number of grid points fit in an int, and so does every edge code (x0 -
+ *   kern_nx/2 - 1 >= INT_MIN, y0 likewise).  The overhang needs no limit:
+ *   every treatment supports every grid whose positions lie inside the
+ *   larger array, and every handler reads and writes only the kernel's taps
+ *   for any codes (THE HANDLERS).
  *   Neither function allocates or keeps state; concurrent calls need their
  *   own out and kern_buf.
  */
@@ -238,9 +258,10 @@ int ereflect(const double *kern, int kern_nx, int kern_ny, int x_edge,
  * with (ax, ay) where the window is laid (BANDS above) and adjusted the
  * handler's kernel for the point's codes, direction EDGE_REDUCE.
  * The handler is looked up once, before anything is read or written.
- * Returns 0, or -1 for an unregistered edge_name (edge_function's two lines
- * printed; out and kern_buf untouched).  An empty grid (x1 <= x0 or
- * y1 <= y0) writes nothing and returns 0.
+ * Returns 0, or -1 for arguments outside the LIMITS (one line) or an
+ * unregistered edge_name (edge_function's two lines); out and kern_buf are
+ * then untouched.  An empty grid (x1 <= x0 or y1 <= y0) writes nothing and
+ * returns 0.
  */
 int internal_reduce(const double *in, int in_nx, int in_ny,
                     const double *kern, double *kern_buf, int kern_nx,
@@ -269,8 +290,9 @@ int internal_reduce(const double *in, int in_nx, int in_ny,
  * ("dont-compute", "zero", "qreflect2", "ereflect") this is the exact
  * transpose of internal_reduce for the same grid and kernel; "repeat",
  * "reflect1", "reflect2" and "extend" have their own expand kernels.
- * Returns 0, or -1 for an unregistered edge_name (out and kern_buf
- * untouched).  An empty grid leaves out as it is and returns 0.
+ * Returns 0, or -1 for arguments outside the LIMITS (one line) or an
+ * unregistered edge_name; out and kern_buf are then untouched.  An empty
+ * grid leaves out as it is and returns 0.
  */
 int internal_expand(const double *in, const double *kern, double *kern_buf,
                     int kern_nx, int kern_ny, int x0, int dx, int x1, int y0,
@@ -290,15 +312,16 @@ int internal_expand(const double *in, const double *kern, double *kern_buf,
  *   out[j*grid_nx + i] = sum over taps r (outer), c (inner), from +0.0, of
  *     in[((oy + r) mod in_ny)*in_nx + (ox + c) mod in_nx] * kern[r*kern_nx + c]
  *
- * Limits kept by the caller (none is checked):
- *   in_nx, in_ny, kern_nx, kern_ny >= 1; dx, dy >= 1.
+ * Limits (checked on entry, see ARGUMENT CHECKS; -1 outside them):
+ *   in_nx, in_ny, kern_nx, kern_ny >= 1; dx, dy >= 1; in_nx * in_ny,
+ *   kern_nx * kern_ny and the number of grid points fit in an int.
  *   No limit on the high side: the grid may run any distance past the end of
  *   the array, and the kernel may be larger than the array.
  *   No limit on the low side either: window origins may lie any distance
  *   before the array (x0 - kern_nx/2 < -in_nx or y0 - kern_ny/2 < -in_ny
  *   included), with the same formula.
- *   An empty grid (x1 <= x0 or y1 <= y0) writes nothing and returns 0,
- *   whatever the steps.
+ *   An empty grid (x1 <= x0 or y1 <= y0) with valid arguments writes
+ *   nothing and returns 0.
  *
  * Band walk.  Each axis splits the grid's window origins into
  *   low       ox < 0                      tap c on (ox + in_nx + c) % in_nx
@@ -314,7 +337,8 @@ int internal_expand(const double *in, const double *kern, double *kern_buf,
  *
  * Memory: allocates a table of in_ny row pointers per call with malloc and
  * frees it before returning.
- * Returns 0, or -1 when the row table cannot be allocated: then it prints
+ * Returns 0, -1 for arguments outside the limits (one line, before the
+ * allocation), or -1 when the row table cannot be allocated: then it prints
  *   INTERNAL_WRAP: Failed to allocate temp array!
  * on standard output with printf (no line end), reads nothing of in and
  * writes nothing to out.
@@ -346,7 +370,8 @@ int internal_wrap_reduce(const double *in, int in_nx, int in_ny,
  * grid row are added as one block, in the same order.
  *
  * Memory: a table of out_ny row pointers per call (malloc, freed).
- * Returns 0, or -1 when the row table cannot be allocated: then it prints
+ * Returns 0, -1 for arguments outside the limits (one line, before the
+ * allocation), or -1 when the row table cannot be allocated: then it prints
  *   INTERNAL_WRAP: Failed to allocate temp array!
  * (no line end), reads nothing of in and leaves out unchanged.
  */

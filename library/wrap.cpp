@@ -18,6 +18,7 @@
 // This file may use nothing of the C++ run time, and of libc only malloc,
 // free and printf: it is linked into modules that import a fixed list.
 
+#include "call_limits.h"
 #include "convolve.h"
 #include "interior.h"
 
@@ -148,9 +149,11 @@ bool interior_on(const axis_bands &a, index_t i) { return i >= a.low_end && i < 
 extern "C" int internal_wrap_reduce(const double *in, int in_nx, int in_ny, const double *kern,
                                     int kern_nx, int kern_ny, int x0, int dx, int x1, int y0,
                                     int dy, int y1, double *out) {
+  if (!mexconv::wrap_call_is_valid({"internal_wrap_reduce", "in_nx", "in_ny", in_nx, in_ny,
+                                    kern_nx, kern_ny, x0, dx, x1, y0, dy, y1}))
+    return -1;
   const double **rows = new_row_table(in, in_nx, in_ny);
   if (rows == nullptr) return -1;
-  // Checked before anything divides by a step.
   if (x1 <= x0 || y1 <= y0) {
     std::free(rows);
     return 0;
@@ -202,6 +205,9 @@ extern "C" int internal_wrap_reduce(const double *in, int in_nx, int in_ny, cons
 extern "C" int internal_wrap_expand(const double *in, const double *kern, int kern_nx,
                                     int kern_ny, int x0, int dx, int x1, int y0, int dy, int y1,
                                     double *out, int out_nx, int out_ny) {
+  if (!mexconv::wrap_call_is_valid({"internal_wrap_expand", "out_nx", "out_ny", out_nx, out_ny,
+                                    kern_nx, kern_ny, x0, dx, x1, y0, dy, y1}))
+    return -1;
   double **rows = new_row_table(out, out_nx, out_ny);
   if (rows == nullptr) return -1;
   if (x1 <= x0 || y1 <= y0) {

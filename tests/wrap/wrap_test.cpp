@@ -324,8 +324,8 @@ TEST(WrapExpand, IsTheAdjointOfReduceAndAddsIntoOut) {
 }
 
 // ---------------------------------------------------------------------------
-// Empty grids, whatever the steps: nothing read of the small array, nothing
-// written, result 0.
+// Empty grids: nothing read of the small array, nothing written, result 0.
+// (Steps below 1 are rejected even then; see the argument-check tests.)
 
 class WrapEmptyGrid : public ::testing::TestWithParam<grid> {};
 
@@ -345,7 +345,6 @@ TEST_P(WrapEmptyGrid, WritesNothing) {
 INSTANTIATE_TEST_SUITE_P(Wrap, WrapEmptyGrid,
                          ::testing::Values(grid{2, 1, 2, 0, 1, 3}, grid{5, 1, 1, 0, 1, 3},
                                            grid{0, 1, 3, 2, 1, 2}, grid{0, 1, 3, 4, 2, -1},
-                                           grid{3, 0, 3, 0, 0, 3}, grid{0, -1, 3, 3, -2, 0},
                                            grid{INT_MAX, 1, INT_MIN, 0, 1, 3}));
 
 } // namespace

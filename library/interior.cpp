@@ -112,12 +112,4 @@ simd_level best_level() {
   return simd_level::scalar;
 }
 
-void reduce_block_run(const reduce_block &b) {
-  block_kernels_by_level[(int)best_level()].reduce(b);
-}
-
-void expand_block_run(const expand_block &b) {
-  block_kernels_by_level[(int)best_level()].expand(b);
-}
-
 } // namespace mexconv

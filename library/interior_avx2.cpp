@@ -11,6 +11,7 @@ struct avx2_vec {
   using reg = __m256d;
   static constexpr int width = 4;
   static constexpr int block = 4;
+  static constexpr int rows = 2;
   static reg zero() { return _mm256_setzero_pd(); }
   static reg load(const double *p) { return _mm256_loadu_pd(p); }
   static void store(double *p, reg v) { _mm256_storeu_pd(p, v); }

@@ -11,6 +11,7 @@ struct avx512_vec {
   using reg = __m512d;
   static constexpr int width = 8;
   static constexpr int block = 4;
+  static constexpr int rows = 4;
   static reg zero() { return _mm512_setzero_pd(); }
   static reg load(const double *p) { return _mm512_loadu_pd(p); }
   static void store(double *p, reg v) { _mm512_storeu_pd(p, v); }

@@ -13,7 +13,8 @@
 // operand of each add.  Only the work across samples is done side by side.
 //
 // A vector type V provides:
-//   reg, width, block              register type, lanes, vectors per group
+//   reg, width, block, rows        register type, lanes, vectors per group,
+//                                  output rows per group of the reduce
 //   zero, load, store, bcast,      +0.0 in every lane, unaligned load/store,
 //   add, mul                       one value in every lane, lane-wise ops
 //   deinterleave(lo, hi, e, o)     e/o = even/odd lanes of the 2*width
@@ -56,27 +57,47 @@ struct tap_layout {
   index_t phase_len;
 };
 
-// V::block * V::width consecutive outputs (B vectors), starting at offset
-// `first` into every row slot.  Each lane: sum = +0.0, then sum + in*tap for
-// the taps in row-major order.
-template <class V, int B>
-inline void reduce_group(const tap_layout &at, index_t first, const double *kern,
-                         int kern_nx, int kern_ny, double *out) {
-  typename V::reg acc[B];
+// R output rows (dy apart) of B vectors of consecutive outputs each, starting
+// at offset `first` into the row slots; slot 0 of `at` is the first window
+// row of the first output row.  Each lane: sum = +0.0, then sum + in*tap for
+// the taps in row-major order.  The input rows are walked once for all R
+// output rows (input row yr is kernel row yr - rr*dy of output row rr), so
+// that every loaded vector serves up to R outputs; the order of each lane's
+// own sum is unchanged.
+template <class V, int R, int B>
+inline void reduce_group(const tap_layout &at, int dy, index_t first, const double *kern,
+                         int kern_nx, int kern_ny, double *out, index_t out_stride) {
+  typename V::reg acc[R][B];
 #pragma GCC unroll 16
-  for (int v = 0; v < B; ++v) acc[v] = V::zero();
-  const double *tap = kern;
+  for (int rr = 0; rr < R; ++rr)
+#pragma GCC unroll 16
+    for (int v = 0; v < B; ++v) acc[rr][v] = V::zero();
+  const int rows = (R - 1) * dy + kern_ny;
   int slot = at.first_slot;
-  for (int r = 0; r < kern_ny; ++r) {
+  for (int yr = 0; yr < rows; ++yr) {
     const double *row = at.base + slot * at.row_stride + first;
+    const double *taps[R];
+    bool used[R];
+#pragma GCC unroll 16
+    for (int rr = 0; rr < R; ++rr) {
+      const int r = yr - rr * dy;
+      used[rr] = r >= 0 && r < kern_ny;
+      taps[rr] = kern + (index_t)r * kern_nx;
+    }
     int q = 0;
     index_t t = 0;
     for (int c = 0; c < kern_nx; ++c) {
-      const typename V::reg k = V::bcast(*tap++);
       const double *p = row + q * at.phase_len + t;
+      typename V::reg in[B];
 #pragma GCC unroll 16
-      for (int v = 0; v < B; ++v)
-        acc[v] = V::add(acc[v], V::mul(V::load(p + v * V::width), k));
+      for (int v = 0; v < B; ++v) in[v] = V::load(p + v * V::width);
+#pragma GCC unroll 16
+      for (int rr = 0; rr < R; ++rr) {
+        if (!used[rr]) continue;
+        const typename V::reg k = V::bcast(taps[rr][c]);
+#pragma GCC unroll 16
+        for (int v = 0; v < B; ++v) acc[rr][v] = V::add(acc[rr][v], V::mul(in[v], k));
+      }
       if (++q == at.dx) {
         q = 0;
         ++t;
@@ -85,44 +106,64 @@ inline void reduce_group(const tap_layout &at, index_t first, const double *kern
     if (++slot == at.slot_count) slot = 0;
   }
 #pragma GCC unroll 16
-  for (int v = 0; v < B; ++v) V::store(out + v * V::width, acc[v]);
+  for (int rr = 0; rr < R; ++rr)
+#pragma GCC unroll 16
+    for (int v = 0; v < B; ++v) V::store(out + rr * out_stride + v * V::width, acc[rr][v]);
 }
 
-// `count` consecutive outputs: whole groups, then single vectors, then lanes.
-template <class V>
-inline void reduce_outputs(const tap_layout &at, int count, const double *kern, int kern_nx,
-                           int kern_ny, double *out) {
+// R output rows of `count` consecutive outputs: whole groups, then single
+// vectors, then lanes.
+template <class V, int R>
+inline void reduce_outputs(const tap_layout &at, int dy, int count, const double *kern,
+                           int kern_nx, int kern_ny, double *out, index_t out_stride) {
   constexpr int group = V::block * V::width;
   int i = 0;
   for (; i + group <= count; i += group)
-    reduce_group<V, V::block>(at, i, kern, kern_nx, kern_ny, out + i);
+    reduce_group<V, R, V::block>(at, dy, i, kern, kern_nx, kern_ny, out + i, out_stride);
   for (; i + V::width <= count; i += V::width)
-    reduce_group<V, 1>(at, i, kern, kern_nx, kern_ny, out + i);
-  for (; i < count; ++i) reduce_group<scalar_lane, 1>(at, i, kern, kern_nx, kern_ny, out + i);
+    reduce_group<V, R, 1>(at, dy, i, kern, kern_nx, kern_ny, out + i, out_stride);
+  for (; i < count; ++i)
+    reduce_group<scalar_lane, R, 1>(at, dy, i, kern, kern_nx, kern_ny, out + i, out_stride);
+}
+
+// Output rows j, j+1, ...: V::rows at a time where their windows share input
+// rows, then one at a time.  row_layout(j) gives the taps of output row j.
+template <class V, class Layout>
+inline void reduce_rows(const reduce_block &b, int count, Layout row_layout, index_t out_offset) {
+  const bool share = b.dy < b.kern_ny;
+  int j = 0;
+  if (share)
+    for (; j + V::rows <= b.count_y; j += V::rows)
+      reduce_outputs<V, V::rows>(row_layout(j), b.dy, count, b.kern, b.kern_nx, b.kern_ny,
+                                 b.out + (index_t)j * b.out_stride + out_offset, b.out_stride);
+  for (; j < b.count_y; ++j)
+    reduce_outputs<V, 1>(row_layout(j), b.dy, count, b.kern, b.kern_nx, b.kern_ny,
+                         b.out + (index_t)j * b.out_stride + out_offset, b.out_stride);
 }
 
 template <class V> void reduce_step1(const reduce_block &b) {
-  for (int j = 0; j < b.count_y; ++j) {
-    const tap_layout at{b.in + (index_t)(b.oy0 + (index_t)j * b.dy) * b.in_nx + b.ox0,
-                        b.in_nx, 0, b.kern_ny + 1, 1, 0};
-    reduce_outputs<V>(at, b.count_x, b.kern, b.kern_nx, b.kern_ny,
-                      b.out + (index_t)j * b.out_stride);
-  }
+  auto layout = [&b](int j) {
+    return tap_layout{b.in + (index_t)(b.oy0 + (index_t)j * b.dy) * b.in_nx + b.ox0,
+                      b.in_nx, 0, -1, 1, 0};
+  };
+  reduce_rows<V>(b, b.count_x, layout, 0);
 }
 
 // Splits `src` (the samples of one input row from the first window of a
 // chunk on) into its dx phases.  Phase q receives exactly the samples that
 // some tap of the chunk's `count` outputs reads, and nothing past them, so
-// no sample beyond the last window is touched.
+// no sample beyond the last window is touched.  `ahead` points at a row that
+// will be split soon: it is prefetched on the way.
 template <class V>
-inline void split_phases(const double *src, int dx, int count, int kern_nx, double *dst,
-                         index_t phase_len) {
+inline void split_phases(const double *src, const double *ahead, int dx, int count, int kern_nx,
+                         double *dst, index_t phase_len) {
   const index_t last = (index_t)dx * (count - 1) + kern_nx - 1; // last sample read
   int first_scalar = 0;
   if (dx == 2) {
     double *even = dst, *odd = dst + phase_len;
     index_t m = 0;
     for (; 2 * (m + V::width) - 1 <= last; m += V::width) {
+      __builtin_prefetch(ahead + 2 * m);
       typename V::reg e, o;
       V::deinterleave(V::load(src + 2 * m), V::load(src + 2 * m + V::width), e, o);
       V::store(even + m, e);
@@ -141,13 +182,16 @@ inline void split_phases(const double *src, int dx, int count, int kern_nx, doub
 // Bounded stack scratch for the split rows of the larger steps.
 constexpr int split_scratch_doubles = 6144;
 
+// How far ahead (in input rows) the split prefetches.
+constexpr int prefetch_rows = 4;
+
 template <class V> void reduce_split(const reduce_block &b) {
-  // Columns are done in chunks so that kern_ny split rows (a ring: each
+  // Columns are done in chunks so that the split rows in use (a ring: each
   // input row is split once per chunk and serves every output row that
   // reads it) fit in the scratch.
+  const int slot_count = (b.dy < b.kern_ny ? (V::rows - 1) * b.dy : 0) + b.kern_ny;
   const int reach = (b.kern_nx - 1) / b.dx;
-  const index_t per_output = (index_t)b.kern_ny * b.dx;
-  index_t chunk = split_scratch_doubles / per_output - reach;
+  index_t chunk = split_scratch_doubles / ((index_t)slot_count * b.dx) - reach;
   constexpr int group = V::block * V::width;
   if (chunk < V::width) {
     reduce_block_scalar(b);
@@ -157,22 +201,27 @@ template <class V> void reduce_split(const reduce_block &b) {
   if (chunk > b.count_x) chunk = b.count_x;
   const index_t phase_len = chunk + reach;
   const index_t slot_len = phase_len * b.dx;
+  const index_t rows_total = (index_t)(b.count_y - 1) * b.dy + b.kern_ny;
   alignas(64) double scratch[split_scratch_doubles];
 
   for (int i0 = 0; i0 < b.count_x; i0 += (int)chunk) {
     const int count = b.count_x - i0 < chunk ? b.count_x - i0 : (int)chunk;
     const double *first_window = b.in + (index_t)b.oy0 * b.in_nx + b.ox0 + (index_t)i0 * b.dx;
     index_t next_row = 0; // first window row (relative to oy0) not yet split
-    for (int j = 0; j < b.count_y; ++j) {
+    auto layout = [&](int j) {
       const index_t top = (index_t)j * b.dy;
-      for (index_t y = top > next_row ? top : next_row; y < top + b.kern_ny; ++y)
-        split_phases<V>(first_window + y * b.in_nx, b.dx, count, b.kern_nx,
-                        scratch + (y % b.kern_ny) * slot_len, phase_len);
-      next_row = top + b.kern_ny;
-      const tap_layout at{scratch, slot_len, (int)(top % b.kern_ny), b.kern_ny, b.dx, phase_len};
-      reduce_outputs<V>(at, count, b.kern, b.kern_nx, b.kern_ny,
-                        b.out + (index_t)j * b.out_stride + i0);
-    }
+      const int rows_used = j + V::rows <= b.count_y && b.dy < b.kern_ny
+                                ? slot_count
+                                : b.kern_ny;
+      for (index_t y = top > next_row ? top : next_row; y < top + rows_used; ++y) {
+        const index_t y_ahead = y + prefetch_rows < rows_total ? y + prefetch_rows : y;
+        split_phases<V>(first_window + y * b.in_nx, first_window + y_ahead * b.in_nx, b.dx,
+                        count, b.kern_nx, scratch + (y % slot_count) * slot_len, phase_len);
+      }
+      if (top + rows_used > next_row) next_row = top + rows_used;
+      return tap_layout{scratch, slot_len, (int)(top % slot_count), slot_count, b.dx, phase_len};
+    };
+    reduce_rows<V>(b, count, layout, i0);
   }
 }
 
@@ -278,6 +327,8 @@ template <class V, int B>
 inline void expand_group_step2(const expand_block &b, const out_row &row, int m0,
                                double *out_cols) {
   typename V::reg even[B], odd[B];
+#pragma GCC unroll 16
+  for (int v = 0; v < 2 * B * V::width; v += 8) __builtin_prefetch(out_cols + b.out_nx + v);
 #pragma GCC unroll 16
   for (int v = 0; v < B; ++v)
     V::deinterleave(V::load(out_cols + 2 * v * V::width),

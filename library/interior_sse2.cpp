@@ -10,6 +10,7 @@ struct sse2_vec {
   using reg = __m128d;
   static constexpr int width = 2;
   static constexpr int block = 4;
+  static constexpr int rows = 2;
   static reg zero() { return _mm_setzero_pd(); }
   static reg load(const double *p) { return _mm_loadu_pd(p); }
   static void store(double *p, reg v) { _mm_storeu_pd(p, v); }

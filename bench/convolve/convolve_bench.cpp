@@ -1,0 +1,259 @@
+// Convolution throughput, single-threaded, side by side in one run.
+//
+// Cases: images 2048x2048 and 512x512; random non-separable kernels 3x3, 5x5
+// and 9x9; steps 1 and 2; internal_reduce and internal_expand (the expand
+// from the grid back to the full image) with "reflect1" and "zero", and the
+// circular pair.  Contenders: the whole operation with the interior kernels
+// of each level ("reference" is the plain scalar loop), and OpenCV:
+// filter2D on doubles with BORDER_REFLECT_101 (for step 2 followed by the
+// subsampling, or preceded by the zero-insertion for an expand: that is its
+// cost for the same job), pyrDown and pyrUp for the 5x5 step-2 case.
+//
+// Throughput is counted in taps: grid points x kernel taps, the multiply-adds
+// of the job, whoever does it.  Ends with a table of ratios.
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "bench_run.h"
+#include "convolve.h"
+
+namespace {
+
+using mexconv::simd_level;
+
+struct job {
+  std::string op; // reduce, expand, wrap_reduce, wrap_expand
+  int n, k, step;
+  std::string edge; // empty for the circular pair
+  int grid() const { return (n + step - 1) / step; }
+  double taps() const { return double(grid()) * grid() * k * k; }
+  std::string label() const {
+    return op + "/" + std::to_string(n) + "/" + std::to_string(k) + "x" + std::to_string(k) +
+           "/step" + std::to_string(step) + (edge.empty() ? "" : "/" + edge);
+  }
+};
+
+std::vector<double> random_values(std::size_t count, unsigned seed) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  std::vector<double> v(count);
+  for (double &x : v) x = value(rng);
+  return v;
+}
+
+// Arrays for one job, made once.
+struct job_data {
+  std::vector<double> large, small, kern, kern_buf;
+  explicit job_data(const job &w)
+      : large(random_values((std::size_t)w.n * w.n, 1)),
+        small(random_values((std::size_t)w.grid() * w.grid(), 2)),
+        kern(random_values((std::size_t)w.k * w.k, 3)), kern_buf(kern.size()) {}
+};
+
+void run_library(benchmark::State &state, const job &w, job_data &d) {
+  const int n = w.n, s = w.step, k = w.k;
+  for (auto _ : state) {
+    int rc = 0;
+    if (w.op == "reduce")
+      rc = internal_reduce(d.large.data(), n, n, d.kern.data(), d.kern_buf.data(), k, k, 0, s, n,
+                           0, s, n, d.small.data(), w.edge.c_str());
+    else if (w.op == "expand")
+      rc = internal_expand(d.small.data(), d.kern.data(), d.kern_buf.data(), k, k, 0, s, n, 0, s,
+                           n, d.large.data(), n, n, w.edge.c_str());
+    else if (w.op == "wrap_reduce")
+      rc = internal_wrap_reduce(d.large.data(), n, n, d.kern.data(), k, k, 0, s, n, 0, s, n,
+                                d.small.data());
+    else
+      rc = internal_wrap_expand(d.small.data(), d.kern.data(), k, k, 0, s, n, 0, s, n,
+                                d.large.data(), n, n);
+    if (rc != 0) state.SkipWithError("the library failed");
+    benchmark::DoNotOptimize(d.small.data());
+    benchmark::DoNotOptimize(d.large.data());
+    benchmark::ClobberMemory();
+  }
+}
+
+// filter2D at every sample of the full image; for step 2, the reduce then
+// keeps every second sample, the expand first spreads the grid with zeros.
+void run_filter2d(benchmark::State &state, const job &w, job_data &d) {
+  const int n = w.n, g = w.grid();
+  cv::Mat kern(w.k, w.k, CV_64F, d.kern.data());
+  cv::Mat large(n, n, CV_64F, d.large.data()), small(g, g, CV_64F, d.small.data());
+  cv::Mat spread = cv::Mat::zeros(n, n, CV_64F), filtered(n, n, CV_64F);
+  const bool reduce = w.op == "reduce";
+  for (auto _ : state) {
+    if (reduce) {
+      cv::filter2D(large, filtered, CV_64F, kern, cv::Point(-1, -1), 0, cv::BORDER_REFLECT_101);
+      if (w.step > 1)
+        for (int y = 0; y < g; ++y) {
+          const double *from = filtered.ptr<double>(y * w.step);
+          double *to = small.ptr<double>(y);
+          for (int x = 0; x < g; ++x) to[x] = from[x * w.step];
+        }
+    } else {
+      const cv::Mat *source = &small;
+      if (w.step > 1) {
+        for (int y = 0; y < g; ++y) {
+          const double *from = small.ptr<double>(y);
+          double *to = spread.ptr<double>(y * w.step);
+          for (int x = 0; x < g; ++x) to[x * w.step] = from[x];
+        }
+        source = &spread;
+      }
+      cv::filter2D(*source, filtered, CV_64F, kern, cv::Point(-1, -1), 0,
+                   cv::BORDER_REFLECT_101);
+    }
+    benchmark::DoNotOptimize(filtered.data);
+    benchmark::ClobberMemory();
+  }
+}
+
+void run_pyramid(benchmark::State &state, const job &w, job_data &d) {
+  const int n = w.n, g = w.grid();
+  cv::Mat large(n, n, CV_64F, d.large.data()), small(g, g, CV_64F, d.small.data());
+  cv::Mat result;
+  for (auto _ : state) {
+    if (w.op == "reduce")
+      cv::pyrDown(large, result, cv::Size(g, g), cv::BORDER_REFLECT_101);
+    else
+      cv::pyrUp(small, result, cv::Size(n, n), cv::BORDER_REFLECT_101);
+    benchmark::DoNotOptimize(result.data);
+    benchmark::ClobberMemory();
+  }
+}
+
+// Mean real time per iteration of each benchmark, by name.
+class collecting_reporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> seconds;
+  void ReportRuns(const std::vector<Run> &runs) override {
+    for (const Run &r : runs)
+      if (!r.error_occurred && r.iterations > 0)
+        seconds[r.benchmark_name()] = r.GetAdjustedRealTime() * 1e-9;
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+std::vector<job> all_jobs() {
+  std::vector<job> jobs;
+  for (int n : {2048, 512})
+    for (int k : {3, 5, 9})
+      for (int step : {1, 2}) {
+        for (const char *op : {"reduce", "expand"})
+          for (const char *edge : {"reflect1", "zero"}) jobs.push_back({op, n, k, step, edge});
+        for (const char *op : {"wrap_reduce", "wrap_expand"}) jobs.push_back({op, n, k, step, ""});
+      }
+  return jobs;
+}
+
+std::vector<simd_level> measured_levels() {
+  std::vector<simd_level> levels;
+  for (int l = 0; l < mexconv::simd_level_count; ++l)
+    if (mexconv::level_available((simd_level)l)) levels.push_back((simd_level)l);
+  return levels;
+}
+
+std::string level_name(simd_level l) {
+  return l == simd_level::scalar ? "reference" : mexconv::block_kernels_by_level[(int)l].name;
+}
+
+void print_summary(const std::vector<job> &jobs, const std::map<std::string, double> &sec) {
+  const std::string best = level_name(mexconv::best_level());
+  auto time_of = [&](const std::string &name) {
+    auto it = sec.find(name);
+    return it == sec.end() ? 0.0 : it->second;
+  };
+  std::printf("\nG taps/s (grid points x taps per second), single-threaded; ratios are time "
+              "of the other / time of %s\n",
+              best.c_str());
+  std::printf("%-32s %9s %9s %9s %9s %9s | %8s %8s %8s %8s\n", "job", "reference", "sse2",
+              "avx2", "avx512", "filter2D", "vs ref", "vs f2D", "vs pyr", "wrap/lib");
+  for (const job &w : jobs) {
+    const std::string base = w.label();
+    auto rate = [&](const std::string &who) {
+      const double t = time_of(base + "/" + who);
+      return t > 0 ? w.taps() / t * 1e-9 : 0.0;
+    };
+    const double t_best = time_of(base + "/" + best);
+    auto ratio = [&](const std::string &who) {
+      const double t = time_of(base + "/" + who);
+      return t > 0 && t_best > 0 ? t / t_best : 0.0;
+    };
+    // A circular job against the same job of the library ("reflect1").
+    double wrap_ratio = 0.0;
+    if (w.edge.empty()) {
+      job plain = w;
+      plain.op = w.op.substr(5);
+      plain.edge = "reflect1";
+      const double t_plain = time_of(plain.label() + "/" + best);
+      if (t_plain > 0) wrap_ratio = t_best / t_plain;
+    }
+    std::printf("%-32s %9.2f %9.2f %9.2f %9.2f %9.2f | %8.2f %8.2f %8.2f %8.2f\n", base.c_str(),
+                rate("reference"), rate("sse2"), rate("avx2"), rate("avx512"), rate("filter2D"),
+                ratio("reference"), ratio("filter2D"), ratio(w.op == "reduce" ? "pyrDown" : "pyrUp"),
+                wrap_ratio);
+  }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  cv::setNumThreads(1);
+  benchmark::Initialize(&argc, argv);
+  const std::vector<job> jobs = all_jobs();
+  std::vector<job_data> data;
+  data.reserve(jobs.size());
+  for (const job &w : jobs) data.emplace_back(w);
+
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    const job &w = jobs[i];
+    job_data &d = data[i];
+    const std::string base = w.label();
+    const double taps = w.taps();
+    auto count_taps = [taps](benchmark::State &state) {
+      state.counters["Gtaps/s"] =
+          benchmark::Counter(taps * 1e-9 * state.iterations(), benchmark::Counter::kIsRate);
+    };
+    for (simd_level l : measured_levels()) {
+      benchmark::RegisterBenchmark((base + "/" + level_name(l)).c_str(),
+                                   [l, &w, &d, count_taps](benchmark::State &state) {
+                                     convolve_bench::current_kernels =
+                                         &mexconv::block_kernels_by_level[(int)l];
+                                     run_library(state, w, d);
+                                     count_taps(state);
+                                   })
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    }
+    if (w.edge == "reflect1") {
+      benchmark::RegisterBenchmark((base + "/filter2D").c_str(),
+                                   [&w, &d, count_taps](benchmark::State &state) {
+                                     run_filter2d(state, w, d);
+                                     count_taps(state);
+                                   })
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+      if (w.k == 5 && w.step == 2)
+        benchmark::RegisterBenchmark(
+            (base + "/" + (w.op == "reduce" ? "pyrDown" : "pyrUp")).c_str(),
+            [&w, &d, count_taps](benchmark::State &state) {
+              run_pyramid(state, w, d);
+              count_taps(state);
+            })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    }
+  }
+  collecting_reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  print_summary(jobs, reporter.seconds);
+  benchmark::Shutdown();
+  return 0;
+}

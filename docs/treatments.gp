@@ -6,7 +6,7 @@
 
 if (!exists("data")) data = "out/docs"
 if (!exists("output")) output = "docs/treatments.png"
-load data."/labels.gp"
+load data."/labels.gp"   # names, labels, captions and extents
 
 width = 1800
 height = 2300
@@ -17,7 +17,6 @@ rows = 8
 header = 0.085           # fraction of the height above the first row
 name_width = 0.085       # fraction of the width for the treatment names
 panel_height = (1.0 - header) / rows
-n = 20                   # samples in the signal
 plot_width = 0.215      # each of the three signal columns
 image_width = (1.0 - name_width - 3 * plot_width) / 2
 column_left(c) = name_width + (c <= 3 ? (c - 1) * plot_width : 3 * plot_width + (c - 4) * image_width)
@@ -39,9 +38,9 @@ set size 1, header
 unset border; unset tics; unset key
 set xrange [0:1]; set yrange [0:1]
 set label 1 "Boundary treatments at the edges" at screen 0.5, screen 0.988 center font "DejaVu Sans Bold,17"
-set label 2 "signal: a ramp into the left edge, a step two samples before the right edge (grey); kernel 1 6 15 20 15 6 1 / 64 (twice that for expand); edges dashed" \
+set label 2 signal_caption \
     at screen 0.5, screen 0.968 center font "DejaVu Sans,12"
-set label 3 "image: 32 x 32, a square two samples from the corner, a bar one sample from the right edge; kernel 5 x 5 binomial; expand fills in every other sample of every other row" \
+set label 3 image_caption \
     at screen 0.5, screen 0.953 center font "DejaVu Sans,12"
 set label 4 "reduce reads past the edges" at screen column_left(1) + column_width(1) / 2, screen 0.928 center font "DejaVu Sans Bold,13"
 set label 5 "reduce, step 1" at screen column_left(2) + column_width(2) / 2, screen 0.928 center font "DejaVu Sans Bold,13"
@@ -74,7 +73,7 @@ do for [t = 1:rows] {
     set tics nomirror scale 0.5 font "DejaVu Sans,10"
 
     # The 1-D panels share their axes.
-    set xrange [-3.8:n + 2.8]
+    set xrange [-reach - 0.8:n + reach - 0.2]
     set yrange [-0.4:3.0]
     set xtics 5
     set ytics 1
@@ -107,12 +106,12 @@ do for [t = 1:rows] {
     set size ratio -1
     set origin column_left(4), bottom
     set size column_width(4), panel_height
-    set xrange [-0.5:15.5]; set yrange [15.5:-0.5]
+    set xrange [-0.5:small_side - 0.5]; set yrange [small_side - 0.5:-0.5]
     plot file(t, "reduce2d") using 1:2:3 with image notitle
 
     set origin column_left(5), bottom
     set size column_width(5), panel_height
-    set xrange [-0.5:31.5]; set yrange [31.5:-0.5]
+    set xrange [-0.5:image_side - 0.5]; set yrange [image_side - 0.5:-0.5]
     plot file(t, "expand2d") using 1:2:3 with image notitle
     set size noratio
     set border 3

@@ -551,10 +551,23 @@ bool write_treatment(const std::filesystem::path &dir, int index, const Plane &s
   return ok;
 }
 
-// gnuplot arrays of the names and labels, indexed from 1.
-bool write_labels(const std::filesystem::path &path) {
+// What the drawn data are, for the picture's captions.
+constexpr const char *signal_caption =
+    "signal: a ramp into the left edge, a step two samples before the right edge (grey); "
+    "kernel 1 6 15 20 15 6 1 / 64 (twice that for expand); edges dashed";
+constexpr const char *image_caption =
+    "image: 32 x 32, a square two samples from the corner, a bar one sample from the right "
+    "edge; kernel 5 x 5 binomial; expand fills in every other sample of every other row";
+
+// gnuplot arrays of the names and labels, indexed from 1, the captions and
+// the extents of the drawn data.
+bool write_labels(const std::filesystem::path &path, const Plane &signal) {
   DataFile file(path);
   if (!file.ok()) return false;
+  std::fprintf(file.get(), "n = %d\nreach = %zu\nimage_side = %d\nsmall_side = %d\n", signal.nx,
+               binomial7.size() / 2, image_side, (image_side + 1) / 2);
+  std::fprintf(file.get(), "signal_caption = \"%s\"\nimage_caption = \"%s\"\n", signal_caption,
+               image_caption);
   const struct {
     const char *array;
     const char *Treatment::*field;
@@ -575,7 +588,7 @@ int write_data(const std::filesystem::path &dir) {
   std::filesystem::create_directories(dir, error);
   const Plane signal = ramp_and_step();
   const Plane image = test_image(image_side, 2, 8);
-  bool ok = write_labels(dir / "labels.gp") && write_signal(dir / "signal.dat", signal, 0) &&
+  bool ok = write_labels(dir / "labels.gp", signal) && write_signal(dir / "signal.dat", signal, 0) &&
             write_image(dir / "image.dat", image);
   for (int i = 0; ok && i < static_cast<int>(std::size(treatments)); ++i)
     ok = write_treatment(dir, i, signal, image);

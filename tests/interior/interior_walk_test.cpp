@@ -1,0 +1,178 @@
+// The four operations end to end, with the interior kernels this CPU runs,
+// against plain models: images large enough that the interior blocks use
+// whole vector groups, grids that start and end in every band, NaNs and
+// signed zeros in the data, expand into non-zero contents.
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "convolve.h"
+#include "model.h"
+#include "test_support.h"
+
+namespace {
+
+using mexconv_test::bits_equal;
+using std::vector;
+
+struct maker {
+  std::mt19937_64 rng;
+  int between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+  // Values in [-1, 1]; `special` also mixes in NaNs and zeros of both signs.
+  vector<double> samples(std::size_t n, bool special) {
+    std::uniform_real_distribution<double> value(-1.0, 1.0);
+    vector<double> v(n);
+    for (double &x : v) {
+      const int k = special ? between(0, 99) : 99;
+      x = k < 1 ? std::numeric_limits<double>::quiet_NaN() : k < 4 ? 0.0 : k < 7 ? -0.0 : value(rng);
+    }
+    return v;
+  }
+};
+
+struct shape {
+  int nx, ny, kern_nx, kern_ny;
+  convolve_model::grid g;
+  int grid_nx() const { return (g.x1 - g.x0 + g.dx - 1) / g.dx; }
+  int grid_ny() const { return (g.y1 - g.y0 + g.dy - 1) / g.dy; }
+  std::string describe() const {
+    return "image " + std::to_string(nx) + "x" + std::to_string(ny) + ", kernel " +
+           std::to_string(kern_nx) + "x" + std::to_string(kern_ny) + ", x " +
+           std::to_string(g.x0) + ":" + std::to_string(g.dx) + ":" + std::to_string(g.x1) +
+           ", y " + std::to_string(g.y0) + ":" + std::to_string(g.dy) + ":" +
+           std::to_string(g.y1);
+  }
+};
+
+// Kernels 1x1 to 11x11, steps 1 to 4, images from the kernel's size up to
+// about a hundred samples wider, grid positions inside the image from any
+// first to any last one.
+shape random_shape(maker &m) {
+  shape s;
+  s.kern_nx = m.between(1, 11);
+  s.kern_ny = m.between(1, 11);
+  s.nx = s.kern_nx + m.between(0, 100);
+  s.ny = s.kern_ny + m.between(0, 30);
+  auto axis = [&](int n, int &first, int &step, int &end) {
+    step = m.between(1, 4);
+    first = m.between(0, n - 1);
+    end = m.between(first + 1, n);
+  };
+  axis(s.nx, s.g.x0, s.g.dx, s.g.x1);
+  axis(s.ny, s.g.y0, s.g.dy, s.g.y1);
+  return s;
+}
+
+const char *const names[] = {"dont-compute", "zero",      "repeat", "reflect1",
+                             "reflect2",     "qreflect2", "extend", "ereflect"};
+
+class Treatments : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(Treatments, ReduceAndExpandMatchTheModel) {
+  const char *name = GetParam();
+  const edge_handler handler = edge_function(name);
+  ASSERT_NE(nullptr, handler);
+  unsigned seed = 2166136261u; // the name's FNV-1a hash: the same cases everywhere
+  for (const char *p = name; *p; ++p) seed = (seed ^ (unsigned char)*p) * 16777619u;
+  maker m{std::mt19937_64(seed)};
+  for (int trial = 0; trial < 150 && !HasFailure(); ++trial) {
+    const shape s = random_shape(m);
+    SCOPED_TRACE(s.describe());
+    const vector<double> kern = m.samples((std::size_t)s.kern_nx * s.kern_ny, false);
+    vector<double> kern_buf(kern.size());
+    const auto &g = s.g;
+
+    const vector<double> image = m.samples((std::size_t)s.nx * s.ny, true);
+    vector<double> reduced((std::size_t)s.grid_nx() * s.grid_ny());
+    ASSERT_EQ(0, internal_reduce(image.data(), s.nx, s.ny, kern.data(), kern_buf.data(),
+                                 s.kern_nx, s.kern_ny, g.x0, g.dx, g.x1, g.y0, g.dy, g.y1,
+                                 reduced.data(), name));
+    ASSERT_TRUE(bits_equal(
+        convolve_model::reduce(handler, image, s.nx, s.ny, kern, s.kern_nx, s.kern_ny, g),
+        reduced));
+
+    const vector<double> small = m.samples(reduced.size(), true);
+    vector<double> expanded = m.samples(image.size(), true), expected = expanded;
+    ASSERT_EQ(0, internal_expand(small.data(), kern.data(), kern_buf.data(), s.kern_nx,
+                                 s.kern_ny, g.x0, g.dx, g.x1, g.y0, g.dy, g.y1, expanded.data(),
+                                 s.nx, s.ny, name));
+    convolve_model::expand(handler, small, kern, s.kern_nx, s.kern_ny, g, expected, s.nx, s.ny);
+    ASSERT_TRUE(bits_equal(expected, expanded));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Interior, Treatments, ::testing::ValuesIn(names),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                           std::string n = info.param;
+                           for (char &ch : n)
+                             if (ch == '-') ch = '_';
+                           return n;
+                         });
+
+// The circular pair by its value formula: every index taken modulo the
+// extent, positions row by row, taps row by row.
+int wrap_index(long long v, int n) { return (int)(((v % n) + n) % n); }
+
+vector<double> wrap_reduce_model(const vector<double> &in, const shape &s,
+                                 const vector<double> &kern) {
+  vector<double> out;
+  for (int y = s.g.y0; y < s.g.y1; y += s.g.dy)
+    for (int x = s.g.x0; x < s.g.x1; x += s.g.dx) {
+      double sum = 0.0;
+      for (int r = 0; r < s.kern_ny; ++r)
+        for (int c = 0; c < s.kern_nx; ++c)
+          sum = sum + in[(std::size_t)wrap_index(y - s.kern_ny / 2 + r, s.ny) * s.nx +
+                         wrap_index(x - s.kern_nx / 2 + c, s.nx)] *
+                          kern[(std::size_t)r * s.kern_nx + c];
+      out.push_back(sum);
+    }
+  return out;
+}
+
+void wrap_expand_model(const vector<double> &in, const shape &s, const vector<double> &kern,
+                       vector<double> &out) {
+  std::size_t next = 0;
+  for (int y = s.g.y0; y < s.g.y1; y += s.g.dy)
+    for (int x = s.g.x0; x < s.g.x1; x += s.g.dx) {
+      const double v = in[next++];
+      for (int r = 0; r < s.kern_ny; ++r)
+        for (int c = 0; c < s.kern_nx; ++c) {
+          double &t = out[(std::size_t)wrap_index(y - s.kern_ny / 2 + r, s.ny) * s.nx +
+                          wrap_index(x - s.kern_nx / 2 + c, s.nx)];
+          t = t + v * kern[(std::size_t)r * s.kern_nx + c];
+        }
+    }
+}
+
+// Grids that also run past either end by up to a kernel and a half (the
+// windows wrap there), and arrays down to the kernel's size.
+TEST(Circular, ReduceAndExpandMatchTheModel) {
+  maker m{std::mt19937_64(77)};
+  for (int trial = 0; trial < 300 && !HasFailure(); ++trial) {
+    shape s = random_shape(m);
+    s.g.x0 -= m.between(0, s.kern_nx / 2 + 1);
+    s.g.x1 += m.between(0, s.kern_nx + 1);
+    s.g.y0 -= m.between(0, s.kern_ny / 2 + 1);
+    s.g.y1 += m.between(0, s.kern_ny + 1);
+    SCOPED_TRACE(s.describe());
+    const auto &g = s.g;
+    const vector<double> kern = m.samples((std::size_t)s.kern_nx * s.kern_ny, true);
+    const vector<double> image = m.samples((std::size_t)s.nx * s.ny, true);
+    vector<double> reduced((std::size_t)s.grid_nx() * s.grid_ny());
+    ASSERT_EQ(0, internal_wrap_reduce(image.data(), s.nx, s.ny, kern.data(), s.kern_nx,
+                                      s.kern_ny, g.x0, g.dx, g.x1, g.y0, g.dy, g.y1,
+                                      reduced.data()));
+    ASSERT_TRUE(bits_equal(wrap_reduce_model(image, s, kern), reduced));
+
+    const vector<double> small = m.samples(reduced.size(), true);
+    vector<double> expanded = m.samples(image.size(), true), expected = expanded;
+    ASSERT_EQ(0, internal_wrap_expand(small.data(), kern.data(), s.kern_nx, s.kern_ny, g.x0,
+                                      g.dx, g.x1, g.y0, g.dy, g.y1, expanded.data(), s.nx,
+                                      s.ny));
+    wrap_expand_model(small, s, kern, expected);
+    ASSERT_TRUE(bits_equal(expected, expanded));
+  }
+}
+
+} // namespace

@@ -6,6 +6,8 @@
  * mexhost_call_gateway.  The gateway's frames hold nothing that needs
  * cleaning up (it allocates through the platform only). */
 #include <setjmp.h>
+#include <stdarg.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -56,4 +58,12 @@ void mexErrMsgTxt(const char *text) {
   }
   copy_message(text, call->message, call->message_size);
   longjmp(call->resume, 1);
+}
+
+int mexPrintf(const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  const int written = vprintf(format, args);
+  va_end(args);
+  return written;
 }

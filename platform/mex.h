@@ -5,8 +5,11 @@
  * calls our gateways make, declared as the platform's modules expect them.
  * It is valid C99 and C++; every function has C linkage.
  *
- *   libmx   matrices: mxCreateDoubleMatrix, mxGetPr, mxGetM, mxGetN
- *   libmex  the host's services: mexErrMsgTxt
+ *   libmx   matrices: mxCreateDoubleMatrix, mxGetPr, mxGetM, mxGetN;
+ *           mxDestroyArray; the class queries mxIsDouble, mxIsComplex,
+ *           mxIsSparse, mxIsChar, mxGetClassName; mxGetNumberOfElements,
+ *           mxGetNumberOfDimensions; mxGetString
+ *   libmex  the host's services: mexErrMsgTxt, mexPrintf
  *
  * A module exports two entry points of its own, declared at the end:
  * mexFunction (the gateway, called once per call from the host language)
@@ -19,6 +22,7 @@
 #ifndef MEXCONV_MEX_H
 #define MEXCONV_MEX_H
 
+#include <stdbool.h>
 #include <stddef.h>
 
 #ifdef __cplusplus
@@ -42,6 +46,30 @@ mwSize mxGetN(const mxArray *a);
 /* A new m x n double matrix, every element +0.0, or NULL when it cannot be
  * created.  The platform owns it once it is stored in an output slot. */
 mxArray *mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity);
+
+/* Frees a matrix the gateway created and did not store in an output slot;
+ * NULL is ignored. */
+void mxDestroyArray(mxArray *a);
+
+/* Class queries.  A double matrix may be sparse or complex as well; char
+ * arrays hold text.  mxGetClassName names the class ("double", "int32",
+ * "char", "cell", ...). */
+bool mxIsDouble(const mxArray *a);
+bool mxIsComplex(const mxArray *a);
+bool mxIsSparse(const mxArray *a);
+bool mxIsChar(const mxArray *a);
+const char *mxGetClassName(const mxArray *a);
+
+/* Number of elements (all dimensions), number of dimensions (2 or more). */
+size_t mxGetNumberOfElements(const mxArray *a);
+mwSize mxGetNumberOfDimensions(const mxArray *a);
+
+/* Copies the text of a char array into buffer (size bytes, NUL-terminated).
+ * Returns 0, or 1 when a is not a char array or the text does not fit. */
+int mxGetString(const mxArray *a, char *buffer, mwSize size);
+
+/* Prints on the host's output, printf-style. */
+int mexPrintf(const char *format, ...);
 
 /* Raises an error with the given message in the host.  Does not return:
  * control goes back to the host's call site and the gateway call ends. */

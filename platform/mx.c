@@ -48,3 +48,25 @@ double *mxGetPr(const mxArray *a) { return a->real; }
 mwSize mxGetM(const mxArray *a) { return a->rows; }
 
 mwSize mxGetN(const mxArray *a) { return a->columns; }
+
+/* Every matrix of this stand-in is a real, full double matrix of two
+ * dimensions; the class queries answer for that. */
+bool mxIsDouble(const mxArray *a) { return a != NULL; }
+
+bool mxIsComplex(const mxArray *a) { (void)a; return false; }
+
+bool mxIsSparse(const mxArray *a) { (void)a; return false; }
+
+bool mxIsChar(const mxArray *a) { (void)a; return false; }
+
+const char *mxGetClassName(const mxArray *a) { (void)a; return "double"; }
+
+size_t mxGetNumberOfElements(const mxArray *a) { return a->rows * a->columns; }
+
+mwSize mxGetNumberOfDimensions(const mxArray *a) { (void)a; return 2; }
+
+int mxGetString(const mxArray *a, char *buffer, mwSize size) {
+  (void)a;
+  if (size > 0) buffer[0] = '\0';
+  return 1; /* no char arrays here */
+}

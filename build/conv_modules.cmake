@@ -1,0 +1,45 @@
+# The convReduce and convExpand modules: the convolution library called from
+# MATLAB and Octave.  Included by build/CMakeLists.txt after the three module
+# files, with its names (mexconv_module, the library's sources, the needed
+# libraries) in scope.
+#
+# Each is built like colDots.mexa64 (x86-64, the version script mex.map,
+# mexFunction and mexVersion exported at MEX) from its gateway, the shared
+# argument checks and the whole library, the circular variants included.
+# The usage text a gateway prints is compiled from the help block of its .m
+# file (help_text.sh), and the .m file is laid out beside the module:
+#   modules/convReduce.mexa64  modules/convReduce.m   (likewise convExpand)
+#   octave/convReduce.mex      octave/convReduce.m
+# where octave/NAME.mex is a relative link to the packaged module, as for
+# colDots, so that Octave runs the very file the packaging produced and
+# `help NAME` finds the text.
+set(conv_help_dir ${CMAKE_CURRENT_BINARY_DIR}/help)
+set(conv_octave_dir ${CMAKE_BINARY_DIR}/octave)
+
+foreach(name convReduce convExpand)
+  set(help_m ${gateway_dir}/${name}.m)
+  set(help_h ${conv_help_dir}/${name}_help.h)
+  add_custom_command(OUTPUT ${help_h}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${conv_help_dir}
+    COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/help_text.sh ${help_m} ${help_h} ${name}_usage
+    DEPENDS ${help_m} ${CMAKE_CURRENT_SOURCE_DIR}/help_text.sh
+    VERBATIM)
+
+  mexconv_module(${name}_mexa64 ${name}.mexa64 64
+    ${gateway_dir}/${name}.cpp
+    ${gateway_dir}/conv_args.cpp
+    ${library_dir}/wrap.cpp
+    ${core_sources}
+    ${library_dir}/edges.cpp
+    ${gateway_dir}/mexversion.c
+    ${help_h}
+    NEEDED ${needed_x86_64})
+  target_include_directories(${name}_mexa64 PRIVATE ${gateway_dir} ${conv_help_dir})
+
+  add_custom_command(TARGET ${name}_mexa64 POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy ${help_m} ${module_dir}/${name}.m
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${conv_octave_dir}
+    COMMAND ${CMAKE_COMMAND} -E copy ${help_m} ${conv_octave_dir}/${name}.m
+    COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/${name}.mexa64 ${conv_octave_dir}/${name}.mex
+    VERBATIM)
+endforeach()

@@ -1,0 +1,69 @@
+% R = convExpand(SMALL, KERNEL, Name, Value, ...)
+%
+% Upsamples and convolves in one pass: places each sample of SMALL on its
+% point of a sampling grid in a larger array and adds KERNEL, scaled by the
+% sample and centred on that point, into it.  SMALL and KERNEL are real,
+% full double matrices.  SMALL(i, j) belongs to the grid point
+% (r, c) = Start + ([i j] - 1) .* Step, and adds SMALL(i, j) * KERNEL(a, b)
+% to R(r + a - cr, c + b - cc) for every tap (a, b), with (cr, cc) the
+% kernel centre: tap floor(n/2) + 1 along an axis of n taps, the middle tap
+% for odd n, the one after the middle for even n.  The kernel is used as
+% stored (not mirrored), the same way convReduce uses it.
+%
+% Rows run along the library's x axis and columns along its y axis, for
+% SMALL, the kernel and the result alike: nothing is transposed.  SMALL must
+% have one row per grid row and one column per grid column.
+%
+% Options (names are case-insensitive):
+%   'Boundary'   what happens to what lands past the edges; the picture
+%                shows how the array continues past its edges, for a b c d:
+%                  'dont-compute'  a sample whose window hangs over an edge
+%                                  adds nothing
+%                  'zero'          0 0 | a b c d | 0 0: what falls outside
+%                                  is dropped (the exact transpose of
+%                                  convReduce with 'zero')
+%                  'repeat'        a a | a b c d | d d
+%                  'reflect1'      c b | a b c d | c b   (default)
+%                  'reflect2'      b a | a b c d | d c
+%                  'qreflect2'     the exact transpose of convReduce with
+%                                  'reflect2'
+%                  'extend'        2a-c 2a-b | a b c d | 2d-c 2d-b
+%                  'ereflect'      the exact transpose of convReduce with
+%                                  'ereflect'
+%                  'circular'      c d | a b c d | a b   (periodic; the
+%                                  exact transpose of convReduce with it)
+%                With 'repeat', 'reflect1', 'reflect2' and 'extend' the
+%                samples near an edge also add their images past the edge
+%                (mirror images, or copies of an edge sample) where those
+%                reach back inside.  Treatment names are matched
+%                case-insensitively.
+%   'Step'       [rowStep colStep], or one scalar for both; default 1.
+%   'Start'      first grid point, 1-based [row col]; default [1 1].
+%   'Stop'       last grid point allowed, 1-based and inclusive [row col];
+%                default 'OutputSize'.
+%   'OutputSize' [rows cols] of the result; default size('Into') when
+%                'Into' is given, else Step .* size(SMALL).
+%   'Into'       an array of 'OutputSize' to add into; default zeros.
+% Every pair may also be given as one scalar for both axes.
+%
+% Limits: KERNEL may not be larger than the output, except with
+% 'circular'.  With 'reflect1', 'reflect2', 'qreflect2', 'extend' and
+% 'ereflect' every grid point must lie inside the output; 'zero',
+% 'dont-compute' and 'repeat' also allow grid points outside it (but not
+% past the last row or column along an axis where KERNEL is one tap long);
+% 'circular' allows any grid point.  Positions, steps and sizes are whole
+% numbers up to 2^29.
+%
+% Exactness: every product is rounded and added to the result on its own,
+% in a fixed order; results are reproducible to the last bit.
+%
+% Example: one level of a Laplacian pyramid,
+%   k = [1 4 6 4 1] / 16;  K = k' * k;
+%   small = convReduce(img, K, 'Step', 2);
+%   up = convExpand(small, 4 * K, 'Step', 2, 'OutputSize', size(img));
+%   detail = img - up;
+%
+% convExpand() prints this text.  See also convReduce.
+function varargout = convExpand(varargin)
+  error("convExpand: the MEX module convExpand.mex (convExpand.mexa64) is not on the path");
+end

@@ -1,0 +1,59 @@
+% R = convReduce(IMAGE, KERNEL, Name, Value, ...)
+%
+% Correlates IMAGE with KERNEL and keeps the samples of a sampling grid:
+% filtering and subsampling in one pass.  The kernel is not mirrored (as
+% filter2, not conv2).  IMAGE and KERNEL are real, full double matrices.
+%
+% R(i, j) is the sum over the taps of KERNEL of KERNEL(a, b) times the
+% image sample under it, with the kernel centred on grid point (i, j):
+%   R(i, j) = sum over a, b of KERNEL(a, b) * P(r + a - cr, c + b - cc)
+% where (r, c) = Start + ([i j] - 1) .* Step is the grid point, (cr, cc) the
+% kernel centre and P the image continued past its edges by the boundary
+% treatment.  The kernel centre is tap floor(n/2) + 1 along an axis of n
+% taps: the middle tap for odd n, the one after the middle for even n.
+%
+% Rows run along the library's x axis and columns along its y axis, for the
+% image and the kernel alike: nothing is transposed.  R has one row per
+% grid row and one column per grid column.
+%
+% Options (names are case-insensitive):
+%   'Boundary'  how the image continues past its edges, shown for a b c d:
+%                 'dont-compute'  a window that hangs over an edge gives 0
+%                 'zero'          0 0 | a b c d | 0 0
+%                 'repeat'        a a | a b c d | d d
+%                 'reflect1'      c b | a b c d | c b   (default)
+%                 'reflect2'      b a | a b c d | d c
+%                 'qreflect2'     as 'reflect2' here; differs in convExpand
+%                 'extend'        2a-c 2a-b | a b c d | 2d-c 2d-b
+%                 'ereflect'      as 'reflect1', the taps on the edge row or
+%                                 column weighted by sqrt(2), the kernel
+%                                 rescaled to its own Euclidean norm
+%                 'circular'      c d | a b c d | a b   (periodic)
+%               Treatment names are matched case-insensitively.
+%   'Step'      [rowStep colStep], or one scalar for both; default 1.
+%   'Start'     first grid point, 1-based [row col]; default [1 1].
+%   'Stop'      last grid point allowed, 1-based and inclusive [row col];
+%               default size(IMAGE).  The grid is Start, Start + Step, ...
+%               up to Stop on each axis; Start > Stop gives an empty grid.
+% Every pair may also be given as one scalar for both axes.
+%
+% Limits: KERNEL may not be larger than IMAGE, except with 'circular'.
+% With 'reflect1', 'reflect2', 'qreflect2', 'extend' and 'ereflect' every
+% grid point must lie inside IMAGE; 'zero', 'dont-compute' and 'repeat'
+% also allow grid points outside it (but not past the last row or column
+% along an axis where KERNEL is one tap long); 'circular' allows any grid
+% point.  Positions and steps are whole numbers up to 2^29 in magnitude.
+%
+% Exactness: every sum starts at +0 and adds one rounded product at a time,
+% the taps in column-major order (rows inner); where a window crosses an
+% edge, the folded taps are summed into one adjusted kernel first, so the
+% result agrees with padding and filter2 to rounding there.
+%
+% Example: blur with a 5-tap binomial kernel and halve both extents,
+%   k = [1 4 6 4 1] / 16;
+%   small = convReduce(img, k' * k, 'Step', 2);
+%
+% convReduce() prints this text.  See also convExpand.
+function varargout = convReduce(varargin)
+  error("convReduce: the MEX module convReduce.mex (convReduce.mexa64) is not on the path");
+end

@@ -14,8 +14,7 @@ struct avx2_ops {
   static vec load(const double *p) { return _mm256_load_pd(p); }
   static vec loadu(const double *p) { return _mm256_loadu_pd(p); }
   static void storeu(double *p, vec v) { _mm256_storeu_pd(p, v); }
-  static vec broadcast(const double *p) { return _mm256_broadcast_sd(p); }
-  static vec mul(vec a, vec b) { return _mm256_mul_pd(a, b); }
+  static vec times(vec a, const double *p) { return _mm256_mul_pd(a, _mm256_broadcast_sd(p)); }
   static vec add(vec a, vec b) { return _mm256_add_pd(a, b); }
 };
 
@@ -24,5 +23,5 @@ struct avx2_ops {
 } // namespace
 
 void mexconv::column_dots_avx2(const double *A, long len, long width, double *R) {
-  column_dots_blocked<avx2_ops, 8, 6, 128, 160>(A, len, width, R);
+  column_dots_blocked<avx2_ops, 8, 6, 512, 48>(A, len, width, R);
 }

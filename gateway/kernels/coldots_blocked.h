@@ -5,7 +5,7 @@
 // a shared inline copy could be the wrong level's code).
 //
 // V provides: vec, lanes, zero(), load(p) (64-byte aligned), loadu(p),
-// storeu(p, v), broadcast(p), mul(a, b), add(a, b).
+// storeu(p, v), add(a, b), and times(a, p): each lane of a multiplied by *p.
 //
 // Walk. The stored half of R is R[i*width + k] for k >= i: column i, rows
 // i .. width-1, so a column of R runs along k. A tile covers MR consecutive
@@ -15,8 +15,10 @@
 //
 //   for each block of KBLOCK columns k (packed: the panel stays in L2)
 //     for each chunk of at most KC rows l (partial sums wait in R)
-//       for each group of NR columns i <= the block's last k (packed, L1)
+//       for each group of NR columns i <= the block's last k
 //         for each MR-wide panel of the block holding some k >= i: one tile
+//
+// Only the k side is packed; the NR columns of i are read where they are.
 //
 // Packed panels store, for each l, the panel's columns side by side, padded
 // with zeros past the last column; a padded lane computes a value nobody
@@ -29,45 +31,46 @@
 
 inline long min_of(long a, long b) { return a < b ? a : b; }
 
-// One MR x NR tile over `steps` values of l. c points at element (row k0,
-// column i0) of a column-major array with column stride ldc. A fresh tile
-// starts every sum at +0.0; a resumed one continues from the stored sums.
+// One MR x NR tile over `steps` values of l. The MR values of k come from a
+// packed panel; the NR values of i are broadcast from the NR columns
+// i_column[j], read in place. c points at element (row k0, column i0) of a
+// column-major array with column stride ldc. A fresh tile starts every sum at
+// +0.0; a resumed one continues from the stored sums.
 template <class V, int MR, int NR>
 inline __attribute__((always_inline)) void
-tile_kernel(const double *__restrict k_panel, const double *__restrict i_panel,
+tile_kernel(const double *__restrict k_panel, const double *const *i_column,
             long steps, double *__restrict c, long ldc, bool resume) {
   constexpr int per_column = MR / V::lanes;
   typename V::vec sum[NR][per_column];
   if (resume) {
 #pragma GCC unroll 16
     for (int j = 0; j < NR; ++j)
-#pragma GCC unroll 4
+#pragma GCC unroll 8
       for (int v = 0; v < per_column; ++v)
         sum[j][v] = V::loadu(c + j * ldc + v * V::lanes);
   } else {
 #pragma GCC unroll 16
     for (int j = 0; j < NR; ++j)
-#pragma GCC unroll 4
+#pragma GCC unroll 8
       for (int v = 0; v < per_column; ++v) sum[j][v] = V::zero();
   }
+  const double *column[NR];
+#pragma GCC unroll 16
+  for (int j = 0; j < NR; ++j) column[j] = i_column[j];
   for (long l = 0; l < steps; ++l) {
     typename V::vec a_k[per_column];
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int v = 0; v < per_column; ++v)
-      a_k[v] = V::load(k_panel + v * V::lanes);
+      a_k[v] = V::load(k_panel + l * MR + v * V::lanes);
 #pragma GCC unroll 16
-    for (int j = 0; j < NR; ++j) {
-      const typename V::vec a_i = V::broadcast(i_panel + j);
-#pragma GCC unroll 4
+    for (int j = 0; j < NR; ++j)
+#pragma GCC unroll 8
       for (int v = 0; v < per_column; ++v)
-        sum[j][v] = V::add(sum[j][v], V::mul(a_i, a_k[v]));
-    }
-    k_panel += MR;
-    i_panel += NR;
+        sum[j][v] = V::add(sum[j][v], V::times(a_k[v], column[j] + l));
   }
 #pragma GCC unroll 16
   for (int j = 0; j < NR; ++j)
-#pragma GCC unroll 4
+#pragma GCC unroll 8
     for (int v = 0; v < per_column; ++v)
       V::storeu(c + j * ldc + v * V::lanes, sum[j][v]);
 }
@@ -96,7 +99,7 @@ void pack_columns(const double *A, long len, long first, long count,
 // buffer of the full shape, with only its rows_valid x columns_valid part
 // read from and written to R.
 template <class V, int MR, int NR>
-void edge_tile(const double *k_panel, const double *i_panel, long steps,
+void edge_tile(const double *k_panel, const double *const *i_column, long steps,
                double *c, long ldc, long rows_valid, long columns_valid,
                bool resume) {
   alignas(64) double buffer[MR * NR];
@@ -105,9 +108,20 @@ void edge_tile(const double *k_panel, const double *i_panel, long steps,
       buffer[j * MR + r] = resume && j < columns_valid && r < rows_valid
                                ? c[j * ldc + r]
                                : 0.0;
-  tile_kernel<V, MR, NR>(k_panel, i_panel, steps, buffer, MR, resume);
+  tile_kernel<V, MR, NR>(k_panel, i_column, steps, buffer, MR, resume);
   for (long j = 0; j < columns_valid; ++j)
     for (long r = 0; r < rows_valid; ++r) c[j * ldc + r] = buffer[j * MR + r];
+}
+
+// Asks for the MR x NR tile at c (column stride ldc) to be brought into the
+// cache while the current tile computes, so the next one finds its partial
+// sums there.
+template <int MR, int NR>
+inline void prefetch_tile(const double *c, long ldc) {
+  constexpr int lines_per_column = (MR * 8 + 63) / 64;
+  for (int j = 0; j < NR; ++j)
+    for (int line = 0; line < lines_per_column; ++line)
+      __builtin_prefetch(c + j * ldc + line * 8, 1, 3);
 }
 
 // Copies the stored half (R[i*width + k], k > i) onto its mirror
@@ -134,17 +148,24 @@ void column_dots_blocked(const double *A, long len, long width, double *R) {
     return;
   }
   alignas(64) double k_packed[KBLOCK * KC];
-  alignas(64) double i_packed[NR * KC];
+  // Chunks of equal length, so that no short last chunk pays a whole pass
+  // of loading and storing partial sums.
+  const long chunks = (len + KC - 1) / KC;
+  const long chunk_steps = (len + chunks - 1) / chunks;
   for (long k_base = 0; k_base < width; k_base += KBLOCK) {
     const long k_count = min_of(KBLOCK, width - k_base);
     const long i_end = k_base + k_count; // the block needs only i <= k
-    for (long l_base = 0; l_base < len; l_base += KC) {
-      const long steps = min_of(KC, len - l_base);
+    for (long l_base = 0; l_base < len; l_base += chunk_steps) {
+      const long steps = min_of(chunk_steps, len - l_base);
       const bool resume = l_base > 0;
       pack_columns<MR>(A, len, k_base, k_count, l_base, steps, k_packed);
       for (long i_base = 0; i_base < i_end; i_base += NR) {
         const long i_count = min_of(NR, width - i_base);
-        pack_columns<NR>(A, len, i_base, i_count, l_base, steps, i_packed);
+        // The group's columns are broadcast in place; past the last column
+        // the last one stands in, for lanes whose results nobody reads.
+        const double *i_column[NR];
+        for (long j = 0; j < NR; ++j)
+          i_column[j] = A + (i_base + min_of(j, i_count - 1)) * len + l_base;
         // Panels ending below i_base hold only elements of the mirror half.
         const long first_panel = i_base > k_base ? (i_base - k_base) / MR : 0;
         for (long p = first_panel; p * MR < k_count; ++p) {
@@ -152,11 +173,17 @@ void column_dots_blocked(const double *A, long len, long width, double *R) {
           const double *k_panel = k_packed + p * MR * steps;
           double *c = R + i_base * width + k0;
           const long rows_valid = min_of(MR, width - k0);
-          if (rows_valid == MR && i_count == NR)
-            tile_kernel<V, MR, NR>(k_panel, i_packed, steps, c, width, resume);
-          else
-            edge_tile<V, MR, NR>(k_panel, i_packed, steps, c, width,
-                                 rows_valid, i_count, resume);
+          if (rows_valid == MR && i_count == NR) {
+            // The next tile along k, or else the first of the next group.
+            const long next_p = (p + 1) * MR < k_count ? p + 1 : first_panel;
+            const long next_i = next_p == p + 1 ? i_base : i_base + NR;
+            if (next_i + NR <= width)
+              prefetch_tile<MR, NR>(R + next_i * width + k_base + next_p * MR, width);
+            tile_kernel<V, MR, NR>(k_panel, i_column, steps, c, width, resume);
+          } else {
+            edge_tile<V, MR, NR>(k_panel, i_column, steps, c, width, rows_valid,
+                                 i_count, resume);
+          }
         }
       }
     }

@@ -13,8 +13,7 @@ struct sse2_ops {
   static vec load(const double *p) { return _mm_load_pd(p); }
   static vec loadu(const double *p) { return _mm_loadu_pd(p); }
   static void storeu(double *p, vec v) { _mm_storeu_pd(p, v); }
-  static vec broadcast(const double *p) { return _mm_load1_pd(p); }
-  static vec mul(vec a, vec b) { return _mm_mul_pd(a, b); }
+  static vec times(vec a, const double *p) { return _mm_mul_pd(a, _mm_load1_pd(p)); }
   static vec add(vec a, vec b) { return _mm_add_pd(a, b); }
 };
 
@@ -23,5 +22,5 @@ struct sse2_ops {
 } // namespace
 
 void mexconv::column_dots_sse2(const double *A, long len, long width, double *R) {
-  column_dots_blocked<sse2_ops, 4, 6, 128, 160>(A, len, width, R);
+  column_dots_blocked<sse2_ops, 4, 6, 512, 48>(A, len, width, R);
 }

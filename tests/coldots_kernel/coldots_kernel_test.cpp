@@ -55,13 +55,14 @@ protected:
   }
 };
 
-// Degenerate shapes, shapes around the tile sizes (4, 6, 8, 24), past one
-// chunk of rows (128) and past one block of columns (160, 168).
+// Degenerate shapes, shapes around the tile sizes (4, 6, 8, 24) and the
+// block of 48 columns, and lengths that need two or three chunks of rows
+// (at most 512 each).
 const shape shapes[] = {
-    {0, 0},    {0, 5},     {5, 0},     {1, 1},     {1, 37},   {37, 1},
-    {2, 3},    {3, 2},     {7, 9},     {23, 25},   {24, 8},   {25, 9},
-    {48, 24},  {129, 170}, {300, 17},  {17, 300},  {257, 200}, {130, 337},
-    {384, 169}};
+    {0, 0},    {0, 5},     {5, 0},    {1, 1},    {1, 37},   {37, 1},
+    {2, 3},    {3, 2},     {7, 9},    {23, 25},  {24, 8},   {25, 9},
+    {48, 24},  {49, 48},   {97, 49},  {17, 130}, {300, 17}, {513, 50},
+    {1100, 31}, {1025, 73}, {260, 221}};
 
 TEST_P(ColumnDotsLevel, MatchesThePlainLoopOnManyShapes) {
   unsigned seed = 1;
@@ -77,22 +78,23 @@ TEST_P(ColumnDotsLevel, MatchesThePlainLoopOnManyShapes) {
 // processor's default NaN (the one inf - inf and 0 * inf produce), so the
 // result does not depend on which operand of a multiply or add came first.
 TEST_P(ColumnDotsLevel, MatchesThePlainLoopWithSpecialValues) {
-  const shape s{150, 61};
+  const shape s{600, 61};
   std::vector<double> a = random_matrix(s, 99);
   const double inf = std::numeric_limits<double>::infinity();
   const double machine_nan = -std::numeric_limits<double>::quiet_NaN();
   for (long l = 0; l < s.len; ++l) {
-    a[3 * s.len + l] = -0.0;                       // a column of -0.0
-    a[4 * s.len + l] = l % 2 ? -0.0 : 0.0;          // mixed signed zeros
+    a[3 * s.len + l] = -0.0;              // a column of -0.0
+    a[4 * s.len + l] = l % 2 ? -0.0 : 0.0; // mixed signed zeros
   }
   a[10 * s.len + 7] = inf;
   a[11 * s.len + 7] = -inf; // column 10 . column 11 meets inf * -inf
-  a[12 * s.len + 140] = inf;
-  a[12 * s.len + 141] = -inf; // inf + -inf within one column's sums
+  // inf and -inf in one column, in the second chunk of rows: its sums with
+  // other columns meet inf + -inf.
+  a[12 * s.len + 340] = inf;
+  a[12 * s.len + 341] = -inf;
   a[30 * s.len + 0] = machine_nan;
-  a[59 * s.len + 149] = machine_nan;
-  a[60 * s.len + 3] = 0.0;
-  a[60 * s.len + 4] = inf;
+  a[59 * s.len + 599] = machine_nan;
+  a[60 * s.len + 4] = inf; // 0 * inf against the zero columns 3 and 4
 
   const std::vector<double> expected = reference_of(a, s);
   EXPECT_TRUE(bits_equal(expected, kernel_result(level().fill, a, s)));

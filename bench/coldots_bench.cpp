@@ -1,0 +1,235 @@
+// colDots throughput, single-threaded, side by side in one run: the plain
+// loop, the kernel at each instruction-set level this processor has, the
+// x86-64 module called through the platform (result creation included), and
+// OpenBLAS's dsyrk computing one triangle of the same product. Throughput
+// counts len*width*(width+1) flops per call: the products and sums of the
+// width*(width+1)/2 distinct inner products. Ends with a table of ratios.
+//
+// Run with OPENBLAS_NUM_THREADS=1 (make bench does).
+#include <cblas.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "coldots_kernel.h"
+
+#ifdef COLDOTS_MODULE
+#include <dlfcn.h>
+
+#include "host_api.h"
+#endif
+
+namespace {
+
+struct shape {
+  long len, width;
+  std::string label() const { return std::to_string(len) + "x" + std::to_string(width); }
+  double flops() const { return double(len) * double(width) * double(width + 1); }
+};
+
+const shape shapes[] = {{200, 200}, {1000, 1000}, {2000, 2000}, {4000, 500}, {500, 4000}};
+
+std::vector<double> random_matrix(shape s) {
+  std::mt19937_64 engine(s.len * 7919 + s.width);
+  std::uniform_real_distribution<double> value(-1.0, 1.0);
+  std::vector<double> a(s.len * s.width);
+  for (double &v : a) v = value(engine);
+  return a;
+}
+
+void count_flops(benchmark::State &state, shape s) {
+  state.counters["GFLOP/s"] = benchmark::Counter(
+      s.flops() / 1e9, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// Results of the plain loop per shape, against which every other colDots
+// contender is checked bit for bit once it has been timed.
+using reference_results = std::map<std::string, std::vector<double>>;
+
+void check_against_reference(benchmark::State &state, const reference_results &references,
+                             shape s, const double *result) {
+  const auto found = references.find(s.label());
+  if (found == references.end()) return;
+  if (std::memcmp(found->second.data(), result, found->second.size() * sizeof(double)) != 0)
+    state.SkipWithError("result differs from the plain loop");
+}
+
+void run_fill(benchmark::State &state, mexconv::column_dots_fn fill, shape s,
+              const reference_results &references) {
+  const std::vector<double> a = random_matrix(s);
+  std::vector<double> r(s.width * s.width);
+  for (auto _ : state) {
+    fill(a.data(), s.len, s.width, r.data());
+    benchmark::DoNotOptimize(r.data());
+    benchmark::ClobberMemory();
+  }
+  count_flops(state, s);
+  check_against_reference(state, references, s, r.data());
+}
+
+void run_openblas(benchmark::State &state, shape s) {
+  const std::vector<double> a = random_matrix(s);
+  std::vector<double> c(s.width * s.width);
+  for (auto _ : state) {
+    cblas_dsyrk(CblasColMajor, CblasUpper, CblasTrans, int(s.width), int(s.len), 1.0,
+                a.data(), int(s.len), 0.0, c.data(), int(s.width));
+    benchmark::DoNotOptimize(c.data());
+    benchmark::ClobberMemory();
+  }
+  count_flops(state, s);
+}
+
+#ifdef COLDOTS_MODULE
+// Standard output goes to /dev/null while the module runs, since it warns
+// on every call for a matrix wider than long.
+struct silenced_stdout {
+  int saved;
+  silenced_stdout() {
+    std::fflush(stdout);
+    saved = dup(1);
+    const int null_device = open("/dev/null", O_WRONLY);
+    dup2(null_device, 1);
+    close(null_device);
+  }
+  ~silenced_stdout() {
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+  }
+};
+
+void run_module(benchmark::State &state, mex_gateway *gateway, shape s,
+                const reference_results &references) {
+  const std::vector<double> a = random_matrix(s);
+  mxArray *input = mexhost_new_matrix(s.len, s.width);
+  for (std::size_t e = 0; e < a.size(); ++e) mxGetPr(input)[e] = a[e];
+  const mxArray *prhs[1] = {input};
+  mxArray *plhs[1] = {nullptr};
+  char message[128];
+  std::vector<double> last;
+  {
+    silenced_stdout quiet;
+    for (auto _ : state) {
+      if (mexhost_call_gateway(gateway, 1, plhs, 1, prhs, message, sizeof message) != 0) {
+        state.SkipWithError(message);
+        break;
+      }
+      benchmark::ClobberMemory();
+      state.PauseTiming();
+      last.assign(mxGetPr(plhs[0]), mxGetPr(plhs[0]) + s.width * s.width);
+      mxDestroyArray(plhs[0]);
+      plhs[0] = nullptr;
+      state.ResumeTiming();
+    }
+  }
+  mxDestroyArray(input);
+  count_flops(state, s);
+  if (last.size() == std::size_t(s.width * s.width))
+    check_against_reference(state, references, s, last.data());
+}
+#endif
+
+// Keeps each run's throughput for the closing table of ratios.
+class ratio_reporter : public benchmark::ConsoleReporter {
+public:
+  std::map<std::string, double> gflops; // by registered name
+  void ReportRuns(const std::vector<Run> &runs) override {
+    for (const Run &run : runs) {
+      const auto counter = run.counters.find("GFLOP/s");
+      if (!run.error_occurred && counter != run.counters.end())
+        gflops[run.run_name.function_name] = counter->second.value;
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+};
+
+void print_ratios(const ratio_reporter &reporter, const std::vector<std::string> &contenders) {
+  auto find = [&](const std::string &name) {
+    const auto it = reporter.gflops.find(name);
+    return it == reporter.gflops.end() ? std::nan("") : it->second;
+  };
+  std::printf("\nGFLOP/s, and each contender's throughput relative to OpenBLAS dsyrk\n");
+  std::printf("%-10s", "A");
+  for (const std::string &c : contenders) std::printf(" %16s", c.c_str());
+  std::printf("\n");
+  for (const shape s : shapes) {
+    const double blas = find("colDots/openblas_dsyrk/" + s.label());
+    std::printf("%-10s", s.label().c_str());
+    for (const std::string &c : contenders) {
+      const double value = find("colDots/" + c + "/" + s.label());
+      std::printf("  %6.2f (%5.2fx)", value, value / blas);
+    }
+    std::printf("\n");
+  }
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::AddCustomContext("openblas_core", openblas_get_corename());
+  benchmark::AddCustomContext("openblas_threads", std::to_string(openblas_get_num_threads()));
+
+  reference_results references;
+  std::vector<std::string> contenders = {"reference"};
+  for (int i = 0; i < mexconv::column_dots_level_count; ++i)
+    if (mexconv::column_dots_level_available(mexconv::column_dots_levels[i]))
+      contenders.push_back(mexconv::column_dots_levels[i].name);
+#ifdef COLDOTS_MODULE
+  void *module = dlopen(COLDOTS_MODULE, RTLD_NOW | RTLD_LOCAL);
+  mex_gateway *gateway =
+      module ? reinterpret_cast<mex_gateway *>(dlsym(module, "mexFunction")) : nullptr;
+  if (gateway == nullptr) {
+    std::fprintf(stderr, "cannot load %s: %s\n", COLDOTS_MODULE, dlerror());
+    return 1;
+  }
+  contenders.push_back("module");
+#endif
+  contenders.push_back("openblas_dsyrk");
+
+  for (const shape s : shapes) {
+    const std::string tail = "/" + s.label();
+    benchmark::RegisterBenchmark(("colDots/reference" + tail).c_str(),
+                                 [s, &references](benchmark::State &state) {
+                                   const std::vector<double> a = random_matrix(s);
+                                   std::vector<double> r(s.width * s.width);
+                                   for (auto _ : state) {
+                                     mexconv::column_dots_reference(a.data(), s.len, s.width,
+                                                                    r.data());
+                                     benchmark::ClobberMemory();
+                                   }
+                                   count_flops(state, s);
+                                   references[s.label()] = r;
+                                 })
+        ->Unit(benchmark::kMillisecond)->UseRealTime();
+    for (int i = 0; i < mexconv::column_dots_level_count; ++i) {
+      const mexconv::column_dots_level &level = mexconv::column_dots_levels[i];
+      if (!mexconv::column_dots_level_available(level)) continue;
+      benchmark::RegisterBenchmark(("colDots/" + std::string(level.name) + tail).c_str(),
+                                   run_fill, level.fill, s, std::cref(references))
+          ->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
+#ifdef COLDOTS_MODULE
+    benchmark::RegisterBenchmark(("colDots/module" + tail).c_str(), run_module, gateway, s,
+                                 std::cref(references))
+        ->Unit(benchmark::kMillisecond)->UseRealTime();
+#endif
+    benchmark::RegisterBenchmark(("colDots/openblas_dsyrk" + tail).c_str(), run_openblas, s)
+        ->Unit(benchmark::kMillisecond)->UseRealTime();
+  }
+
+  ratio_reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  print_ratios(reporter, contenders);
+  return 0;
+}

@@ -22,6 +22,10 @@
 
 #include "mex.h"
 
+#if defined(__x86_64__)
+#include "coldots_kernel.h"
+#endif
+
 namespace {
 
 #if defined(__i386__)
@@ -34,6 +38,11 @@ using column_sum = double;
 // (len x width, column-major): for i <= k, the sum over l of
 // A[i*len + l] * A[k*len + l] goes to R[i*width + k], then R[k*width + i].
 void fill_column_dots(const double *A, int len, int width, double *R) {
+#if defined(__x86_64__)
+  // Packed, blocked vector kernels, the widest the processor has: the same
+  // bits as the loop below, many times faster.
+  mexconv::column_dots(A, len, width, R);
+#else
   for (int i = 0; i < width; i++) {
     for (int k = i; k < width; k++) {
       column_sum s = 0.0;
@@ -44,6 +53,7 @@ void fill_column_dots(const double *A, int len, int width, double *R) {
       R[k * width + i] = stored;
     }
   }
+#endif
 }
 
 } // namespace

@@ -24,16 +24,18 @@ void reduce_block_scalar(const reduce_block &b) {
 namespace {
 
 // Adds the contribution of grid point (i, j): the scaled kernel, taps in
-// row-major order.
+// row-major order, on the columns inside the clip.
 void expand_point_scalar(const expand_block &b, int i, int j) {
   const std::ptrdiff_t out_nx = b.out_nx;
   const double v = b.in[(std::ptrdiff_t)j * b.in_stride + i];
-  double *window = b.out + (std::ptrdiff_t)(b.oy0 + (std::ptrdiff_t)j * b.dy) * out_nx +
-                   b.ox0 + (std::ptrdiff_t)i * b.dx;
-  const double *tap = b.kern;
-  for (int r = 0; r < b.kern_ny; ++r, window += out_nx)
-    for (int c = 0; c < b.kern_nx; ++c)
-      window[c] = window[c] + v * *tap++;
+  const std::ptrdiff_t ox = b.ox0 + (std::ptrdiff_t)i * b.dx;
+  double *window = b.out + (std::ptrdiff_t)(b.oy0 + (std::ptrdiff_t)j * b.dy) * out_nx + ox;
+  const std::ptrdiff_t c_lo = b.clip_lo > ox ? b.clip_lo - ox : 0;
+  const std::ptrdiff_t c_hi = b.clip_hi - ox < b.kern_nx ? b.clip_hi - ox : b.kern_nx;
+  const double *taps = b.kern;
+  for (int r = 0; r < b.kern_ny; ++r, window += out_nx, taps += b.kern_nx)
+    for (std::ptrdiff_t c = c_lo; c < c_hi; ++c)
+      window[c] = window[c] + v * taps[c];
 }
 
 } // namespace
@@ -73,18 +75,19 @@ unsigned long long read_xcr0() {
   return ((unsigned long long)hi << 32) | lo;
 }
 
+// Two cpuid instructions (each one costs microseconds under a hypervisor).
+// Leaf 1 exists on every x86-64 CPU; a CPU that reports AVX and XSAVE there
+// also has leaf 7, since its XSAVE state is described by the later leaf 13.
 cpu_features query_cpu() {
-  cpu_features f{false, false, false};
+  cpu_features f{true, false, false}; // SSE2 is part of x86-64
   unsigned eax, ebx, ecx, edx;
-  if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return f;
-  f.sse2 = (edx & bit_SSE2) != 0;
+  __cpuid(1, eax, ebx, ecx, edx);
   const bool osxsave = (ecx & bit_OSXSAVE) != 0;
   const bool avx = (ecx & bit_AVX) != 0;
   if (!osxsave || !avx) return f;
   const unsigned long long xcr0 = read_xcr0();
-  const bool ymm_saved = (xcr0 & 0x6) == 0x6;           // XMM and YMM state
+  const bool ymm_saved = (xcr0 & 0x6) == 0x6;                // XMM and YMM state
   const bool zmm_saved = ymm_saved && (xcr0 & 0xe0) == 0xe0; // opmask, ZMM_Hi256, Hi16_ZMM
-  if (__get_cpuid_max(0, nullptr) < 7) return f;
   __cpuid_count(7, 0, eax, ebx, ecx, edx);
   f.avx2 = ymm_saved && (ebx & bit_AVX2) != 0;
   f.avx512f = zmm_saved && f.avx2 && (ebx & bit_AVX512F) != 0;

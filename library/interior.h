@@ -6,6 +6,7 @@
 // Internal to the library (C++ only); not part of the public interface.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 
 namespace mexconv {
@@ -46,6 +47,11 @@ struct expand_block {
   // false: the column-by-column order above (i outer, j inner); true: row
   // by row (j outer, i inner), the order of the circular expand.
   bool rows_first = false;
+  // Only the columns clip_lo <= x < clip_hi of `out` are added to; the
+  // contributions elsewhere are left out.  This lets a caller add one part
+  // of the columns now and the rest in another order.
+  int clip_lo = 0;
+  int clip_hi = INT_MAX;
 };
 
 // The definitions of the results: plain loops in exactly the order above.
@@ -82,7 +88,10 @@ void expand_block_avx2(const expand_block &b);
 void reduce_block_avx512(const reduce_block &b);
 void expand_block_avx512(const expand_block &b);
 
-// What the library calls: the kernel of best_level(), chosen on each call.
+// What the library calls: the kernels of best_level(), chosen on each call.
+// Asking the CPU takes a few microseconds; a caller that hands over many
+// small blocks asks once with best_kernels() and uses what it returns.
+const block_kernels &best_kernels();
 void reduce_block_run(const reduce_block &b);
 void expand_block_run(const expand_block &b);
 

@@ -369,68 +369,86 @@ inline void expand_group_step2(const expand_block &b, const out_row &row, int m0
   }
 }
 
-// The samples of phase p outside the lanes [done_lo, done_hi) that the
-// vector code did: the block's left and right fringes, where some grid
-// points of a full window are missing, and the leftovers.
+// The number of lanes m of phase p with p + m dx < u: the first lane at or
+// past column u.
+inline int lanes_before(int u, int p, int dx) { return u <= p ? 0 : (u - p + dx - 1) / dx; }
+
+// The samples of phase p in the columns [u_lo, u_hi) outside the lanes
+// [done_lo, done_hi) that the vector code did: the block's left and right
+// fringes, where some grid points of a full window are missing, and the
+// leftovers.
 inline void expand_phase_rest(const expand_block &b, const out_row &row, int p, int done_lo,
-                              int done_hi, int width, double *out_row_ptr) {
-  int m = 0;
-  for (; m < done_lo && p + m * b.dx < width; ++m)
-    expand_sample(b, row, p + m * b.dx, out_row_ptr + p + (index_t)m * b.dx);
-  for (m = done_hi > done_lo ? done_hi : done_lo; p + (index_t)m * b.dx < width; ++m)
-    expand_sample(b, row, p + m * b.dx, out_row_ptr + p + (index_t)m * b.dx);
+                              int done_hi, int u_lo, int u_hi, double *out_row_ptr) {
+  const int m_lo = lanes_before(u_lo, p, b.dx), m_hi = lanes_before(u_hi, p, b.dx);
+  auto sample = [&](int m) {
+    const int u = p + m * b.dx;
+    expand_sample(b, row, u, out_row_ptr + u);
+  };
+  const int gap_lo = done_lo > m_lo ? done_lo : m_lo;
+  const int gap_hi = done_hi > gap_lo ? done_hi : gap_lo;
+  for (int m = m_lo; m < gap_lo && m < m_hi; ++m) sample(m);
+  for (int m = gap_hi; m < m_hi; ++m) sample(m);
 }
 
 constexpr int phase_chunk = 256;
 
+// One out row: the columns [u_lo, u_hi) of the footprint, relative to ox0.
 template <class V>
-void expand_row(const expand_block &b, const out_row &row, double *out_row_ptr) {
-  const int width = (b.count_x - 1) * b.dx + b.kern_nx; // footprint columns
+void expand_row(const expand_block &b, const out_row &row, int u_lo, int u_hi,
+                double *out_row_ptr) {
   const int phases = b.dx < b.kern_nx ? b.dx : b.kern_nx;
-  if (b.dx == 1) {
-    // Complete lanes: m in [kern_nx - 1, count_x - 1].
-    const int lo = b.kern_nx - 1, hi = b.count_x;
-    if (hi > lo) expand_lanes<V>(b, row, 0, lo, hi - lo, out_row_ptr + lo);
-    expand_phase_rest(b, row, 0, lo, hi, width, out_row_ptr);
-    return;
-  }
   if (b.dx == 2 && b.kern_nx >= 2) {
-    const int lo = (b.kern_nx + 1) / 2 - 1;
+    // Lanes with every tap present, and both of their columns in range.
+    const int full = (b.kern_nx + 1) / 2 - 1;
+    const int lo = full > (u_lo + 1) / 2 ? full : (u_lo + 1) / 2;
+    const int end = b.count_x < u_hi / 2 ? b.count_x : u_hi / 2;
     constexpr int group = V::block * V::width;
     int m = lo;
-    for (; m + group <= b.count_x; m += group)
+    for (; m + group <= end; m += group)
       expand_group_step2<V, V::block>(b, row, m, out_row_ptr + 2 * (index_t)m);
-    for (; m + V::width <= b.count_x; m += V::width)
+    for (; m + V::width <= end; m += V::width)
       expand_group_step2<V, 1>(b, row, m, out_row_ptr + 2 * (index_t)m);
     const int hi = m > lo ? m : lo;
-    expand_phase_rest(b, row, 0, lo, hi, width, out_row_ptr);
-    expand_phase_rest(b, row, 1, lo, hi, width, out_row_ptr);
+    expand_phase_rest(b, row, 0, lo, hi, u_lo, u_hi, out_row_ptr);
+    expand_phase_rest(b, row, 1, lo, hi, u_lo, u_hi, out_row_ptr);
     return;
   }
-  // Larger steps: gather each phase's samples into a contiguous scratch,
-  // work on it, put them back.
+  // Otherwise phase by phase; for larger steps each phase's samples are
+  // gathered into a contiguous scratch, worked on, and put back.
   alignas(64) double lanes[phase_chunk];
   for (int p = 0; p < phases; ++p) {
-    const int lo = taps_of_phase(b, p) - 1, hi = b.count_x;
-    for (int m0 = lo; m0 < hi; m0 += phase_chunk) {
-      const int count = hi - m0 < phase_chunk ? hi - m0 : phase_chunk;
-      double *col = out_row_ptr + p + (index_t)m0 * b.dx;
-      for (int k = 0; k < count; ++k) lanes[k] = col[(index_t)k * b.dx];
-      expand_lanes<V>(b, row, p, m0, count, lanes);
-      for (int k = 0; k < count; ++k) col[(index_t)k * b.dx] = lanes[k];
+    const int full = taps_of_phase(b, p) - 1;
+    const int first = lanes_before(u_lo, p, b.dx), end = lanes_before(u_hi, p, b.dx);
+    const int lo = full > first ? full : first;
+    const int hi = b.count_x < end ? b.count_x : end;
+    if (b.dx == 1) {
+      if (hi > lo) expand_lanes<V>(b, row, 0, lo, hi - lo, out_row_ptr + lo);
+    } else {
+      for (int m0 = lo; m0 < hi; m0 += phase_chunk) {
+        const int count = hi - m0 < phase_chunk ? hi - m0 : phase_chunk;
+        double *col = out_row_ptr + p + (index_t)m0 * b.dx;
+        for (int k = 0; k < count; ++k) lanes[k] = col[(index_t)k * b.dx];
+        expand_lanes<V>(b, row, p, m0, count, lanes);
+        for (int k = 0; k < count; ++k) col[(index_t)k * b.dx] = lanes[k];
+      }
     }
-    expand_phase_rest(b, row, p, lo, hi, width, out_row_ptr);
+    expand_phase_rest(b, row, p, lo, hi, u_lo, u_hi, out_row_ptr);
   }
 }
 
 template <class V> void expand_block_fast(const expand_block &b) {
   if (b.count_x <= 0 || b.count_y <= 0) return;
+  const int width = (b.count_x - 1) * b.dx + b.kern_nx; // footprint columns
+  const index_t clip_lo = (index_t)b.clip_lo - b.ox0, clip_hi = (index_t)b.clip_hi - b.ox0;
+  const int u_lo = clip_lo > 0 ? (int)clip_lo : 0;
+  const int u_hi = clip_hi < width ? (int)clip_hi : width;
+  if (u_lo >= u_hi) return;
   const int rows = (b.count_y - 1) * b.dy + b.kern_ny;
   for (int y = 0; y < rows; ++y) {
     const int j_lo = y < b.kern_ny ? 0 : (y - b.kern_ny) / b.dy + 1;
     const int j_hi = y / b.dy < b.count_y - 1 ? y / b.dy : b.count_y - 1;
     if (j_lo > j_hi) continue; // between windows when dy > kern_ny
-    expand_row<V>(b, out_row{y, j_lo, j_hi},
+    expand_row<V>(b, out_row{y, j_lo, j_hi}, u_lo, u_hi,
                   b.out + (index_t)(b.oy0 + y) * b.out_nx + b.ox0);
   }
 }

@@ -5,12 +5,10 @@
 
 namespace mexconv {
 
-void reduce_block_run(const reduce_block &b) {
-  block_kernels_by_level[(int)best_level()].reduce(b);
-}
+const block_kernels &best_kernels() { return block_kernels_by_level[(int)best_level()]; }
 
-void expand_block_run(const expand_block &b) {
-  block_kernels_by_level[(int)best_level()].expand(b);
-}
+void reduce_block_run(const reduce_block &b) { best_kernels().reduce(b); }
+
+void expand_block_run(const expand_block &b) { best_kernels().expand(b); }
 
 } // namespace mexconv

@@ -144,6 +144,36 @@ void expand_window(double *const *rows, const double *kern, int kern_nx, int ker
 
 bool interior_on(const axis_bands &a, index_t i) { return i >= a.low_end && i < a.interior_end; }
 
+// Columns [lo, hi) of the large array; empty when lo >= hi.
+struct column_span {
+  index_t lo, hi;
+};
+
+// The columns that no window of the low or high band along x reaches: every
+// such window lies, modulo the period, within [0, lo) or [hi, period).  A
+// window that wraps spans both ends; one that does not is counted with the
+// nearer end.
+column_span columns_clear_of_edges(const axis_bands &ax, int kern_nx) {
+  const index_t period = ax.period;
+  if (kern_nx >= period) return {0, 0};
+  column_span clear{0, period};
+  auto add_window = [&](index_t i) {
+    const index_t start = (ax.origin(i) % period + period) % period;
+    const index_t end = start + kern_nx;
+    if (end > period) {
+      if (end - period > clear.lo) clear.lo = end - period;
+      if (start < clear.hi) clear.hi = start;
+    } else if (start < period - end) {
+      if (end > clear.lo) clear.lo = end;
+    } else if (start < clear.hi) {
+      clear.hi = start;
+    }
+  };
+  for (index_t i = 0; i < ax.low_end; ++i) add_window(i);
+  for (index_t i = ax.interior_end; i < ax.count; ++i) add_window(i);
+  return clear;
+}
+
 } // namespace
 
 extern "C" int internal_wrap_reduce(const double *in, int in_nx, int in_ny, const double *kern,
@@ -218,31 +248,56 @@ extern "C" int internal_wrap_expand(const double *in, const double *kern, int ke
   const axis_bands ay = split_axis(y0, dy, y1, kern_ny, out_ny);
   const index_t grid_nx = ax.count;
   const index_t interior_nx = ax.interior_end - ax.low_end;
+  const index_t interior_ny = ay.interior_end - ay.low_end;
+  const mexconv::block_kernels &kernels = mexconv::best_kernels();
+
+  // The interior positions of the interior rows, clipped to the columns
+  // [clip_lo, clip_hi) of out.
+  auto interior_block = [&](index_t j0, index_t rows_count, index_t clip_lo, index_t clip_hi) {
+    mexconv::expand_block block{};
+    block.in = in + j0 * grid_nx + ax.low_end;
+    block.in_stride = static_cast<int>(grid_nx);
+    block.kern = kern;
+    block.kern_nx = kern_nx;
+    block.kern_ny = kern_ny;
+    block.ox0 = static_cast<int>(ax.origin(ax.low_end));
+    block.dx = dx;
+    block.count_x = static_cast<int>(interior_nx);
+    block.oy0 = static_cast<int>(ay.origin(j0));
+    block.dy = dy;
+    block.count_y = static_cast<int>(rows_count);
+    block.out = rows[0];
+    block.out_nx = out_nx;
+    block.rows_first = true;
+    block.clip_lo = static_cast<int>(clip_lo);
+    block.clip_hi = static_cast<int>(clip_hi);
+    kernels.expand(block);
+  };
 
   // Windows overlap, so the order of the additions is part of the result:
-  // grid rows in increasing y, positions in increasing x within a row.
+  // grid rows in increasing y, positions in increasing x within a row.  The
+  // columns that no edge window of a row reaches receive, from the interior
+  // rows, only the interior windows' contributions, row by row: those
+  // columns are done for all interior rows in one block, where the first
+  // interior row starts.  The other columns go row by row with the edge
+  // windows.
+  const column_span clean =
+      interior_ny > 1 && interior_nx > 0 ? columns_clear_of_edges(ax, kern_nx) : column_span{0, 0};
   for (index_t j = 0; j < ay.count; ++j) {
     const window_axis wy = window_at(ay, j);
     const bool row_interior = interior_on(ay, j);
+    if (j == ay.low_end && clean.lo < clean.hi) interior_block(j, interior_ny, clean.lo, clean.hi);
     const double *in_row = in + j * grid_nx;
     for (index_t i = 0; i < ax.count; ++i) {
       if (row_interior && i == ax.low_end && interior_nx > 0) {
-        // This row's interior positions, in increasing x, as one block.
-        mexconv::expand_block block{};
-        block.in = in_row + i;
-        block.in_stride = static_cast<int>(grid_nx);
-        block.kern = kern;
-        block.kern_nx = kern_nx;
-        block.kern_ny = kern_ny;
-        block.ox0 = static_cast<int>(ax.origin(i));
-        block.dx = dx;
-        block.count_x = static_cast<int>(interior_nx);
-        block.oy0 = static_cast<int>(wy.start);
-        block.dy = dy;
-        block.count_y = 1;
-        block.out = rows[0];
-        block.out_nx = out_nx;
-        mexconv::expand_block_run(block);
+        // This row's interior positions, in increasing x, on the columns
+        // not done above.
+        if (clean.lo < clean.hi) {
+          interior_block(j, 1, 0, clean.lo);
+          interior_block(j, 1, clean.hi, out_nx);
+        } else {
+          interior_block(j, 1, 0, out_nx);
+        }
         i = ax.interior_end - 1;
         continue;
       }

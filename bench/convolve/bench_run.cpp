@@ -8,6 +8,7 @@ const mexconv::block_kernels *current_kernels = &mexconv::block_kernels_by_level
 
 namespace mexconv {
 
+const block_kernels &best_kernels() { return *convolve_bench::current_kernels; }
 void reduce_block_run(const reduce_block &b) { convolve_bench::current_kernels->reduce(b); }
 void expand_block_run(const expand_block &b) { convolve_bench::current_kernels->expand(b); }
 

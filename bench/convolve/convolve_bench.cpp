@@ -48,14 +48,22 @@ std::vector<double> random_values(std::size_t count, unsigned seed) {
   return v;
 }
 
-// Arrays for one job, made once.
+// Arrays shared by the jobs of one image size: the large image, the small
+// array (as large as a step-1 grid) and the kernels, made once.
 struct job_data {
   std::vector<double> large, small, kern, kern_buf;
-  explicit job_data(const job &w)
-      : large(random_values((std::size_t)w.n * w.n, 1)),
-        small(random_values((std::size_t)w.grid() * w.grid(), 2)),
-        kern(random_values((std::size_t)w.k * w.k, 3)), kern_buf(kern.size()) {}
 };
+
+job_data &data_for(std::map<int, job_data> &pool, const job &w) {
+  auto it = pool.find(w.n);
+  if (it == pool.end()) {
+    const std::size_t samples = (std::size_t)w.n * w.n;
+    it = pool.emplace(w.n, job_data{random_values(samples, 1), random_values(samples, 2),
+                                    random_values(81, 3), std::vector<double>(81)})
+             .first;
+  }
+  return it->second;
+}
 
 void run_library(benchmark::State &state, const job &w, job_data &d) {
   const int n = w.n, s = w.step, k = w.k;
@@ -133,10 +141,11 @@ void run_pyramid(benchmark::State &state, const job &w, job_data &d) {
 class collecting_reporter : public benchmark::ConsoleReporter {
 public:
   std::map<std::string, double> seconds;
+  collecting_reporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run> &runs) override {
     for (const Run &r : runs)
       if (!r.error_occurred && r.iterations > 0)
-        seconds[r.benchmark_name()] = r.GetAdjustedRealTime() * 1e-9;
+        seconds[r.run_name.function_name] = r.GetAdjustedRealTime() * 1e-9;
     ConsoleReporter::ReportRuns(runs);
   }
 };
@@ -182,6 +191,7 @@ void print_summary(const std::vector<job> &jobs, const std::map<std::string, dou
       return t > 0 ? w.taps() / t * 1e-9 : 0.0;
     };
     const double t_best = time_of(base + "/" + best);
+    if (t_best == 0) continue;
     auto ratio = [&](const std::string &who) {
       const double t = time_of(base + "/" + who);
       return t > 0 && t_best > 0 ? t / t_best : 0.0;
@@ -208,13 +218,11 @@ int main(int argc, char **argv) {
   cv::setNumThreads(1);
   benchmark::Initialize(&argc, argv);
   const std::vector<job> jobs = all_jobs();
-  std::vector<job_data> data;
-  data.reserve(jobs.size());
-  for (const job &w : jobs) data.emplace_back(w);
+  std::map<int, job_data> pool;
 
   for (std::size_t i = 0; i < jobs.size(); ++i) {
     const job &w = jobs[i];
-    job_data &d = data[i];
+    job_data &d = data_for(pool, w);
     const std::string base = w.label();
     const double taps = w.taps();
     auto count_taps = [taps](benchmark::State &state) {

@@ -1,6 +1,7 @@
 // Every instruction-set level of the interior kernels against the scalar
 // definitions, bit for bit, over a table of kernel shapes, steps and block
 // sizes, on data with NaNs and signed zeros.
+#include <climits>
 #include <random>
 #include <string>
 #include <vector>
@@ -91,29 +92,67 @@ TEST_P(InteriorLevels, ReduceMatchesScalarDefinition) {
   }
 }
 
-TEST_P(InteriorLevels, ExpandMatchesScalarDefinitionInBothOrders) {
+// Column clips: none, a middle third of the footprint, its first column and
+// the one before it.
+struct column_clip {
+  const char *name;
+  int lo, hi; // relative to the footprint: column `margin` is its first
+};
+
+TEST_P(InteriorLevels, ExpandMatchesScalarDefinitionInBothOrdersAndClips) {
   std::mt19937_64 rng(2);
   for (const block_shape &s : block_shapes()) {
-    for (bool rows_first : {false, true}) {
-      const int span_x = s.count_x > 0 ? (s.count_x - 1) * s.dx + s.kern_nx : s.kern_nx;
-      const int span_y = (s.count_y - 1) * s.dy + s.kern_ny;
-      const int out_nx = span_x + margin, out_ny = span_y + margin;
-      const int in_stride = s.count_x + 1;
-      const std::vector<double> in = random_samples((std::size_t)in_stride * s.count_y, rng);
-      const std::vector<double> kern = random_samples((std::size_t)s.kern_nx * s.kern_ny, rng);
-      // Accumulates into samples that already hold values.
-      const std::vector<double> before = random_samples((std::size_t)out_nx * out_ny, rng);
-      std::vector<double> expected = before, actual = before;
-      mexconv::expand_block b{in.data(), in_stride, kern.data(), s.kern_nx, s.kern_ny,
-                              margin, s.dx, s.count_x, margin, s.dy, s.count_y,
-                              expected.data(), out_nx, rows_first};
-      mexconv::expand_block_scalar(b);
-      b.out = actual.data();
-      kernels().expand(b);
-      ASSERT_TRUE(bits_equal(expected, actual))
-          << describe(s) << (rows_first ? ", rows first" : ", columns first");
+    const int span_x = s.count_x > 0 ? (s.count_x - 1) * s.dx + s.kern_nx : s.kern_nx;
+    const int span_y = (s.count_y - 1) * s.dy + s.kern_ny;
+    const int out_nx = span_x + margin, out_ny = span_y + margin;
+    const int in_stride = s.count_x + 1;
+    const column_clip clips[] = {{"no clip", 0, INT_MAX},
+                                 {"middle clip", margin + span_x / 3, margin + 2 * span_x / 3},
+                                 {"edge clip", margin - 1, margin + 1}};
+    for (const column_clip &clip : clips) {
+      for (bool rows_first : {false, true}) {
+        const std::vector<double> in = random_samples((std::size_t)in_stride * s.count_y, rng);
+        const std::vector<double> kern = random_samples((std::size_t)s.kern_nx * s.kern_ny, rng);
+        // Accumulates into samples that already hold values.
+        const std::vector<double> before = random_samples((std::size_t)out_nx * out_ny, rng);
+        std::vector<double> expected = before, actual = before;
+        mexconv::expand_block b{in.data(), in_stride, kern.data(), s.kern_nx, s.kern_ny,
+                                margin,    s.dx,      s.count_x,   margin,    s.dy,
+                                s.count_y, expected.data(), out_nx, rows_first, clip.lo,
+                                clip.hi};
+        mexconv::expand_block_scalar(b);
+        b.out = actual.data();
+        kernels().expand(b);
+        ASSERT_TRUE(bits_equal(expected, actual))
+            << describe(s) << (rows_first ? ", rows first, " : ", columns first, ")
+            << clip.name;
+      }
     }
   }
+}
+
+// A clipped expand is the unclipped one on the columns inside the clip and
+// leaves the others as they were.
+TEST(InteriorClip, AddsExactlyTheColumnsInside) {
+  std::mt19937_64 rng(4);
+  const int count = 9, kern_n = 4, out_nx = 2 * (count - 1) + kern_n, out_ny = 12;
+  const std::vector<double> in = random_samples(count * 3, rng);
+  const std::vector<double> kern = random_samples(kern_n * kern_n, rng);
+  const std::vector<double> before = random_samples(out_nx * out_ny, rng);
+  std::vector<double> full = before, clipped = before;
+  mexconv::expand_block b{in.data(), count, kern.data(), kern_n, kern_n, 0, 2, count,
+                          0, 3, 3, full.data(), out_nx, true};
+  mexconv::expand_block_scalar(b);
+  b.out = clipped.data();
+  b.clip_lo = 5;
+  b.clip_hi = 11;
+  mexconv::expand_block_scalar(b);
+  for (int y = 0; y < out_ny; ++y)
+    for (int x = 0; x < out_nx; ++x) {
+      const std::size_t k = (std::size_t)y * out_nx + x;
+      const double want = x >= 5 && x < 11 ? full[k] : before[k];
+      EXPECT_TRUE(mexconv_test::same_bits(want, clipped[k])) << "at " << x << "," << y;
+    }
 }
 
 // The expand order matters: with overlapping windows the two orders give

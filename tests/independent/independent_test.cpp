@@ -189,9 +189,14 @@ void random_axis(Random &rnd, int image_n, int kern_n, bool may_leave, int &firs
 
 CoreCase random_core_case(Random &rnd, bool may_leave) {
   CoreCase c;
-  c.kern_nx = rnd.between(1, 9);
-  c.kern_ny = rnd.between(1, 9);
-  c.image_nx = c.kern_nx + (rnd.chance(25) ? rnd.between(0, 14) : rnd.between(0, 4));
+  // Kernels 1 to 9 taps per axis, now and then a longer one.
+  c.kern_nx = rnd.chance(5) ? rnd.between(10, 17) : rnd.between(1, 9);
+  c.kern_ny = rnd.chance(5) ? rnd.between(10, 17) : rnd.between(1, 9);
+  // Mostly small images, so that grids often start and end in the edge bands;
+  // now and then long rows, so that the interior runs through its wide blocks.
+  c.image_nx = c.kern_nx + (rnd.chance(10)   ? rnd.between(20, 70)
+                            : rnd.chance(25) ? rnd.between(0, 14)
+                                             : rnd.between(0, 4));
   c.image_ny = c.kern_ny + (rnd.chance(25) ? rnd.between(0, 14) : rnd.between(0, 4));
   random_axis(rnd, c.image_nx, c.kern_nx, may_leave, c.grid.x0, c.grid.dx, c.grid.x1);
   random_axis(rnd, c.image_ny, c.kern_ny, may_leave, c.grid.y0, c.grid.dy, c.grid.y1);
@@ -282,8 +287,8 @@ void random_wrap_axis(Random &rnd, int array_n, int kern_n, int &first, int &ste
 
 WrapCase random_wrap_case(Random &rnd) {
   WrapCase c;
-  c.array_nx = rnd.between(1, 7);
-  c.array_ny = rnd.between(1, 7);
+  c.array_nx = rnd.chance(10) ? rnd.between(20, 60) : rnd.between(1, 7);
+  c.array_ny = rnd.chance(10) ? rnd.between(10, 20) : rnd.between(1, 7);
   c.kern_nx = rnd.between(1, 9);
   c.kern_ny = rnd.between(1, 9);
   random_wrap_axis(rnd, c.array_nx, c.kern_nx, c.grid.x0, c.grid.dx, c.grid.x1);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -304,6 +305,27 @@ inline Taps adjusted(const std::string &name, const Kernel &k, int ex, int ey, i
   std::abort();
 }
 
+// Adjusted kernels of one treatment and direction, computed once per pair of
+// codes (the handlers are pure, so this only saves time).
+class AdjustedCache {
+ public:
+  AdjustedCache(const std::string &name, const Kernel &k, int direction)
+      : name_(name), k_(k), direction_(direction) {}
+  const Taps &at(int ex, int ey) {
+    auto key = std::make_pair(ex, ey);
+    auto found = cache_.find(key);
+    if (found == cache_.end())
+      found = cache_.emplace(key, adjusted(name_, k_, ex, ey, direction_)).first;
+    return found->second;
+  }
+
+ private:
+  std::string name_;
+  Kernel k_;
+  int direction_;
+  std::map<std::pair<int, int>, Taps> cache_;
+};
+
 // --- the grid ----------------------------------------------------------------
 
 // Where a window of origin `origin` along an axis is applied, and its code.
@@ -336,11 +358,12 @@ struct Grid {
 inline void reduce(const std::string &name, const double *in, int in_nx, int in_ny,
                    const Kernel &k, const Grid &g, double *out) {
   std::vector<int> xs = g.xs(), ys = g.ys();
+  AdjustedCache kernels(name, k, 0);
   for (std::size_t j = 0; j < ys.size(); ++j)
     for (std::size_t i = 0; i < xs.size(); ++i) {
       Placement px = place(xs[i] - k.nx / 2, k.nx, in_nx);
       Placement py = place(ys[j] - k.ny / 2, k.ny, in_ny);
-      Taps adj = adjusted(name, k, px.code, py.code, 0);
+      const Taps &adj = kernels.at(px.code, py.code);
       double sum = +0.0;
       for (int r = 0; r < k.ny; ++r)
         for (int c = 0; c < k.nx; ++c)
@@ -377,10 +400,11 @@ inline std::vector<std::pair<int, int>> expand_visits(const Grid &g, const Kerne
 inline void expand(const std::string &name, const double *in, const Kernel &k, const Grid &g,
                    double *out, int out_nx, int out_ny) {
   std::vector<int> xs = g.xs(), ys = g.ys();
+  AdjustedCache kernels(name, k, 1);
   for (auto [i, j] : expand_visits(g, k, out_ny)) {
     Placement px = place(xs[i] - k.nx / 2, k.nx, out_nx);
     Placement py = place(ys[j] - k.ny / 2, k.ny, out_ny);
-    Taps adj = adjusted(name, k, px.code, py.code, 1);
+    const Taps &adj = kernels.at(px.code, py.code);
     double v = in[j * xs.size() + i];
     for (int r = 0; r < k.ny; ++r)
       for (int c = 0; c < k.nx; ++c) {

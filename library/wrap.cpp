@@ -115,7 +115,14 @@ double reduce_window(const double *const *rows, const double *kern, int kern_nx,
   for (index_t r = 0; r < kern_ny; ++r) {
     const double *row = rows[wy.at(r)];
     if (wx.wraps) {
-      for (index_t c = 0; c < kern_nx; ++c) sum = sum + row[(wx.start + c) % wx.period] * *tap++;
+      // The column of tap c is (start + c) mod period: one remainder, then
+      // a step that wraps at the period (a division per tap would cost many
+      // times the tap itself).
+      index_t column = wx.start % wx.period;
+      for (index_t c = 0; c < kern_nx; ++c) {
+        sum = sum + row[column] * *tap++;
+        if (++column == wx.period) column = 0;
+      }
     } else {
       const double *window = row + wx.start;
       for (index_t c = 0; c < kern_nx; ++c) sum = sum + window[c] * *tap++;
@@ -131,9 +138,11 @@ void expand_window(double *const *rows, const double *kern, int kern_nx, int ker
   for (index_t r = 0; r < kern_ny; ++r) {
     double *row = rows[wy.at(r)];
     if (wx.wraps) {
+      index_t column = wx.start % wx.period; // as in reduce_window
       for (index_t c = 0; c < kern_nx; ++c) {
-        double &sample = row[(wx.start + c) % wx.period];
+        double &sample = row[column];
         sample = sample + v * *tap++;
+        if (++column == wx.period) column = 0;
       }
     } else {
       double *window = row + wx.start;

@@ -145,7 +145,7 @@ public:
   void ReportRuns(const std::vector<Run> &runs) override {
     for (const Run &r : runs)
       if (!r.error_occurred && r.iterations > 0)
-        seconds[r.run_name.function_name] = r.GetAdjustedRealTime() * 1e-9;
+        seconds[r.run_name.function_name] = r.real_accumulated_time / (double)r.iterations;
     ConsoleReporter::ReportRuns(runs);
   }
 };

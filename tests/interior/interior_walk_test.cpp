@@ -46,14 +46,15 @@ struct shape {
 };
 
 // Kernels 1x1 to 11x11, steps 1 to 4, images from the kernel's size up to
-// about a hundred samples wider, grid positions inside the image from any
-// first to any last one.
+// two hundred samples wider (small blocks go to the scalar kernel, larger
+// ones to the vectors), grid positions inside the image from any first to
+// any last one.
 shape random_shape(maker &m) {
   shape s;
   s.kern_nx = m.between(1, 11);
   s.kern_ny = m.between(1, 11);
-  s.nx = s.kern_nx + m.between(0, 100);
-  s.ny = s.kern_ny + m.between(0, 30);
+  s.nx = s.kern_nx + m.between(0, 200);
+  s.ny = s.kern_ny + m.between(0, 60);
   auto axis = [&](int n, int &first, int &step, int &end) {
     step = m.between(1, 4);
     first = m.between(0, n - 1);

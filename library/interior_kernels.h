@@ -371,7 +371,11 @@ inline void expand_group_step2(const expand_block &b, const out_row &row, int m0
 
 // The number of lanes m of phase p with p + m dx < u: the first lane at or
 // past column u.
-inline int lanes_before(int u, int p, int dx) { return u <= p ? 0 : (u - p + dx - 1) / dx; }
+// Computed in 64 bits: with a step near INT_MAX, u - p + dx - 1 passes the
+// int range although the result is small.
+inline int lanes_before(int u, int p, int dx) {
+  return u <= p ? 0 : static_cast<int>((static_cast<long long>(u) - p + dx - 1) / dx);
+}
 
 // The samples of phase p in the columns [u_lo, u_hi) outside the lanes
 // [done_lo, done_hi) that the vector code did: the block's left and right

@@ -1,0 +1,295 @@
+// What the fuzz harnesses share: a reader that turns the fuzzer's bytes into
+// arguments (mostly small, now and then anything an int holds), the limits
+// of the operations restated from their documentation, straightforward
+// models of the four operations in 64-bit index arithmetic, and the check
+// that stops the run on a finding.
+#pragma once
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "convolve.h"
+
+namespace fuzz {
+
+// A finding: say what and where, then abort so that the fuzzer keeps the
+// input.
+#define FUZZ_CHECK(condition, what)                                                      \
+  do {                                                                                   \
+    if (!(condition)) {                                                                  \
+      std::fprintf(stderr, "fuzz finding at %s:%d: %s\n", __FILE__, __LINE__, what);      \
+      std::abort();                                                                      \
+    }                                                                                    \
+  } while (0)
+
+using count_t = std::int64_t;
+
+inline std::uint64_t bits_of(double v) {
+  std::uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+inline bool same_bits(const std::vector<double> &a, const std::vector<double> &b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (bits_of(a[i]) != bits_of(b[i])) return false;
+  return true;
+}
+
+// A value no operation produces from the values below (a NaN with a payload
+// of its own): marks elements that must not be written, or must be.
+inline double sentinel() {
+  const std::uint64_t b = 0x7ff4000000c0ffeeULL;
+  double v;
+  std::memcpy(&v, &b, sizeof v);
+  return v;
+}
+
+// The fuzzer's bytes, consumed from the front; past the end every read
+// gives 0.
+class byte_reader {
+public:
+  byte_reader(const std::uint8_t *data, std::size_t size) : p_(data), n_(size) {}
+
+  std::uint8_t byte() {
+    if (n_ == 0) return 0;
+    --n_;
+    return *p_++;
+  }
+  std::uint32_t u32() {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= std::uint32_t{byte()} << (8 * i);
+    return v;
+  }
+  bool empty() const { return n_ == 0; }
+
+  int in_range(int lo, int hi) { return lo + static_cast<int>(byte() % unsigned(hi - lo + 1)); }
+
+  // Values where int arithmetic goes wrong, and a few large extents.
+  int extreme() {
+    static const int values[] = {INT_MIN,     INT_MIN + 1, INT_MIN + 2, -65536, -2, -1, 0,
+                                 1,           2,           46341,       65536,  INT_MAX - 2,
+                                 INT_MAX - 1, INT_MAX};
+    return values[byte() % (sizeof values / sizeof values[0])];
+  }
+
+  // Mostly in [lo, hi]; one time in eight an extreme, one in eight any int.
+  int integer(int lo, int hi) {
+    switch (byte() % 8) {
+    case 6: return extreme();
+    case 7: return static_cast<int>(u32());
+    default: return in_range(lo, hi);
+    }
+  }
+
+  // Samples and taps: small integers, halves, signed zeros, infinities and
+  // the processor's default NaN (the only NaN, so that no result depends on
+  // which of two NaNs an addition keeps).
+  double sample() {
+    const std::uint8_t b = byte();
+    switch (b % 8) {
+    case 0: return -0.0;
+    case 1: return (b & 8) ? HUGE_VAL : -HUGE_VAL;
+    case 2: {
+      const std::uint64_t bits = 0xfff8000000000000ULL;
+      double v;
+      std::memcpy(&v, &bits, sizeof v);
+      return v;
+    }
+    case 3: return static_cast<double>(static_cast<std::int8_t>(byte())) / 8.0;
+    default: return static_cast<double>(static_cast<int>(b >> 3) - 16);
+    }
+  }
+
+  // Whole numbers of small magnitude: every sum of them is exact.
+  double whole() { return static_cast<double>(static_cast<int>(byte() % 129) - 64); }
+
+private:
+  const std::uint8_t *p_;
+  std::size_t n_;
+};
+
+// ---------------------------------------------------------------------------
+// The limits, as documented in convolve.h (LIMITS, and the circular
+// functions' limits).
+
+inline count_t positions(int first, int step, int end) {
+  if (step < 1) return 0;
+  const count_t n = (count_t{end} - first + step - 1) / step;
+  return n > 0 ? n : 0;
+}
+
+struct grid_args {
+  int x0, dx, x1, y0, dy, y1;
+};
+
+inline bool fits_int(count_t v) { return v <= INT_MAX; }
+
+// One axis of internal_reduce / internal_expand.
+inline bool edge_axis_valid(int first, int step, int end, int kern_n, int large_n) {
+  if (step < 1 || kern_n < 1 || large_n < 1 || kern_n > large_n) return false;
+  const count_t n = positions(first, step, end);
+  if (n == 0) return true;
+  const count_t last = first + (n - 1) * count_t{step};
+  if (kern_n == 1 && last >= large_n) return false;
+  return count_t{first} - kern_n / 2 - 1 >= INT_MIN;
+}
+
+inline bool edge_call_valid(int large_nx, int large_ny, int kern_nx, int kern_ny,
+                            const grid_args &g) {
+  return edge_axis_valid(g.x0, g.dx, g.x1, kern_nx, large_nx) &&
+         edge_axis_valid(g.y0, g.dy, g.y1, kern_ny, large_ny) &&
+         fits_int(count_t{large_nx} * large_ny) &&
+         fits_int(positions(g.x0, g.dx, g.x1) * positions(g.y0, g.dy, g.y1));
+}
+
+inline bool wrap_call_valid(int large_nx, int large_ny, int kern_nx, int kern_ny,
+                            const grid_args &g) {
+  return g.dx >= 1 && g.dy >= 1 && large_nx >= 1 && large_ny >= 1 && kern_nx >= 1 &&
+         kern_ny >= 1 && fits_int(count_t{large_nx} * large_ny) &&
+         fits_int(count_t{kern_nx} * kern_ny) &&
+         fits_int(positions(g.x0, g.dx, g.x1) * positions(g.y0, g.dy, g.y1));
+}
+
+// ---------------------------------------------------------------------------
+// Models: every grid point on its own, straight from the band table, in
+// 64-bit arithmetic; the handler asked anew for every point.
+
+struct axis_place {
+  int code;
+  count_t origin;
+};
+
+inline axis_place place(count_t position, int kern_n, int large_n) {
+  const count_t window = position - kern_n / 2;
+  const count_t low_limit = kern_n == 1 ? 0 : 1;
+  const count_t high_limit = kern_n == 1 ? large_n : count_t{large_n} - kern_n;
+  if (window < low_limit) return {static_cast<int>(window - 1), 0};
+  if (window < high_limit) return {0, window};
+  return {static_cast<int>(window - high_limit + 1), high_limit};
+}
+
+inline std::vector<count_t> grid_positions(int first, int step, int end) {
+  std::vector<count_t> p;
+  for (count_t v = first; v < end; v += step) p.push_back(v);
+  return p;
+}
+
+inline std::vector<double> reduce_model(edge_handler handler, const std::vector<double> &in,
+                                        int in_nx, int in_ny, const std::vector<double> &kern,
+                                        int kern_nx, int kern_ny, const grid_args &g) {
+  const auto xs = grid_positions(g.x0, g.dx, g.x1), ys = grid_positions(g.y0, g.dy, g.y1);
+  std::vector<double> out(xs.size() * ys.size()), adjusted(kern.size());
+  for (std::size_t j = 0; j < ys.size(); ++j) {
+    const axis_place py = place(ys[j], kern_ny, in_ny);
+    for (std::size_t i = 0; i < xs.size(); ++i) {
+      const axis_place px = place(xs[i], kern_nx, in_nx);
+      handler(kern.data(), kern_nx, kern_ny, px.code, py.code, adjusted.data(), EDGE_REDUCE);
+      double sum = 0.0;
+      for (count_t r = 0; r < kern_ny; ++r)
+        for (count_t c = 0; c < kern_nx; ++c)
+          sum = sum + in[(py.origin + r) * in_nx + px.origin + c] * adjusted[r * kern_nx + c];
+      out[j * xs.size() + i] = sum;
+    }
+  }
+  return out;
+}
+
+// Adds into out in the order of accumulation: top-band rows row by row, the
+// middle rows column by column, bottom-band rows row by row.
+inline void expand_model(edge_handler handler, const std::vector<double> &in,
+                         const std::vector<double> &kern, int kern_nx, int kern_ny,
+                         const grid_args &g, std::vector<double> &out, int out_nx, int out_ny) {
+  const auto xs = grid_positions(g.x0, g.dx, g.x1), ys = grid_positions(g.y0, g.dy, g.y1);
+  std::vector<double> adjusted(kern.size());
+  auto add_point = [&](std::size_t i, std::size_t j) {
+    const axis_place px = place(xs[i], kern_nx, out_nx), py = place(ys[j], kern_ny, out_ny);
+    handler(kern.data(), kern_nx, kern_ny, px.code, py.code, adjusted.data(), EDGE_EXPAND);
+    const double v = in[j * xs.size() + i];
+    for (count_t r = 0; r < kern_ny; ++r)
+      for (count_t c = 0; c < kern_nx; ++c) {
+        double &o = out[(py.origin + r) * out_nx + px.origin + c];
+        o = o + v * adjusted[r * kern_nx + c];
+      }
+  };
+  auto y_code = [&](std::size_t j) { return place(ys[j], kern_ny, out_ny).code; };
+  for (std::size_t j = 0; j < ys.size(); ++j)
+    if (y_code(j) < 0)
+      for (std::size_t i = 0; i < xs.size(); ++i) add_point(i, j);
+  for (std::size_t i = 0; i < xs.size(); ++i)
+    for (std::size_t j = 0; j < ys.size(); ++j)
+      if (y_code(j) == 0) add_point(i, j);
+  for (std::size_t j = 0; j < ys.size(); ++j)
+    if (y_code(j) > 0)
+      for (std::size_t i = 0; i < xs.size(); ++i) add_point(i, j);
+}
+
+inline count_t mod(count_t v, count_t n) { return ((v % n) + n) % n; }
+
+// The periodic formulas, one remainder per tap.
+inline std::vector<double> wrap_reduce_model(const std::vector<double> &in, int in_nx, int in_ny,
+                                             const std::vector<double> &kern, int kern_nx,
+                                             int kern_ny, const grid_args &g) {
+  std::vector<double> out;
+  for (count_t y : grid_positions(g.y0, g.dy, g.y1))
+    for (count_t x : grid_positions(g.x0, g.dx, g.x1)) {
+      double s = 0.0;
+      for (count_t r = 0; r < kern_ny; ++r)
+        for (count_t c = 0; c < kern_nx; ++c)
+          s = s + in[mod(y - kern_ny / 2 + r, in_ny) * in_nx + mod(x - kern_nx / 2 + c, in_nx)] *
+                      kern[r * kern_nx + c];
+      out.push_back(s);
+    }
+  return out;
+}
+
+inline void wrap_expand_model(const std::vector<double> &in, const std::vector<double> &kern,
+                              int kern_nx, int kern_ny, const grid_args &g,
+                              std::vector<double> &out, int out_nx, int out_ny) {
+  std::size_t next = 0;
+  for (count_t y : grid_positions(g.y0, g.dy, g.y1))
+    for (count_t x : grid_positions(g.x0, g.dx, g.x1)) {
+      const double v = in[next++];
+      for (count_t r = 0; r < kern_ny; ++r)
+        for (count_t c = 0; c < kern_nx; ++c) {
+          double &t =
+              out[mod(y - kern_ny / 2 + r, out_ny) * out_nx + mod(x - kern_nx / 2 + c, out_nx)];
+          t = v * kern[r * kern_nx + c] + t;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Names: the eight registered ones, and some that are not.
+
+inline const char *pick_name(byte_reader &bytes) {
+  static const char *const names[] = {"dont-compute", "zero",    "repeat",   "reflect1",
+                                      "reflect2",     "qreflect2", "extend", "ereflect",
+                                      "Extend",       "",        "zero ",    nullptr};
+  return names[bytes.byte() % (sizeof names / sizeof names[0])];
+}
+
+// How much one call may cost before the harness skips it: the fuzzer's
+// time goes into many small calls, not a few large ones.
+constexpr count_t max_samples = 1 << 14;
+constexpr count_t max_work = 1 << 20;
+
+inline bool affordable(count_t large, const grid_args &g, count_t taps) {
+  const count_t nx = positions(g.x0, g.dx, g.x1), ny = positions(g.y0, g.dy, g.y1);
+  return large <= max_samples && nx <= max_samples && ny <= max_samples &&
+         nx * ny <= max_samples && taps <= max_samples && nx * ny * taps <= max_work;
+}
+
+inline std::vector<double> samples(byte_reader &bytes, count_t n) {
+  std::vector<double> v(static_cast<std::size_t>(n));
+  for (double &x : v) x = bytes.sample();
+  return v;
+}
+
+} // namespace fuzz

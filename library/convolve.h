@@ -16,6 +16,7 @@
  *   the coordinates of the LARGER array (the input of a reduce, the output of
  *   an expand).  dx, dy >= 1.
  *     grid_nx = (x1 - x0 + dx - 1) / dx          (0 or less: empty grid)
+ *   and grid_ny, the number of positions along y, likewise from y0, dy, y1.
  *   grid_nx is the row stride of the small array; grid point (i, j) is small
  *   element j*grid_nx + i.  Example: x0=0, dx=2, x1=7 -> positions 0 2 4 6,
  *   grid_nx = 4.
@@ -32,7 +33,9 @@
  *   continued past its edges (what reduce reads; expand gives each outside
  *   contribution to the same place, see each handler for its expand form):
  *
- *     "dont-compute"  windows that hang over an edge are not computed (0)
+ *     "dont-compute"  windows that hang over an edge get an all-zero kernel
+ *                     (reduce gives +0.0 there for finite input; expand
+ *                     adds nothing)
  *     "zero"          0 0 0 | a b c d | 0 0 0
  *     "repeat"        a a a | a b c d | d d d
  *     "reflect1"      d c b | a b c d | c b a
@@ -66,8 +69,8 @@
  *   looked up (so a call that is wrong in both ways prints only this line).
  *   Calls inside the limits pass every check and their results do not
  *   change.  What cannot be checked stays the caller's: that each array
- *   holds as many doubles as its extents say, and that kern and kern_buf do
- *   not overlap.
+ *   holds as many doubles as its extents say, that kern and kern_buf do
+ *   not overlap, and that out shares no storage with in, kern or kern_buf.
  */
 #ifndef MEXCONV_CONVOLVE_H
 #define MEXCONV_CONVOLVE_H
@@ -163,7 +166,8 @@ edge_handler edge_function(const char *edge_name);
  *              the edge sample, then +2v on the edge element; past a corner
  *              -v on the element mirrored through the corner and +2v on the
  *              corner element.
- *              expand, per element: + direct; then along x: - mirror (o != h)
+ *              expand, per element: + direct; then along x: - mirror
+ *              (reflect1's mirror tap, o != h)
  *              or + 2 x each copy tap (o == h); then along y likewise, each
  *              y term followed by its corner terms: - (Rx, Ry) when o != h on
  *              both axes, + 2 x (c, r) over the copies when o == h on both,

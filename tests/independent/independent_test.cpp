@@ -122,11 +122,19 @@ TEST_P(HandlerModel, MatchesModelForEveryCodeInRange) {
     }
 }
 
-// Codes far past the half-width: the treatments defined there must match;
-// the others need only keep to the kernel's buffers.
+// The code of the window centred on the edge sample, on the side of `code`.
+int code_at_half_width(int code, int n) {
+  if (code < second_model::lowest_code_in_range(n)) return second_model::lowest_code_in_range(n);
+  if (code > second_model::highest_code_in_range(n)) return second_model::highest_code_in_range(n);
+  return code;
+}
+
+// Codes far past the half-width stay inside the kernel's buffers.  The
+// treatments defined for every code follow their rules there; the reflecting
+// ones, as the header documents, treat a larger overhang as the half-width.
 TEST_P(HandlerModel, CodesPastTheHalfWidthStayInsideTheBuffers) {
   const std::string name = GetParam();
-  const bool defined = defined_for_every_code(name) || name == "predict";
+  const bool every_code = defined_for_every_code(name) || name == "predict";
   edge_handler handler = HandlerCase{name}.handler();
   Random rnd(0xfa4 + name.size());
   for (int ny = 1; ny <= 9; ++ny)
@@ -140,8 +148,9 @@ TEST_P(HandlerModel, CodesPastTheHalfWidthStayInsideTheBuffers) {
             Guarded got(std::vector<double>(nx * ny, 99.0));
             handler(kern.data(), nx, ny, ex, ey, got.data(), dir);
             ASSERT_TRUE(got.guards_intact()) << name << " codes (" << ex << ", " << ey << ")";
-            if (!defined) continue;
-            Taps expected = model_adjusted(name, k, ex, ey, dir);
+            Taps expected = every_code ? model_adjusted(name, k, ex, ey, dir)
+                                       : model_adjusted(name, k, code_at_half_width(ex, nx),
+                                                        code_at_half_width(ey, ny), dir);
             ASSERT_TRUE(bits_equal(expected.data(), got.data(), expected.size()))
                 << name << " kernel " << nx << "x" << ny << " codes (" << ex << ", " << ey
                 << ") direction " << dir;

@@ -1,5 +1,6 @@
 # make         install what the build needs, build everything into out/, run the demo
 # make check   also install what the tests need, and run the whole test suite
+# make bench   install what the benchmarks need, build and run them
 OUT   ?= out
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -27,6 +28,16 @@ check:
 	cmake --build $(OUT) -j $(JOBS)
 	@test -n "$$(cd $(OUT) && ctest -N | grep -E '^ *Test +#')" || { echo "no tests were built" >&2; exit 1; }
 	cd $(OUT) && ctest --output-on-failure -j $(JOBS)
+
+# make bench: the benchmarks, in their own build tree, single-threaded.
+# colDots runs against OpenBLAS with one thread and OpenBLAS's own choice
+# of kernel (no OPENBLAS_CORETYPE or OPENBLAS_L2_SIZE override).
+BENCH_OUT ?= $(OUT)/bench
+bench:
+	tools/setup-deps build bench
+	cmake -S . -B $(BENCH_OUT) -G Ninja -DMEXCONV_BENCH=ON -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BENCH_OUT) -j $(JOBS)
+	env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 $(BENCH_OUT)/bin/coldots_bench
 
 # docs/treatments.png: the treatment data, checked against the library, drawn
 # with gnuplot.

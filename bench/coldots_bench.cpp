@@ -46,6 +46,15 @@ std::vector<double> random_matrix(shape s) {
   return a;
 }
 
+// The registered name of a contender's run on a shape: colDots/NAME/LENxWIDTH.
+std::string run_name(const std::string &contender, shape s) {
+  std::string name = "colDots/";
+  name += contender;
+  name += '/';
+  name += s.label();
+  return name;
+}
+
 void count_flops(benchmark::State &state, shape s) {
   state.counters["GFLOP/s"] = benchmark::Counter(
       s.flops() / 1e9, benchmark::Counter::kIsIterationInvariantRate);
@@ -162,10 +171,10 @@ void print_ratios(const ratio_reporter &reporter, const std::vector<std::string>
   for (const std::string &c : contenders) std::printf(" %16s", c.c_str());
   std::printf("\n");
   for (const shape s : shapes) {
-    const double blas = find("colDots/openblas_dsyrk/" + s.label());
+    const double blas = find(run_name("openblas_dsyrk", s));
     std::printf("%-10s", s.label().c_str());
     for (const std::string &c : contenders) {
-      const double value = find("colDots/" + c + "/" + s.label());
+      const double value = find(run_name(c, s));
       std::printf("  %6.2f (%5.2fx)", value, value / blas);
     }
     std::printf("\n");
@@ -197,8 +206,7 @@ int main(int argc, char **argv) {
   contenders.push_back("openblas_dsyrk");
 
   for (const shape s : shapes) {
-    const std::string tail = "/" + s.label();
-    benchmark::RegisterBenchmark(("colDots/reference" + tail).c_str(),
+    benchmark::RegisterBenchmark(run_name("reference", s).c_str(),
                                  [s, &references](benchmark::State &state) {
                                    const std::vector<double> a = random_matrix(s);
                                    std::vector<double> r(s.width * s.width);
@@ -214,16 +222,16 @@ int main(int argc, char **argv) {
     for (int i = 0; i < mexconv::column_dots_level_count; ++i) {
       const mexconv::column_dots_level &level = mexconv::column_dots_levels[i];
       if (!mexconv::column_dots_level_available(level)) continue;
-      benchmark::RegisterBenchmark(("colDots/" + std::string(level.name) + tail).c_str(),
+      benchmark::RegisterBenchmark(run_name(level.name, s).c_str(),
                                    run_fill, level.fill, s, std::cref(references))
           ->Unit(benchmark::kMillisecond)->UseRealTime();
     }
 #ifdef COLDOTS_MODULE
-    benchmark::RegisterBenchmark(("colDots/module" + tail).c_str(), run_module, gateway, s,
+    benchmark::RegisterBenchmark(run_name("module", s).c_str(), run_module, gateway, s,
                                  std::cref(references))
         ->Unit(benchmark::kMillisecond)->UseRealTime();
 #endif
-    benchmark::RegisterBenchmark(("colDots/openblas_dsyrk" + tail).c_str(), run_openblas, s)
+    benchmark::RegisterBenchmark(run_name("openblas_dsyrk", s).c_str(), run_openblas, s)
         ->Unit(benchmark::kMillisecond)->UseRealTime();
   }
 

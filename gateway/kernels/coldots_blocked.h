@@ -25,9 +25,11 @@
 // reads. Tiles that would reach past the matrix go through a small buffer so
 // the micro-kernel keeps one fixed shape.
 //
-// Tiles straddling the diagonal also compute some elements with k < i; they
-// land in the mirror half of R and are overwritten when the stored half is
-// copied there at the end.
+// Once a block has seen its last chunk, its rows of the stored half are
+// final and are copied onto the mirror half. Tiles straddling the diagonal
+// also compute some elements with k < i; those land in the mirror half too,
+// at places that the mirror copy of the same or a later block overwrites,
+// and no partial sum is ever read back from there.
 
 inline long min_of(long a, long b) { return a < b ? a : b; }
 
@@ -124,18 +126,15 @@ inline void prefetch_tile(const double *c, long ldc) {
       __builtin_prefetch(c + j * ldc + line * 8, 1, 3);
 }
 
-// Copies the stored half (R[i*width + k], k > i) onto its mirror
-// (R[k*width + i]) in square blocks, so both sides stay in cache.
-inline void mirror_stored_half(double *R, long width) {
-  constexpr long block = 32;
-  for (long i_base = 0; i_base < width; i_base += block) {
-    const long i_end = min_of(i_base + block, width);
-    for (long k_base = i_base; k_base < width; k_base += block) {
-      const long k_end = min_of(k_base + block, width);
-      for (long i = i_base; i < i_end; ++i)
-        for (long k = k_base > i + 1 ? k_base : i + 1; k < k_end; ++k)
-          R[k * width + i] = R[i * width + k];
-    }
+// Copies the finished rows k_base .. k_end-1 of the stored half onto their
+// mirror: R[k*width + i] = R[i*width + k] for i < k. Run once a block is
+// complete, while its rows are still in the cache; the writes go down the
+// block's columns of R, each one in order.
+inline void mirror_block(double *R, long width, long k_base, long k_end) {
+  for (long i = 0; i < k_end; ++i) {
+    const double *stored = R + i * width;
+    for (long k = k_base > i + 1 ? k_base : i + 1; k < k_end; ++k)
+      R[k * width + i] = stored[k];
   }
 }
 
@@ -187,6 +186,6 @@ void column_dots_blocked(const double *A, long len, long width, double *R) {
         }
       }
     }
+    mirror_block(R, width, k_base, i_end);
   }
-  mirror_stored_half(R, width);
 }

@@ -77,6 +77,16 @@ void read_boundary(const mxArray *value, options *o) {
   fail("unknown 'Boundary' '%s'; valid boundaries are %s", name, valid);
 }
 
+// A number as MATLAB and Octave show it: NaN, Inf and -Inf by those names.
+void show_number(double d, char *text, int size) {
+  if (d != d)
+    std::snprintf(text, static_cast<size_t>(size), "NaN");
+  else if (d > 1e308 || d < -1e308)
+    std::snprintf(text, static_cast<size_t>(size), "%sInf", d < 0 ? "-" : "");
+  else
+    std::snprintf(text, static_cast<size_t>(size), "%g", d);
+}
+
 // Reads a [row col] pair (or one scalar for both) of whole numbers, each at
 // least lowest and at most max_coordinate in magnitude.
 void read_pair(const mxArray *value, const char *name, long long lowest,
@@ -94,9 +104,12 @@ void read_pair(const mxArray *value, const char *name, long long lowest,
     const double d = v[count == 2 ? i : 0];
     // The comparisons are false for NaN, so NaN fails as well.
     if (!(d >= -static_cast<double>(max_coordinate) && d <= static_cast<double>(max_coordinate)) ||
-        d != static_cast<double>(static_cast<long long>(d)))
-      fail("'%s' must hold whole numbers of magnitude at most %lld (got %g)", name,
-           max_coordinate, d);
+        d != static_cast<double>(static_cast<long long>(d))) {
+      char shown[32];
+      show_number(d, shown, sizeof shown);
+      fail("'%s' must hold whole numbers of magnitude at most %lld (got %s)", name,
+           max_coordinate, shown);
+    }
     if (d < static_cast<double>(lowest))
       fail("'%s' must be at least %lld (got %g)", name, lowest, d);
     pair[i] = static_cast<long long>(d);

@@ -183,7 +183,7 @@ inline void split_phases(const double *src, const double *ahead, int dx, int cou
 constexpr int split_scratch_doubles = 6144;
 
 // How far ahead (in input rows) the split prefetches.
-constexpr int prefetch_rows = 4;
+constexpr int prefetch_rows = 8;
 
 template <class V> void reduce_split(const reduce_block &b) {
   // Columns are done in chunks so that the split rows in use (a ring: each

@@ -137,15 +137,19 @@ void run_pyramid(benchmark::State &state, const job &w, job_data &d) {
   }
 }
 
-// Mean real time per iteration of each benchmark, by name.
+// Real time per iteration of each benchmark, by name: the least of its
+// repetitions (the others ran while something else took the machine).
 class collecting_reporter : public benchmark::ConsoleReporter {
 public:
   std::map<std::string, double> seconds;
   collecting_reporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run> &runs) override {
-    for (const Run &r : runs)
-      if (!r.error_occurred && r.iterations > 0)
-        seconds[r.run_name.function_name] = r.real_accumulated_time / (double)r.iterations;
+    for (const Run &r : runs) {
+      if (r.error_occurred || r.iterations == 0 || r.run_type != Run::RT_Iteration) continue;
+      const double t = r.real_accumulated_time / (double)r.iterations;
+      auto it = seconds.find(r.run_name.function_name);
+      if (it == seconds.end() || t < it->second) seconds[r.run_name.function_name] = t;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
 };

@@ -153,9 +153,8 @@ void check_axis(const options &o, const axis_grid &g, int kern_n,
            "to %lld); only zero, dont-compute, repeat and circular allow positions outside",
            o.boundary, axis, large_n, large_name, first, last);
   } else if (kern_n == 1 && last > large_n) {
-    fail("with a KERNEL one %s long the grid's %s must be at most %d, the extent of %s (the last "
-         "is %lld)",
-         axis[0] == 'r' ? "row" : "column", axis, large_n, large_name, last);
+    fail("with a one-%s KERNEL the grid's %s must be at most %d, the %s of %s (the last is %lld)",
+         axis[0] == 'r' ? "row" : "column", axis, large_n, axis, large_name, last);
   }
 }
 

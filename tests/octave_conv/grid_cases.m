@@ -5,7 +5,8 @@ function cases = grid_cases(boundary)
   % uneven ones, odd and even kernels, a kernel as long as the image, a
   % one-tap axis, grids that start and stop at the edges and inside them,
   % one that ends in the low band.  Treatments that allow grid points
-  % outside the image add grids that start before and stop past it.
+  % outside the image add grids that start before and stop past it, one of
+  % them as far out as positions may lie.
   %          size     kernel   Start     Step     Stop
   cases = {[7 6],    [3 3],   [1 1],    [1 1],   [];
            [8 9],    [4 2],   [1 1],    [2 2],   [];
@@ -18,6 +19,8 @@ function cases = grid_cases(boundary)
   if any(strcmp(boundary, {"zero", "dont-compute", "repeat", "circular"}))
     cases(end + 1, :) = {[7 8], [3 4], [-2 0], [2 3], [10 11]};
     cases(end + 1, :) = {[6 5], [1 3], [-3 -1], [1 2], [6 8]};
+    % Far outside, at the limit of the positions: one grid point inside.
+    cases(end + 1, :) = {[5 4], [3 2], [1 - 2^29, -2^28], [2^28, 2^27 + 1], [2^29, 2^28]};
   end
   if strcmp(boundary, "circular")
     cases(end + 1, :) = {[3 2], [5 4], [-7 -4], [1 1], [5 3]};

@@ -184,15 +184,15 @@ function R = scatter_padded(S, K, boundary, rows_at, cols_at, out_size)
       end
       if all(p >= 1) && all(p <= [M N])
         U(p(1), p(2)) = U(p(1), p(2)) + S(i, j);
-      else
-        outside(end + 1, :) = [p S(i, j)];
+      elseif all(p > -size(K)) && all(p <= [M N] + size(K))
+        outside(end + 1, :) = [p S(i, j)];  % its window may reach inside
       end
     end
   end
   % Every sample whose window can reach the output lies less than a
-  % kernel's extent past its edges; the grid points outside it as well.
-  row_span = min([1, rows_at]) - rows(K) + 1:max([M, rows_at]) + rows(K) - 1;
-  col_span = min([1, cols_at]) - columns(K) + 1:max([N, cols_at]) + columns(K) - 1;
+  % kernel's extent past its edges.
+  row_span = 1 - 2 * rows(K):M + 2 * rows(K);
+  col_span = 1 - 2 * columns(K):N + 2 * columns(K);
   C = padded_array(U, row_span, col_span, boundary);
   for n = 1:rows(outside)
     C(outside(n, 1) - row_span(1) + 1, outside(n, 2) - col_span(1) + 1) += outside(n, 3);

@@ -32,11 +32,14 @@
 %                                  'ereflect'
 %                  'circular'      c d | a b c d | a b   (periodic; the
 %                                  exact transpose of convReduce with it)
-%                With 'repeat', 'reflect1', 'reflect2' and 'extend' the
-%                samples near an edge also add their images past the edge
-%                (mirror images, or copies of an edge sample) where those
-%                reach back inside.  Treatment names are matched
-%                case-insensitively.
+%                With 'repeat', 'reflect1', 'reflect2' and 'extend' a
+%                sample whose window touches or crosses an edge also adds
+%                its images past that edge (mirror images, or copies of an
+%                edge sample) where they reach back inside.  With an even
+%                kernel the window that ends one sample before the last is
+%                not at the edge, and a kernel as long as the output counts
+%                as touching the first edge only.  Treatment names are
+%                matched case-insensitively.
 %   'Step'       [rowStep colStep], or one scalar for both; default 1.
 %   'Start'      first grid point, 1-based [row col]; default [1 1].
 %   'Stop'       last grid point allowed, 1-based and inclusive [row col];

@@ -2,6 +2,7 @@
 // (second_model.h), bit for bit, on randomised cases: every handler over all
 // codes and directions, reduce and expand for every treatment over random
 // images, kernels, steps and grids, and the circular operations.
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -119,6 +120,45 @@ TEST_P(HandlerModel, MatchesModelForEveryCodeInRange) {
                 << ") direction " << dir;
             ASSERT_TRUE(got.guards_intact());
           }
+    }
+}
+
+// Every NaN replaced by one quiet NaN.  Compilers keep neither the sign nor
+// the payload of a NaN (clang may turn x - v into x + (-v)), so results are
+// compared bit for bit with NaNs standing for "not a number" alone.
+Taps with_one_nan(Taps taps) {
+  for (double &t : taps)
+    if (std::isnan(t)) t = std::numeric_limits<double>::quiet_NaN();
+  return taps;
+}
+
+// Kernels that drive the rescaling treatments into their unguarded
+// divisions (zero weight kept, zero or overflowing norms, non-finite taps):
+// the library must still do exactly the stated arithmetic.
+TEST_P(HandlerModel, MatchesModelOnDegenerateKernels) {
+  const std::string name = GetParam();
+  edge_handler handler = HandlerCase{name}.handler();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<std::vector<double>> kernels = {
+      {0, 0, 0},           {1, 0, -1},          {0, 0, 3},
+      {0.9e154, 0.9e154, -0.9e154},             {0.9e154, 0, 0.9e154},
+      {1e300, -1e300, 1e300},                   {1, inf, 2},
+      {nan, 1, 2},         {-0.0, -0.0, -0.0}};
+  for (const std::vector<double> &taps : kernels)
+    for (bool along_x : {true, false}) {
+      const int nx = along_x ? 3 : 1, ny = along_x ? 1 : 3;
+      Kernel k{taps.data(), nx, ny};
+      for (int code = -2; code <= 2; ++code)
+        for (int dir : {EDGE_REDUCE, EDGE_EXPAND}) {
+          const int ex = along_x ? code : 0, ey = along_x ? 0 : code;
+          Taps expected = model_adjusted(name, k, ex, ey, dir);
+          Taps got(3, 99.0);
+          handler(taps.data(), nx, ny, ex, ey, got.data(), dir);
+          EXPECT_TRUE(bits_equal(with_one_nan(expected), with_one_nan(got)))
+              << name << " taps " << taps[0] << " " << taps[1] << " " << taps[2] << " codes ("
+              << ex << ", " << ey << ") direction " << dir;
+        }
     }
 }
 

@@ -199,19 +199,27 @@ inline int odd_mirror_position(const Axis &a, int p) {
   return a.low() ? -p : 2 * (a.n - 1) - p;
 }
 
-// What one tap of the extend reduce rule puts where, in the order it does so.
-inline std::vector<std::pair<int, double>> extend_tap_terms(const Kernel &k, const Axis &X,
-                                                            const Axis &Y, int x, int y) {
+// What one tap of the extend reduce rule puts where, in the order it does so:
+// (element, value, whether the value is subtracted rather than added).  The
+// subtraction is kept as one: it differs from adding -v in the sign of a NaN.
+struct TapTerm {
+  int where;
+  double value;
+  bool subtract;
+};
+
+inline std::vector<TapTerm> extend_tap_terms(const Kernel &k, const Axis &X, const Axis &Y,
+                                             int x, int y) {
   double v = k.at(x, y);
   int p = x + X.s, q = y + Y.s;
   bool p_in = p >= 0 && p <= k.nx - 1, q_in = q >= 0 && q <= k.ny - 1;
   auto at = [&](int c, int r) { return r * k.nx + c; };
-  if (p_in && q_in) return {{at(p, q), v}};
+  if (p_in && q_in) return {{at(p, q), v, false}};
   int mp = p_in ? p : odd_mirror_position(X, p);
   int mq = q_in ? q : odd_mirror_position(Y, q);
   int ep = p_in ? p : X.edge_tap();
   int eq = q_in ? q : Y.edge_tap();
-  return {{at(mp, mq), -v}, {at(ep, eq), v + v}};
+  return {{at(mp, mq), v, true}, {at(ep, eq), v + v, false}};
 }
 
 inline Taps extend_reduce(const Kernel &k, const Axis &X, const Axis &Y) {
@@ -220,8 +228,8 @@ inline Taps extend_reduce(const Kernel &k, const Axis &X, const Axis &Y) {
     double sum = +0.0;
     for (int y = 0; y < k.ny; ++y)
       for (int x = 0; x < k.nx; ++x)
-        for (auto [where, term] : extend_tap_terms(k, X, Y, x, y))
-          if (where == dest) sum += term;
+        for (const TapTerm &t : extend_tap_terms(k, X, Y, x, y))
+          if (t.where == dest) sum = t.subtract ? sum - t.value : sum + t.value;
     adj[dest] = sum;
   }
   return adj;
@@ -248,13 +256,13 @@ inline Taps extend_expand(const Kernel &k, const Axis &X, const Axis &Y) {
       double sum = +0.0;
       if (Dx != kAbsent && Dy != kAbsent) sum += k.at(Dx, Dy);
       if (X.edge() && Dy != kAbsent) {
-        if (!x_copies && Rx != kAbsent) sum += -k.at(Rx, Dy);
+        if (!x_copies && Rx != kAbsent) sum -= k.at(Rx, Dy);
         if (x_copies)
           for (int c : Cx) sum += 2 * k.at(c, Dy);
       }
       if (Y.edge() && !y_copies) {
-        if (Dx != kAbsent && Ry != kAbsent) sum += -k.at(Dx, Ry);
-        if (X.edge() && !x_copies && Rx != kAbsent && Ry != kAbsent) sum += -k.at(Rx, Ry);
+        if (Dx != kAbsent && Ry != kAbsent) sum -= k.at(Dx, Ry);
+        if (X.edge() && !x_copies && Rx != kAbsent && Ry != kAbsent) sum -= k.at(Rx, Ry);
       }
       if (Y.edge() && y_copies)
         for (int r : Cy) {

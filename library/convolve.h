@@ -177,7 +177,11 @@ edge_handler edge_function(const char *edge_name);
  *              sqrt 2 = 1.4142135623730951 (a corner element twice); then
  *              every element is divided by norm(adjusted) / norm(kern), the
  *              norms summing squares in index order.  Codes (0, 0) give the
- *              kernel exactly; a zero or non-finite norm gives NaN everywhere.
+ *              kernel exactly.  The division has no guard: a zero norm
+ *              after the fold (an all-zero kernel, taps that cancel) or an
+ *              infinite or NaN tap gives NaN everywhere; a sum of squares
+ *              that overflows (taps above about 1e154) makes the ratio 0
+ *              (elements +-inf, zeros NaN) or infinite (elements 0).
  *
  *   Codes past the half-width (o > h) come only from grid positions outside
  *   the image.  nocompute, zero, predict and repeat apply the rules above to

@@ -22,8 +22,9 @@
 //
 // Packed panels store, for each l, the panel's columns side by side, padded
 // with zeros past the last column; a padded lane computes a value nobody
-// reads. Tiles that would reach past the matrix go through a small buffer so
-// the micro-kernel keeps one fixed shape.
+// reads. Tiles on the diagonal or at the end of R leave out the vectors that
+// hold nothing of the stored half, and those that would reach past the
+// matrix go through a small buffer, so each micro-kernel has a fixed shape.
 //
 // Once a block has seen its last chunk, its rows of the stored half are
 // final and are copied onto the mirror half. Tiles straddling the diagonal
@@ -33,16 +34,17 @@
 
 inline long min_of(long a, long b) { return a < b ? a : b; }
 
-// One MR x NR tile over `steps` values of l. The MR values of k come from a
-// packed panel; the NR values of i are broadcast from the NR columns
-// i_column[j], read in place. c points at element (row k0, column i0) of a
-// column-major array with column stride ldc. A fresh tile starts every sum at
-// +0.0; a resumed one continues from the stored sums.
-template <class V, int MR, int NR>
+// A ROWS x NR tile over `steps` values of l. The ROWS values of k come from
+// a packed panel, STRIDE values apart from one l to the next; the NR values
+// of i are broadcast from the NR columns i_column[j], read in place. c points
+// at element (row k0, column i0) of a column-major array with column stride
+// ldc. A fresh tile starts every sum at +0.0; a resumed one continues from
+// the stored sums.
+template <class V, int ROWS, int NR, int STRIDE>
 inline __attribute__((always_inline)) void
 tile_kernel(const double *__restrict k_panel, const double *const *i_column,
             long steps, double *__restrict c, long ldc, bool resume) {
-  constexpr int per_column = MR / V::lanes;
+  constexpr int per_column = ROWS / V::lanes;
   typename V::vec sum[NR][per_column];
   if (resume) {
 #pragma GCC unroll 16
@@ -63,7 +65,7 @@ tile_kernel(const double *__restrict k_panel, const double *const *i_column,
     typename V::vec a_k[per_column];
 #pragma GCC unroll 8
     for (int v = 0; v < per_column; ++v)
-      a_k[v] = V::load(k_panel + l * MR + v * V::lanes);
+      a_k[v] = V::load(k_panel + l * STRIDE + v * V::lanes);
 #pragma GCC unroll 16
     for (int j = 0; j < NR; ++j)
 #pragma GCC unroll 8
@@ -100,19 +102,43 @@ void pack_columns(const double *A, long len, long first, long count,
 // A tile that reaches past the last row or column of R: computed in a
 // buffer of the full shape, with only its rows_valid x columns_valid part
 // read from and written to R.
-template <class V, int MR, int NR>
-void edge_tile(const double *k_panel, const double *const *i_column, long steps,
-               double *c, long ldc, long rows_valid, long columns_valid,
-               bool resume) {
-  alignas(64) double buffer[MR * NR];
+template <class V, int ROWS, int NR, int STRIDE>
+void buffered_tile(const double *k_panel, const double *const *i_column,
+                   long steps, double *c, long ldc, long rows_valid,
+                   long columns_valid, bool resume) {
+  alignas(64) double buffer[ROWS * NR];
   for (int j = 0; j < NR; ++j)
-    for (int r = 0; r < MR; ++r)
-      buffer[j * MR + r] = resume && j < columns_valid && r < rows_valid
-                               ? c[j * ldc + r]
-                               : 0.0;
-  tile_kernel<V, MR, NR>(k_panel, i_column, steps, buffer, MR, resume);
+    for (int r = 0; r < ROWS; ++r)
+      buffer[j * ROWS + r] = resume && j < columns_valid && r < rows_valid
+                                 ? c[j * ldc + r]
+                                 : 0.0;
+  tile_kernel<V, ROWS, NR, STRIDE>(k_panel, i_column, steps, buffer, ROWS, resume);
   for (long j = 0; j < columns_valid; ++j)
-    for (long r = 0; r < rows_valid; ++r) c[j * ldc + r] = buffer[j * MR + r];
+    for (long r = 0; r < rows_valid; ++r) c[j * ldc + r] = buffer[j * ROWS + r];
+}
+
+// The part of an MR x NR tile that holds elements of the stored half:
+// `vectors` vectors of rows from the one at k_panel and c on (the leading
+// vectors of a panel on the diagonal hold only k < i, and a panel at the end
+// of R has fewer rows). Such a tile is computed by a narrower kernel, in
+// place when all its rows and columns exist, else through a buffer.
+template <class V, int MR, int NR, int VECTORS = MR / V::lanes>
+void partial_tile(const double *k_panel, const double *const *i_column,
+                  long steps, double *c, long ldc, int vectors, long rows_valid,
+                  long columns_valid, bool resume) {
+  if constexpr (VECTORS > 1) {
+    if (vectors < VECTORS) {
+      partial_tile<V, MR, NR, VECTORS - 1>(k_panel, i_column, steps, c, ldc, vectors,
+                                           rows_valid, columns_valid, resume);
+      return;
+    }
+  }
+  constexpr int rows = VECTORS * V::lanes;
+  if (rows_valid >= rows && columns_valid == NR)
+    tile_kernel<V, rows, NR, MR>(k_panel, i_column, steps, c, ldc, resume);
+  else
+    buffered_tile<V, rows, NR, MR>(k_panel, i_column, steps, c, ldc, rows_valid,
+                                   columns_valid, resume);
 }
 
 // Asks for the MR x NR tile at c (column stride ldc) to be brought into the
@@ -128,13 +154,18 @@ inline void prefetch_tile(const double *c, long ldc) {
 
 // Copies the finished rows k_base .. k_end-1 of the stored half onto their
 // mirror: R[k*width + i] = R[i*width + k] for i < k. Run once a block is
-// complete, while its rows are still in the cache; the writes go down the
-// block's columns of R, each one in order.
+// complete, while its rows are still in the cache. It goes in squares of
+// 64 values of i, so that each column k of the mirror is written eight
+// whole cache lines at a time and the columns read stay in the cache.
 inline void mirror_block(double *R, long width, long k_base, long k_end) {
-  for (long i = 0; i < k_end; ++i) {
-    const double *stored = R + i * width;
-    for (long k = k_base > i + 1 ? k_base : i + 1; k < k_end; ++k)
-      R[k * width + i] = stored[k];
+  constexpr long square = 64;
+  for (long i_base = 0; i_base < k_end; i_base += square) {
+    const long i_stop = min_of(i_base + square, k_end);
+    for (long k = k_base > i_base + 1 ? k_base : i_base + 1; k < k_end; ++k) {
+      double *mirror = R + k * width;
+      const long i_last = min_of(i_stop, k);
+      for (long i = i_base; i < i_last; ++i) mirror[i] = R[i * width + k];
+    }
   }
 }
 
@@ -172,16 +203,22 @@ void column_dots_blocked(const double *A, long len, long width, double *R) {
           const double *k_panel = k_packed + p * MR * steps;
           double *c = R + i_base * width + k0;
           const long rows_valid = min_of(MR, width - k0);
-          if (rows_valid == MR && i_count == NR) {
+          // Vectors of the panel lying wholly below i_base, and vectors
+          // wholly past the last row, are left out.
+          const int first_vector = i_base > k0 ? int((i_base - k0) / V::lanes) : 0;
+          const int end_vector = int((rows_valid + V::lanes - 1) / V::lanes);
+          if (first_vector == 0 && rows_valid == MR && i_count == NR) {
             // The next tile along k, or else the first of the next group.
             const long next_p = (p + 1) * MR < k_count ? p + 1 : first_panel;
             const long next_i = next_p == p + 1 ? i_base : i_base + NR;
             if (next_i + NR <= width)
               prefetch_tile<MR, NR>(R + next_i * width + k_base + next_p * MR, width);
-            tile_kernel<V, MR, NR>(k_panel, i_column, steps, c, width, resume);
+            tile_kernel<V, MR, NR, MR>(k_panel, i_column, steps, c, width, resume);
           } else {
-            edge_tile<V, MR, NR>(k_panel, i_column, steps, c, width, rows_valid,
-                                 i_count, resume);
+            const long skipped = first_vector * V::lanes;
+            partial_tile<V, MR, NR>(k_panel + skipped, i_column, steps, c + skipped, width,
+                                    end_vector - first_vector, rows_valid - skipped,
+                                    i_count, resume);
           }
         }
       }

@@ -55,14 +55,15 @@ protected:
   }
 };
 
-// Degenerate shapes, shapes around the tile sizes (4, 6, 8, 24) and the
-// block of 48 columns, and lengths that need two or three chunks of rows
-// (at most 512 each).
+// Degenerate shapes; widths around the tile sizes (4, 6, 8, 24), whose last
+// panel is full, a whole number of vectors or a ragged part of one; widths
+// past the block of 48 columns; lengths that need two or three chunks of
+// rows (at most 512 each).
 const shape shapes[] = {
-    {0, 0},    {0, 5},     {5, 0},    {1, 1},    {1, 37},   {37, 1},
-    {2, 3},    {3, 2},     {7, 9},    {23, 25},  {24, 8},   {25, 9},
-    {48, 24},  {49, 48},   {97, 49},  {17, 130}, {300, 17}, {513, 50},
-    {1100, 31}, {1025, 73}, {260, 221}};
+    {0, 0},   {0, 5},    {5, 0},    {1, 1},     {1, 37},    {37, 1},
+    {2, 3},   {3, 2},    {7, 9},    {23, 25},   {24, 8},    {25, 9},
+    {33, 44}, {48, 24},  {49, 48},  {97, 49},   {17, 130},  {300, 17},
+    {70, 200}, {513, 50}, {1100, 31}, {1025, 73}, {260, 221}};
 
 TEST_P(ColumnDotsLevel, MatchesThePlainLoopOnManyShapes) {
   unsigned seed = 1;

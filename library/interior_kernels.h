@@ -440,6 +440,71 @@ void expand_row(const expand_block &b, const out_row &row, int u_lo, int u_hi,
   }
 }
 
+inline out_row row_reach(const expand_block &b, int y) {
+  const int j_lo = y < b.kern_ny ? 0 : (y - b.kern_ny) / b.dy + 1;
+  const int j_hi = y / b.dy < b.count_y - 1 ? y / b.dy : b.count_y - 1;
+  return {y, j_lo, j_hi};
+}
+
+// Step 1, R out rows y ... y + R - 1 at once: every loaded input vector
+// serves each of the rows that its grid row reaches (with the tap of that
+// row), so fewer loads per multiply-add.  Each lane still adds its own
+// contributions in the scatter's order: only rows without the grid row are
+// skipped.  B vectors of the lanes m0 ..., all complete.
+template <class V, int R, int B>
+inline void expand_group_rows(const expand_block &b, int y, int j_lo, int j_hi, int m0,
+                              double *out0) {
+  const index_t out_nx = b.out_nx;
+  typename V::reg acc[R][B];
+#pragma GCC unroll 16
+  for (int rr = 0; rr < R; ++rr)
+#pragma GCC unroll 16
+    for (int v = 0; v < B; ++v) acc[rr][v] = V::load(out0 + rr * out_nx + v * V::width);
+  const double *in0 = b.in + m0;
+  auto add_tap = [&](int t, int j) {
+    const double *src = in0 + (index_t)j * b.in_stride - t;
+    typename V::reg in[B];
+#pragma GCC unroll 16
+    for (int v = 0; v < B; ++v) in[v] = V::load(src + v * V::width);
+#pragma GCC unroll 16
+    for (int rr = 0; rr < R; ++rr) {
+      const int r = y + rr - j * b.dy;
+      if (r < 0 || r >= b.kern_ny) continue;
+      const typename V::reg k = V::bcast(b.kern[(index_t)r * b.kern_nx + t]);
+#pragma GCC unroll 16
+      for (int v = 0; v < B; ++v) acc[rr][v] = V::add(acc[rr][v], V::mul(in[v], k));
+    }
+  };
+  if (b.rows_first) {
+    for (int j = j_lo; j <= j_hi; ++j)
+      for (int t = b.kern_nx - 1; t >= 0; --t) add_tap(t, j);
+  } else {
+    for (int t = b.kern_nx - 1; t >= 0; --t)
+      for (int j = j_lo; j <= j_hi; ++j) add_tap(t, j);
+  }
+#pragma GCC unroll 16
+  for (int rr = 0; rr < R; ++rr)
+#pragma GCC unroll 16
+    for (int v = 0; v < B; ++v) V::store(out0 + rr * out_nx + v * V::width, acc[rr][v]);
+}
+
+template <class V>
+void expand_rows_step1(const expand_block &b, int y, int u_lo, int u_hi, double *out_y) {
+  constexpr int R = V::rows;
+  const int j_lo = row_reach(b, y).j_lo, j_hi = row_reach(b, y + R - 1).j_hi;
+  const int lo = b.kern_nx - 1 > u_lo ? b.kern_nx - 1 : u_lo;
+  const int hi = b.count_x < u_hi ? b.count_x : u_hi;
+  constexpr int group = V::block * V::width;
+  int m = lo;
+  for (; m + group <= hi; m += group)
+    expand_group_rows<V, R, V::block>(b, y, j_lo, j_hi, m, out_y + m);
+  for (; m + V::width <= hi; m += V::width)
+    expand_group_rows<V, R, 1>(b, y, j_lo, j_hi, m, out_y + m);
+  for (; m < hi; ++m) expand_group_rows<scalar_lane, R, 1>(b, y, j_lo, j_hi, m, out_y + m);
+  for (int rr = 0; rr < R; ++rr)
+    expand_phase_rest(b, row_reach(b, y + rr), 0, lo, hi, u_lo, u_hi, out_y + rr * b.out_nx);
+}
+
 template <class V> void expand_block_fast(const expand_block &b) {
   if (b.count_x <= 0 || b.count_y <= 0) return;
   const int width = (b.count_x - 1) * b.dx + b.kern_nx; // footprint columns
@@ -448,12 +513,14 @@ template <class V> void expand_block_fast(const expand_block &b) {
   const int u_hi = clip_hi < width ? (int)clip_hi : width;
   if (u_lo >= u_hi) return;
   const int rows = (b.count_y - 1) * b.dy + b.kern_ny;
-  for (int y = 0; y < rows; ++y) {
-    const int j_lo = y < b.kern_ny ? 0 : (y - b.kern_ny) / b.dy + 1;
-    const int j_hi = y / b.dy < b.count_y - 1 ? y / b.dy : b.count_y - 1;
-    if (j_lo > j_hi) continue; // between windows when dy > kern_ny
-    expand_row<V>(b, out_row{y, j_lo, j_hi}, u_lo, u_hi,
-                  b.out + (index_t)(b.oy0 + y) * b.out_nx + b.ox0);
+  auto out_at = [&](int y) { return b.out + (index_t)(b.oy0 + y) * b.out_nx + b.ox0; };
+  int y = 0;
+  if (b.dx == 1 && b.dy < b.kern_ny)
+    for (; y + V::rows <= rows; y += V::rows) expand_rows_step1<V>(b, y, u_lo, u_hi, out_at(y));
+  for (; y < rows; ++y) {
+    const out_row row = row_reach(b, y);
+    if (row.j_lo > row.j_hi) continue; // between windows when dy > kern_ny
+    expand_row<V>(b, row, u_lo, u_hi, out_at(y));
   }
 }
 

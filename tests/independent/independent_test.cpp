@@ -336,8 +336,11 @@ void random_wrap_axis(Random &rnd, int array_n, int kern_n, int &first, int &ste
 
 WrapCase random_wrap_case(Random &rnd) {
   WrapCase c;
-  c.array_nx = rnd.chance(10) ? rnd.between(20, 60) : rnd.between(1, 7);
-  c.array_ny = rnd.chance(10) ? rnd.between(10, 20) : rnd.between(1, 7);
+  // Mostly arrays about as small as the kernel, so that most windows wrap;
+  // now and then a large one, so that many windows lie wholly inside.
+  const bool large = rnd.chance(20);
+  c.array_nx = large ? rnd.between(20, 60) : rnd.between(1, 7);
+  c.array_ny = large ? rnd.between(8, 20) : rnd.between(1, 7);
   c.kern_nx = rnd.between(1, 9);
   c.kern_ny = rnd.between(1, 9);
   random_wrap_axis(rnd, c.array_nx, c.kern_nx, c.grid.x0, c.grid.dx, c.grid.x1);

@@ -15,9 +15,18 @@
 // is how that platform's compilers have always evaluated the loop; results
 // of the two builds can therefore differ in the last bits.
 //
-// The gateway reads prhs[0] only (neither nlhs nor nrhs), allocates nothing
-// of its own and keeps no state.  All indices are 32-bit signed, so
-// len*width and width*width must stay below 2^31.
+// Input checks, made before anything of the input is read: with no input,
+// or a first input that is not a full double matrix (another class, or
+// sparse), the call ends with an error through the platform that says what
+// colDots expects; so does an extent larger than an int holds.  A complex
+// input is accepted and contributes its real part alone.
+//
+// The gateway reads nrhs and prhs[0] (not nlhs), allocates nothing of its
+// own and keeps no state.  len and width are ints; every offset into the
+// input and the result is computed in 64 bits, so len*width and
+// width*width of 2^31 and more are addressed correctly.
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 
 #include "mex.h"
@@ -43,10 +52,10 @@ void fill_column_dots(const double *A, int len, int width, double *R) {
   // bits as the loop below, many times faster.
   mexconv::column_dots(A, len, width, R);
 #else
-  for (int i = 0; i < width; i++) {
-    for (int k = i; k < width; k++) {
+  for (std::int64_t i = 0; i < width; i++) {
+    for (std::int64_t k = i; k < width; k++) {
       column_sum s = 0.0;
-      for (int l = 0; l < len; l++)
+      for (std::int64_t l = 0; l < len; l++)
         s = s + (column_sum)A[i * len + l] * (column_sum)A[k * len + l];
       const double stored = (double)s;
       R[i * width + k] = stored;
@@ -56,14 +65,54 @@ void fill_column_dots(const double *A, int len, int width, double *R) {
 #endif
 }
 
+// What the error messages say colDots expects.
+#define COLDOTS_EXPECTS "colDots: expects a full double matrix (real or complex)"
+
+// Appends text to the message at *end, never past limit - 1; keeps the
+// message NUL-terminated.  A plain loop: the module imports no string
+// functions.
+void append(char *&end, char *limit, const char *text) {
+  while (*text != '\0' && end + 1 < limit) *end++ = *text++;
+  *end = '\0';
+}
+
+// Ends the call unless the input is a full double matrix; complex is
+// accepted.  Only the input's class is asked, nothing of it is read.
+void require_full_double(int nrhs, const mxArray *prhs[]) {
+  if (nrhs < 1) mexErrMsgTxt(COLDOTS_EXPECTS " as its input; called with none");
+  if (!mxIsDouble(prhs[0])) {
+    // The class name comes from the host and may be long: it is cut to fit.
+    char message[160];
+    char *end = message;
+    append(end, message + sizeof message, COLDOTS_EXPECTS "; the input is of class ");
+    append(end, message + sizeof message, mxGetClassName(prhs[0]));
+    mexErrMsgTxt(message);
+  }
+  if (mxIsSparse(prhs[0])) mexErrMsgTxt(COLDOTS_EXPECTS "; the input is sparse");
+}
+
+// Ends the call when an extent does not fit in an int.
+void require_int_extent(mwSize extent, const char *what) {
+  if (extent <= (mwSize)INT_MAX) return;
+  // The text, two numbers of at most 20 digits and the NUL fit in 128 bytes.
+  char message[128];
+  std::sprintf(message, "colDots: the input has %llu %s; at most %d are supported",
+               (unsigned long long)extent, what, INT_MAX);
+  mexErrMsgTxt(message);
+}
+
 } // namespace
 
 extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   (void)nlhs;
-  (void)nrhs;
+  require_full_double(nrhs, prhs);
   const double *A = mxGetPr(prhs[0]);
-  const int len = (int)mxGetM(prhs[0]);
-  const int width = (int)mxGetN(prhs[0]);
+  const mwSize rows = mxGetM(prhs[0]);
+  const mwSize columns = mxGetN(prhs[0]);
+  require_int_extent(rows, "rows");
+  require_int_extent(columns, "columns");
+  const int len = (int)rows;
+  const int width = (int)columns;
 
   if (len < width)
     std::printf("colDots: Warning: width %d is greater than length %d.\n", width, len);

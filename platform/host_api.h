@@ -3,7 +3,8 @@
  * loads MEX modules (mexhost, tests) calls, beyond what a gateway sees in
  * mex.h.
  *
- *   libmx   mexhost_new_matrix, mxDestroyArray
+ *   libmx   mexhost_new_matrix, mexhost_new_array, mexhost_new_sparse,
+ *           mexhost_data, mexhost_imag, mxDestroyArray
  *   libmex  mexhost_call_gateway
  *
  * Failure switch for tests: when the environment variable
@@ -11,6 +12,11 @@
  * every mxCreateDoubleMatrix returns NULL, as the platform does when it runs
  * out of memory.  mexhost_new_matrix is not affected, so a host can still
  * build the inputs of the call.
+ *
+ * Memory limit: mxCreateDoubleMatrix refuses (returns NULL for) any matrix
+ * of more than MEXHOST_CREATE_LIMIT elements, whatever the machine could
+ * give, so that a gateway asking for a huge result meets a refusal on every
+ * machine.  The host's own arrays have no such limit.
  */
 #ifndef MEXCONV_HOST_API_H
 #define MEXCONV_HOST_API_H
@@ -23,6 +29,42 @@ extern "C" {
 
 /* The environment variable that makes mxCreateDoubleMatrix fail. */
 #define MEXHOST_CREATE_FAILS_VARIABLE "MEXCONV_MX_CREATE_FAILS"
+
+/* The largest matrix mxCreateDoubleMatrix creates: 2^29 elements, 4 GiB. */
+#define MEXHOST_CREATE_LIMIT ((mwSize)1 << 29)
+
+/* The classes of arrays the stand-in can make. */
+typedef enum {
+  MEXHOST_DOUBLE,
+  MEXHOST_SINGLE,
+  MEXHOST_INT8,
+  MEXHOST_UINT8,
+  MEXHOST_INT16,
+  MEXHOST_UINT16,
+  MEXHOST_INT32,
+  MEXHOST_UINT32,
+  MEXHOST_INT64,
+  MEXHOST_UINT64,
+  MEXHOST_CHAR,    /* 16-bit character codes */
+  MEXHOST_LOGICAL, /* one byte per element */
+  MEXHOST_CELL,    /* no numeric data */
+  MEXHOST_STRUCT   /* no numeric data */
+} mexhost_class;
+
+/* A new full m x n array of the class, every element zero; with is_complex
+ * (doubles only) an imaginary part as well.  NULL when out of memory or for
+ * a complex array of another class. */
+mxArray *mexhost_new_array(mexhost_class c, mwSize m, mwSize n, bool is_complex);
+
+/* A new sparse m x n double matrix that stores `stored` values (all zero),
+ * with an imaginary part when is_complex: mxGetPr gives those `stored`
+ * values only, not m x n. */
+mxArray *mexhost_new_sparse(mwSize m, mwSize n, mwSize stored, bool is_complex);
+
+/* The element data of any array (of its class's type; NULL for cells and
+ * structs), and the imaginary parts of a complex one (else NULL). */
+void *mexhost_data(const mxArray *a);
+double *mexhost_imag(const mxArray *a);
 
 /* A new m x n matrix of +0.0 for the host's own use, or NULL when out of
  * memory; ignores the failure switch. */

@@ -2,12 +2,22 @@
 // language would.
 //
 //   mexhost MODULE             prints what the module's mexVersion returns
-//   mexhost MODULE MATRIX      also calls mexFunction with MATRIX as its one
+//   mexhost MODULE INPUT       also calls mexFunction with INPUT as its one
 //                              input and one requested output
 //
-// MATRIX is written as in the host language: "[1 2; 3 4]" (elements
+// INPUT is a MATRIX, written as in the host language: "[1 2; 3 4]" (elements
 // separated by blanks or commas, rows by ';' or line ends), "[]" for 0 x 0,
-// or "zeros(M,N)" for an M x N matrix of zeros (any extent may be 0).
+// or "zeros(M,N)" for an M x N matrix of zeros (any extent may be 0, and
+// with 0 elements the other may be anything an mwSize holds).  A prefix
+// makes an input of another kind:
+//   none                   no input at all (nrhs 0)
+//   CLASS:MATRIX           the values converted to CLASS: single, int8,
+//                          uint8, int16, uint16, int32, uint32, int64,
+//                          uint64 or logical (integers saturate)
+//   char:TEXT              a 1 x N char row holding TEXT
+//   cell:MxN, struct:MxN   an M x N cell or struct array
+//   complex:MATRIX:MATRIX  a complex double matrix, real and imaginary parts
+//   sparse:MATRIX          a sparse double matrix storing MATRIX's nonzeros
 //
 // Prints
 //   mexVersion: TEXT
@@ -21,8 +31,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,9 +49,13 @@ struct matrix_text {
 };
 
 std::optional<matrix_text> parse_zeros(const std::string &text) {
-  unsigned long rows, columns;
+  unsigned long long rows, columns;
   char tail;
-  if (std::sscanf(text.c_str(), " zeros ( %lu , %lu ) %c", &rows, &columns, &tail) != 2)
+  if (std::sscanf(text.c_str(), " zeros ( %llu , %llu ) %c", &rows, &columns, &tail) != 2)
+    return std::nullopt;
+  // Extents and element count must be what an mwSize of this host holds.
+  const unsigned long long most = std::numeric_limits<std::size_t>::max();
+  if (rows > most || columns > most || (columns != 0 && rows > most / columns))
     return std::nullopt;
   matrix_text m;
   m.rows = rows;
@@ -87,6 +103,146 @@ std::optional<matrix_text> parse_matrix(const std::string &text) {
   return parse_brackets(text);
 }
 
+// One input of the call, as the command line describes it.
+struct input_text {
+  bool present = true;
+  std::string kind = "double"; // a class name, or "sparse" or "complex"
+  matrix_text values, imaginary;
+  std::string text;            // char
+};
+
+struct class_name {
+  const char *name;
+  mexhost_class id;
+};
+
+const class_name numeric_classes[] = {
+    {"single", MEXHOST_SINGLE}, {"int8", MEXHOST_INT8},     {"uint8", MEXHOST_UINT8},
+    {"int16", MEXHOST_INT16},   {"uint16", MEXHOST_UINT16}, {"int32", MEXHOST_INT32},
+    {"uint32", MEXHOST_UINT32}, {"int64", MEXHOST_INT64},   {"uint64", MEXHOST_UINT64},
+    {"logical", MEXHOST_LOGICAL}};
+
+std::optional<input_text> parse_input(const std::string &text) {
+  input_text in;
+  if (text == "none") {
+    in.present = false;
+    return in;
+  }
+  const std::size_t colon = text.find(':');
+  if (colon == std::string::npos) {
+    auto m = parse_matrix(text);
+    if (!m) return std::nullopt;
+    in.values = *m;
+    return in;
+  }
+  in.kind = text.substr(0, colon);
+  const std::string rest = text.substr(colon + 1);
+  if (in.kind == "char") {
+    in.text = rest;
+    return in;
+  }
+  if (in.kind == "cell" || in.kind == "struct") {
+    unsigned long long rows, columns;
+    char tail;
+    if (std::sscanf(rest.c_str(), " %llu x %llu %c", &rows, &columns, &tail) != 2)
+      return std::nullopt;
+    in.values.rows = rows;
+    in.values.columns = columns;
+    return in;
+  }
+  if (in.kind == "complex") {
+    const std::size_t second = rest.find(':');
+    if (second == std::string::npos) return std::nullopt;
+    auto re = parse_matrix(rest.substr(0, second)), im = parse_matrix(rest.substr(second + 1));
+    if (!re || !im || re->rows != im->rows || re->columns != im->columns) return std::nullopt;
+    in.values = *re;
+    in.imaginary = *im;
+    return in;
+  }
+  const bool known = in.kind == "sparse" ||
+                     std::any_of(std::begin(numeric_classes), std::end(numeric_classes),
+                                 [&](const class_name &c) { return in.kind == c.name; });
+  auto m = parse_matrix(rest);
+  if (!known || !m) return std::nullopt;
+  in.values = *m;
+  return in;
+}
+
+// v converted to the integer type T, saturating at its range (NaN gives 0).
+template <class T> T saturated(double v) {
+  if (!(v == v)) return 0;
+  if (v <= (double)std::numeric_limits<T>::min()) return std::numeric_limits<T>::min();
+  if (v >= (double)std::numeric_limits<T>::max()) return std::numeric_limits<T>::max();
+  return (T)v;
+}
+
+template <class T> void store_as(void *data, const std::vector<double> &values) {
+  T *out = static_cast<T *>(data);
+  for (double v : values) *out++ = saturated<T>(v);
+}
+
+void store_converted(mexhost_class c, void *data, const std::vector<double> &values) {
+  switch (c) {
+  case MEXHOST_SINGLE: {
+    float *out = static_cast<float *>(data);
+    for (double v : values) *out++ = (float)v;
+    break;
+  }
+  case MEXHOST_INT8: store_as<std::int8_t>(data, values); break;
+  case MEXHOST_UINT8: store_as<std::uint8_t>(data, values); break;
+  case MEXHOST_INT16: store_as<std::int16_t>(data, values); break;
+  case MEXHOST_UINT16: store_as<std::uint16_t>(data, values); break;
+  case MEXHOST_INT32: store_as<std::int32_t>(data, values); break;
+  case MEXHOST_UINT32: store_as<std::uint32_t>(data, values); break;
+  case MEXHOST_INT64: store_as<std::int64_t>(data, values); break;
+  case MEXHOST_UINT64: store_as<std::uint64_t>(data, values); break;
+  case MEXHOST_LOGICAL: {
+    std::uint8_t *out = static_cast<std::uint8_t *>(data);
+    for (double v : values) *out++ = v != 0.0;
+    break;
+  }
+  default: break;
+  }
+}
+
+// The platform array an input describes, or nullptr when out of memory.
+mxArray *new_input(const input_text &in) {
+  const matrix_text &m = in.values;
+  if (in.kind == "double" || in.kind == "complex") {
+    mxArray *a = mexhost_new_array(MEXHOST_DOUBLE, m.rows, m.columns, in.kind == "complex");
+    if (a == nullptr) return nullptr;
+    std::copy(m.column_major.begin(), m.column_major.end(), mxGetPr(a));
+    if (in.kind == "complex")
+      std::copy(in.imaginary.column_major.begin(), in.imaginary.column_major.end(),
+                mexhost_imag(a));
+    return a;
+  }
+  if (in.kind == "sparse") {
+    std::vector<double> stored;
+    for (double v : m.column_major)
+      if (v != 0.0) stored.push_back(v);
+    mxArray *a = mexhost_new_sparse(m.rows, m.columns, stored.size(), false);
+    if (a != nullptr) std::copy(stored.begin(), stored.end(), mxGetPr(a));
+    return a;
+  }
+  if (in.kind == "char") {
+    mxArray *a = mexhost_new_array(MEXHOST_CHAR, 1, in.text.size(), false);
+    if (a == nullptr) return nullptr;
+    std::uint16_t *codes = static_cast<std::uint16_t *>(mexhost_data(a));
+    for (unsigned char ch : in.text) *codes++ = ch;
+    return a;
+  }
+  if (in.kind == "cell") return mexhost_new_array(MEXHOST_CELL, m.rows, m.columns, false);
+  if (in.kind == "struct") return mexhost_new_array(MEXHOST_STRUCT, m.rows, m.columns, false);
+  for (const class_name &c : numeric_classes) {
+    if (in.kind != c.name) continue;
+    mxArray *a = mexhost_new_array(c.id, m.rows, m.columns, false);
+    if (a != nullptr) store_converted(c.id, mexhost_data(a), m.column_major);
+    return a;
+  }
+  return nullptr;
+}
+
 void print_matrix(const mxArray *a) {
   const std::size_t rows = mxGetM(a), columns = mxGetN(a);
   const double *data = mxGetPr(a);
@@ -98,31 +254,35 @@ void print_matrix(const mxArray *a) {
   }
 }
 
-int call_gateway(mex_gateway *gateway, const matrix_text &input) {
-  mxArray *in = mexhost_new_matrix(input.rows, input.columns);
-  if (in == nullptr) {
+int call_gateway(mex_gateway *gateway, const input_text &input) {
+  mxArray *in = input.present ? new_input(input) : nullptr;
+  if (input.present && in == nullptr) {
     std::fprintf(stderr, "mexhost: out of memory\n");
     return 2;
   }
-  std::copy(input.column_major.begin(), input.column_major.end(), mxGetPr(in));
-  const mxArray *prhs[1] = {in};
+  // With no input the gateway gets no element at all to read.
+  std::vector<const mxArray *> prhs;
+  if (in != nullptr) prhs.push_back(in);
   // A value no gateway would store, so that "untouched" shows as "set".
-  mxArray *plhs[1] = {in};
+  mxArray *untouched = mexhost_new_matrix(0, 0);
+  mxArray *plhs[1] = {untouched};
   char message[1024];
   std::fflush(stdout);
-  const int raised = mexhost_call_gateway(gateway, 1, plhs, 1, prhs, message, sizeof message);
+  const int raised = mexhost_call_gateway(gateway, 1, plhs, (int)prhs.size(), prhs.data(),
+                                          message, sizeof message);
   std::fflush(stdout);
   int status = 0;
   if (raised) {
     std::printf("error: %s\nplhs[0]: %s\n", message, plhs[0] ? "set" : "null");
     status = 1;
-  } else if (plhs[0] == nullptr || plhs[0] == in) {
+  } else if (plhs[0] == nullptr || plhs[0] == untouched) {
     std::printf("mexhost: the gateway returned no result\n");
     status = 2;
   } else {
     print_matrix(plhs[0]);
   }
-  if (plhs[0] != in) mxDestroyArray(plhs[0]);
+  if (plhs[0] != untouched) mxDestroyArray(plhs[0]);
+  mxDestroyArray(untouched);
   mxDestroyArray(in);
   return status;
 }
@@ -131,12 +291,12 @@ int call_gateway(mex_gateway *gateway, const matrix_text &input) {
 
 int main(int argc, char **argv) {
   if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: mexhost MODULE [MATRIX]\n");
+    std::fprintf(stderr, "usage: mexhost MODULE [INPUT]\n");
     return 2;
   }
-  std::optional<matrix_text> input;
-  if (argc == 3 && !(input = parse_matrix(argv[2]))) {
-    std::fprintf(stderr, "mexhost: cannot read the matrix '%s'\n", argv[2]);
+  std::optional<input_text> input;
+  if (argc == 3 && !(input = parse_input(argv[2]))) {
+    std::fprintf(stderr, "mexhost: cannot read the input '%s'\n", argv[2]);
     return 2;
   }
   void *module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);

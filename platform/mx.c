@@ -1,13 +1,27 @@
-/* libmx stand-in: real double matrices. */
+/* libmx stand-in: arrays of every class a gateway may be handed.
+ *
+ * Full arrays hold rows x columns elements of their class (doubles, singles,
+ * integers, 16-bit characters, one-byte logicals), complex doubles a second
+ * array of imaginary parts, sparse doubles only their stored values (as the
+ * platform's sparse matrices do), cells and structs no numeric data at all.
+ * Every data array has exactly the size its contents need, plus one spare
+ * element so that an empty array still has a valid pointer: a gateway that
+ * reads a sparse matrix or a char array as if it held rows x columns doubles
+ * reads past the end, where the memory checkers see it. */
+#include <limits.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include "host_api.h"
 
 struct mxArray_tag {
+  mexhost_class class_id;
   mwSize rows;
   mwSize columns;
-  double *real;
+  bool sparse;
+  void *real;   /* elements of the class; a sparse matrix's stored values */
+  double *imag; /* imaginary parts of a complex double array, else NULL */
 };
 
 /* The failure switch is read on every call, so the stand-in keeps no state. */
@@ -16,57 +30,126 @@ static int create_is_switched_to_fail(void) {
   return value != NULL && value[0] != '\0' && strcmp(value, "0") != 0;
 }
 
-mxArray *mexhost_new_matrix(mwSize m, mwSize n) {
-  if (n != 0 && m > (size_t)-1 / sizeof(double) / n) return NULL;
-  mxArray *a = (mxArray *)malloc(sizeof *a);
+static size_t element_size(mexhost_class c) {
+  switch (c) {
+  case MEXHOST_DOUBLE: case MEXHOST_INT64: case MEXHOST_UINT64: return 8;
+  case MEXHOST_SINGLE: case MEXHOST_INT32: case MEXHOST_UINT32: return 4;
+  case MEXHOST_INT16: case MEXHOST_UINT16: case MEXHOST_CHAR: return 2;
+  case MEXHOST_INT8: case MEXHOST_UINT8: case MEXHOST_LOGICAL: return 1;
+  case MEXHOST_CELL: case MEXHOST_STRUCT: return 0;
+  }
+  return 0;
+}
+
+/* calloc of count + 1 elements of size bytes, or NULL when that overflows. */
+static void *zeroed(mwSize count, size_t size) {
+  if (count >= (size_t)-1 / size - 1) return NULL;
+  return calloc(count + 1, size);
+}
+
+static mxArray *new_array(mexhost_class c, mwSize m, mwSize n, bool is_complex, bool sparse,
+                          mwSize stored) {
+  mxArray *a = (mxArray *)calloc(1, sizeof *a);
   if (a == NULL) return NULL;
+  a->class_id = c;
   a->rows = m;
   a->columns = n;
-  /* One spare element, so that an empty matrix still has a valid pointer. */
-  a->real = (double *)calloc(m * n + 1, sizeof(double));
-  if (a->real == NULL) {
-    free(a);
-    return NULL;
+  a->sparse = sparse;
+  const size_t size = element_size(c);
+  if (size > 0) {
+    a->real = zeroed(stored, size);
+    if (is_complex) a->imag = (double *)zeroed(stored, sizeof(double));
+    if (a->real == NULL || (is_complex && a->imag == NULL)) {
+      mxDestroyArray(a);
+      return NULL;
+    }
   }
   return a;
 }
 
+mxArray *mexhost_new_array(mexhost_class c, mwSize m, mwSize n, bool is_complex) {
+  if (is_complex && c != MEXHOST_DOUBLE) return NULL;
+  if (n != 0 && m > (size_t)-1 / n) return NULL;
+  return new_array(c, m, n, is_complex, false, m * n);
+}
+
+mxArray *mexhost_new_sparse(mwSize m, mwSize n, mwSize stored, bool is_complex) {
+  return new_array(MEXHOST_DOUBLE, m, n, is_complex, true, stored);
+}
+
+mxArray *mexhost_new_matrix(mwSize m, mwSize n) {
+  return mexhost_new_array(MEXHOST_DOUBLE, m, n, false);
+}
+
+void *mexhost_data(const mxArray *a) { return a->real; }
+
+double *mexhost_imag(const mxArray *a) { return a->imag; }
+
 void mxDestroyArray(mxArray *a) {
   if (a == NULL) return;
   free(a->real);
+  free(a->imag);
   free(a);
 }
 
 mxArray *mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity) {
-  /* Only real matrices exist in this stand-in. */
   if (complexity != mxREAL || create_is_switched_to_fail()) return NULL;
+  /* The host's memory ends here: larger requests are refused, as a host
+   * that runs out of memory refuses them, whatever the machine could give. */
+  if (n != 0 && m > MEXHOST_CREATE_LIMIT / n) return NULL;
   return mexhost_new_matrix(m, n);
 }
 
-double *mxGetPr(const mxArray *a) { return a->real; }
+double *mxGetPr(const mxArray *a) { return (double *)a->real; }
 
 mwSize mxGetM(const mxArray *a) { return a->rows; }
 
 mwSize mxGetN(const mxArray *a) { return a->columns; }
 
-/* Every matrix of this stand-in is a real, full double matrix of two
- * dimensions; the class queries answer for that. */
-bool mxIsDouble(const mxArray *a) { return a != NULL; }
+bool mxIsDouble(const mxArray *a) { return a->class_id == MEXHOST_DOUBLE; }
 
-bool mxIsComplex(const mxArray *a) { (void)a; return false; }
+bool mxIsComplex(const mxArray *a) { return a->imag != NULL; }
 
-bool mxIsSparse(const mxArray *a) { (void)a; return false; }
+bool mxIsSparse(const mxArray *a) { return a->sparse; }
 
-bool mxIsChar(const mxArray *a) { (void)a; return false; }
+bool mxIsChar(const mxArray *a) { return a->class_id == MEXHOST_CHAR; }
 
-const char *mxGetClassName(const mxArray *a) { (void)a; return "double"; }
+const char *mxGetClassName(const mxArray *a) {
+  switch (a->class_id) {
+  case MEXHOST_DOUBLE: return "double";
+  case MEXHOST_SINGLE: return "single";
+  case MEXHOST_INT8: return "int8";
+  case MEXHOST_UINT8: return "uint8";
+  case MEXHOST_INT16: return "int16";
+  case MEXHOST_UINT16: return "uint16";
+  case MEXHOST_INT32: return "int32";
+  case MEXHOST_UINT32: return "uint32";
+  case MEXHOST_INT64: return "int64";
+  case MEXHOST_UINT64: return "uint64";
+  case MEXHOST_CHAR: return "char";
+  case MEXHOST_LOGICAL: return "logical";
+  case MEXHOST_CELL: return "cell";
+  case MEXHOST_STRUCT: return "struct";
+  }
+  return "unknown";
+}
 
 size_t mxGetNumberOfElements(const mxArray *a) { return a->rows * a->columns; }
 
 mwSize mxGetNumberOfDimensions(const mxArray *a) { (void)a; return 2; }
 
+/* The characters in column-major order, each the low byte of its 16-bit
+ * code; a text that does not fit is cut to size - 1 characters. */
 int mxGetString(const mxArray *a, char *buffer, mwSize size) {
-  (void)a;
-  if (size > 0) buffer[0] = '\0';
-  return 1; /* no char arrays here */
+  if (size == 0) return 1;
+  if (a->class_id != MEXHOST_CHAR) {
+    buffer[0] = '\0';
+    return 1;
+  }
+  const uint16_t *text = (const uint16_t *)a->real;
+  const size_t length = a->rows * a->columns;
+  size_t i = 0;
+  for (; i < length && i + 1 < size; ++i) buffer[i] = (char)(text[i] & 0xff);
+  buffer[i] = '\0';
+  return i == length ? 0 : 1;
 }

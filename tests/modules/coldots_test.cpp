@@ -251,8 +251,9 @@ INSTANTIATE_TEST_SUITE_P(Hosts, ColDotsCalls,
 TEST_P(ColDotsCalls, PlatformCallsComeInOrderWithTheWarningBeforeTheCreation) {
   const matrix a = from_rows({{1, 2, 3}, {4, 5, 6}});
   const host_report run = call_col_dots(GetParam(), a);
-  const std::vector<std::string> expected = {"mxGetPr(prhs[0])", "mxGetM(prhs[0])",
-                                             "mxGetN(prhs[0])", "mxCreateDoubleMatrix(3, 3, 0)",
+  const std::vector<std::string> expected = {"mxIsDouble(prhs[0])", "mxIsSparse(prhs[0])",
+                                             "mxGetPr(prhs[0])",    "mxGetM(prhs[0])",
+                                             "mxGetN(prhs[0])",     "mxCreateDoubleMatrix(3, 3, 0)",
                                              "mxGetPr(created)"};
   EXPECT_EQ(run.calls, expected);
   const auto warning = run.raw.find("colDots: Warning");
@@ -263,8 +264,9 @@ TEST_P(ColDotsCalls, PlatformCallsComeInOrderWithTheWarningBeforeTheCreation) {
 TEST_P(ColDotsCalls, NothingIsCalledAfterTheError) {
   const matrix a = from_rows({{1, 2}, {3, 4}});
   const host_report run = call_col_dots(GetParam(), a, {.fail_create = true});
-  const std::vector<std::string> expected = {"mxGetPr(prhs[0])", "mxGetM(prhs[0])",
-                                             "mxGetN(prhs[0])", "mxCreateDoubleMatrix(2, 2, 0)",
+  const std::vector<std::string> expected = {"mxIsDouble(prhs[0])", "mxIsSparse(prhs[0])",
+                                             "mxGetPr(prhs[0])",    "mxGetM(prhs[0])",
+                                             "mxGetN(prhs[0])",     "mxCreateDoubleMatrix(2, 2, 0)",
                                              "mexErrMsgTxt"};
   EXPECT_EQ(run.calls, expected);
   EXPECT_EQ(run.error, "Error allocating 2x2 result matrix");

@@ -70,6 +70,22 @@ std::size_t mxGetN(const mxArray *a) {
   return a->columns;
 }
 
+// Every input this host makes is a full real double matrix.
+bool mxIsDouble(const mxArray *a) {
+  std::printf("call: mxIsDouble(%s)\n", role_of(a));
+  return true;
+}
+
+bool mxIsSparse(const mxArray *a) {
+  std::printf("call: mxIsSparse(%s)\n", role_of(a));
+  return false;
+}
+
+const char *mxGetClassName(const mxArray *a) {
+  std::printf("call: mxGetClassName(%s)\n", role_of(a));
+  return "double";
+}
+
 mxArray *mxCreateDoubleMatrix(std::size_t m, std::size_t n, int complexity) {
   std::printf("call: mxCreateDoubleMatrix(%zu, %zu, %d)\n", m, n, complexity);
   if (current->fail_create) return nullptr;

@@ -27,8 +27,9 @@ struct module_file {
 const std::vector<std::string> needed_x86_64 = {"libmx.so", "libmex.so", "libmat.so",
                                                 "libm.so.6", "libstdc++.so.6",
                                                 "libpthread.so.0", "libc.so.6"};
-const names platform_calls = {"mxGetPr", "mxGetM", "mxGetN", "mxCreateDoubleMatrix",
-                              "mexErrMsgTxt"};
+const names platform_calls = {"mxIsDouble", "mxIsSparse",           "mxGetClassName",
+                              "mxGetPr",    "mxGetM",               "mxGetN",
+                              "mxCreateDoubleMatrix", "mexErrMsgTxt"};
 
 const module_file all_modules[] = {
     {"edges.mexa64", EDGES_MEXA64, ELFCLASS64, EM_X86_64, needed_x86_64, {"mexVersion"}, {},

@@ -1,0 +1,129 @@
+// colDots with whatever a caller has at hand: no input, every class but
+// double, sparse, extents past an int, a result too large for the host, and
+// complex input (accepted: its real part is used).  Each bad input ends the
+// call with an error that says what colDots expects, before the result is
+// created and before anything is printed.  Both builds, through mexhost.
+#include <dlfcn.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../modules/host_run.h"
+#include "host_api.h"
+#include "test_support.h"
+
+namespace {
+
+using mexconv_test::host_report;
+
+struct build {
+  const char *name;
+  const char *host;
+  const char *module;
+  bool wide_mwsize; // mwSize holds more than 32 bits
+};
+
+const build builds[] = {{"mexa64", MEXHOST64, COLDOTS_MEXA64, true},
+                        {"mexglx", MEXHOST32, COLDOTS_MEXGLX, false}};
+
+void PrintTo(const build &b, std::ostream *os) { *os << b.name; }
+
+host_report call(const build &b, const std::string &input) {
+  return mexconv_test::parse_host_output(
+      mexconv_test::run_command(std::string(b.host) + " " + b.module + " '" + input + "'"));
+}
+
+class ColDotsInput : public ::testing::TestWithParam<build> {};
+
+INSTANTIATE_TEST_SUITE_P(Builds, ColDotsInput, ::testing::ValuesIn(builds),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+#define EXPECTS "colDots: expects a full double matrix (real or complex)"
+
+TEST_P(ColDotsInput, BadInputsEndTheCallWithAClearError) {
+  struct bad_input {
+    const char *input;
+    const char *error;
+    bool needs_wide_mwsize = false;
+  } cases[] = {
+      {"none", EXPECTS " as its input; called with none"},
+      {"char:abc", EXPECTS "; the input is of class char"},
+      {"char:", EXPECTS "; the input is of class char"},
+      {"logical:[1 0; 1 1]", EXPECTS "; the input is of class logical"},
+      {"int8:[1 2]", EXPECTS "; the input is of class int8"},
+      {"uint8:[1 2]", EXPECTS "; the input is of class uint8"},
+      {"int16:[1; 2]", EXPECTS "; the input is of class int16"},
+      {"uint16:[1 2]", EXPECTS "; the input is of class uint16"},
+      {"int32:[1 2; 3 4]", EXPECTS "; the input is of class int32"},
+      {"uint32:[]", EXPECTS "; the input is of class uint32"},
+      {"int64:[1 2; 3 4]", EXPECTS "; the input is of class int64"},
+      {"uint64:[7]", EXPECTS "; the input is of class uint64"},
+      {"single:[1 2; 3 4]", EXPECTS "; the input is of class single"},
+      {"cell:2x3", EXPECTS "; the input is of class cell"},
+      {"struct:1x1", EXPECTS "; the input is of class struct"},
+      {"sparse:[1 0; 0 2]", EXPECTS "; the input is sparse"},
+      {"sparse:zeros(0,3)", EXPECTS "; the input is sparse"},
+      {"zeros(2147483648,0)", "colDots: the input has 2147483648 rows; at most 2147483647 are supported"},
+      {"zeros(0,2147483648)", "colDots: the input has 2147483648 columns; at most 2147483647 are supported"},
+      {"zeros(4294967296,0)", "colDots: the input has 4294967296 rows; at most 2147483647 are supported", true},
+      {"zeros(0,18446744073709551615)", "colDots: the input has 18446744073709551615 columns; at most 2147483647 are supported", true},
+  };
+  for (const auto &c : cases) {
+    if (c.needs_wide_mwsize && !GetParam().wide_mwsize) continue;
+    SCOPED_TRACE(c.input);
+    const host_report run = call(GetParam(), c.input);
+    EXPECT_EQ(run.status, 1) << run.raw;
+    EXPECT_EQ(run.error, c.error);
+    EXPECT_EQ(run.plhs0, "set") << "the result was created before the input was checked";
+    EXPECT_EQ(run.module_output, "") << "printed before the input was checked";
+  }
+}
+
+TEST_P(ColDotsInput, ComplexInputContributesItsRealPart) {
+  const host_report run = call(GetParam(), "complex:[1 2; 3 4]:[5 -6; 7 8e300]");
+  EXPECT_EQ(run.status, 0) << run.raw;
+  ASSERT_TRUE(run.has_result) << run.raw;
+  EXPECT_TRUE(mexconv_test::bits_equal(std::vector<double>{10, 14, 14, 20}, run.result));
+}
+
+TEST_P(ColDotsInput, AResultTheHostCannotCreateIsTheAllocationError) {
+  const host_report run = call(GetParam(), "zeros(0,100000)");
+  EXPECT_EQ(run.status, 1) << run.raw;
+  EXPECT_EQ(run.module_output, "colDots: Warning: width 100000 is greater than length 0.\n");
+  EXPECT_EQ(run.error, "Error allocating 100000x100000 result matrix");
+  EXPECT_EQ(run.plhs0, "null");
+}
+
+// An input of 2^31 + 2 elements in two columns: the last element of the
+// second column lies past every 32-bit offset.  The input is reserved, not
+// filled (untouched pages cost no memory); four elements are set.
+TEST(ColDotsOffsets, ElementsPastTwoToThe31AreAddressedIn64Bits) {
+  const mwSize len = (mwSize{1} << 30) + 1;
+  mxArray *a = mexhost_new_matrix(len, 2);
+  if (a == nullptr) GTEST_SKIP() << "this machine does not reserve 16 GiB of address space";
+  double *A = mxGetPr(a);
+  A[0] = 2, A[len - 1] = 3;       // first column
+  A[len] = 7, A[2 * len - 1] = 5; // second column, its last element at 2^31 + 1
+
+  void *module = dlopen(COLDOTS_MEXA64, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(module, nullptr) << dlerror();
+  auto *gateway = reinterpret_cast<mex_gateway *>(dlsym(module, "mexFunction"));
+  ASSERT_NE(gateway, nullptr);
+  const mxArray *prhs[1] = {a};
+  mxArray *plhs[1] = {nullptr};
+  char message[256];
+  ASSERT_EQ(0, mexhost_call_gateway(gateway, 1, plhs, 1, prhs, message, sizeof message))
+      << message;
+  ASSERT_NE(plhs[0], nullptr);
+  ASSERT_EQ(mxGetM(plhs[0]), 2u);
+  const double *G = mxGetPr(plhs[0]);
+  EXPECT_TRUE(mexconv_test::bits_equal(std::vector<double>{4 + 9, 14 + 15, 14 + 15, 49 + 25},
+                                       std::vector<double>(G, G + 4)));
+  mxDestroyArray(plhs[0]);
+  mxDestroyArray(a);
+  dlclose(module);
+}
+
+} // namespace

@@ -51,6 +51,14 @@
  *   Build with -ffp-contract=off (no fused multiply-add) and never with
  *   -ffast-math; results are then reproducible to the last bit.
  *
+ * SPEED
+ *   The interior of each operation (windows wholly inside the image) runs on
+ *   vector kernels for SSE2, AVX2 or AVX-512, the best one the CPU and the
+ *   operating system support, asked with cpuid on each call (no state, no
+ *   constructors).  Each vector lane is one output sample repeating the
+ *   scalar order of its own sum, so every level gives the same bits as the
+ *   plain loops.  Single-threaded; no allocation in reduce and expand.
+ *
  * ERRORS
  *   Functions return 0 on success and -1 on failure.  The failures are an
  *   argument outside the limits that would make the call read or write

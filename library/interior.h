@@ -4,6 +4,23 @@
 // kernels; the walk in convolve.cpp and wrap.cpp hands it over as one block.
 //
 // Internal to the library (C++ only); not part of the public interface.
+//
+// The kernels (interior_kernels.h, compiled once per instruction-set level in
+// interior_sse2.cpp, interior_avx2.cpp, interior_avx512.cpp):
+//   reduce, step 1   a vector holds consecutive outputs; each tap is one
+//                    broadcast, one unaligned load, one multiply, one add.
+//                    Several output rows go together, so that one loaded
+//                    input vector serves every row whose window covers it.
+//   reduce, step 2+  each input row is split once into its dx phases (a
+//                    ring of split rows in bounded stack scratch), after
+//                    which consecutive outputs again read consecutive samples.
+//   expand           the scatter becomes a gather: each out sample adds its
+//                    contributions in exactly the order the scatter makes
+//                    them, and a vector holds consecutive out samples (per
+//                    phase of the step; for step 2 both phases in registers).
+//                    The fringes of the block, where a window's grid points
+//                    are missing, are done sample by sample.
+// No heap, no state, no threads; multiply and add are never fused.
 #pragma once
 
 #include <climits>
@@ -29,8 +46,7 @@ struct reduce_block {
 
 // A block of internal_expand: the grid points are visited column by column
 // (i outer, j inner, as the middle rows of the walk are; row by row when
-// rows_first is set), and each adds, taps
-// in row-major order,
+// rows_first is set), and each adds, taps in row-major order,
 //   out[(oy + r)*out_nx + ox + c] = out[...] + in[j*in_stride + i] * kern[r*kern_nx + c]
 // with ox = ox0 + i*dx and oy = oy0 + j*dy.  Every window must lie inside
 // `out`.  With count_y == 1 the order is simply increasing i, which is what
@@ -88,9 +104,11 @@ void expand_block_avx2(const expand_block &b);
 void reduce_block_avx512(const reduce_block &b);
 void expand_block_avx512(const expand_block &b);
 
-// What the library calls: the kernels of best_level(), chosen on each call.
-// Asking the CPU takes a few microseconds; a caller that hands over many
-// small blocks asks once with best_kernels() and uses what it returns.
+// What the library calls: the kernels of best_level(), chosen on each call
+// (blocks too small to gain from vectors go to the scalar kernels without
+// asking).  Asking the CPU takes microseconds under a hypervisor; a caller
+// that hands over many blocks asks once with best_kernels() and uses what it
+// returns.
 const block_kernels &best_kernels();
 void reduce_block_run(const reduce_block &b);
 void expand_block_run(const expand_block &b);

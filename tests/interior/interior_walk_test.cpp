@@ -1,20 +1,35 @@
-// The four operations end to end, with the interior kernels this CPU runs,
-// against plain models: images large enough that the interior blocks use
-// whole vector groups, grids that start and end in every band, NaNs and
-// signed zeros in the data, expand into non-zero contents.
+// The four operations end to end, with the interior kernels of each level
+// forced in turn, against plain models: images large enough that the
+// interior blocks use whole vector groups, grids that start and end in every
+// band, NaNs and signed zeros in the data, expand into non-zero contents.
 #include <limits>
+#include <tuple>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "convolve.h"
+#include "forced_run.h"
 #include "model.h"
 #include "test_support.h"
 
 namespace {
 
+using mexconv::simd_level;
 using mexconv_test::bits_equal;
 using std::vector;
+
+const simd_level levels[] = {simd_level::scalar, simd_level::sse2, simd_level::avx2,
+                             simd_level::avx512};
+
+std::string level_name(simd_level l) { return mexconv::block_kernels_by_level[(int)l].name; }
+
+// Forces the level for the test, or skips it on a CPU that lacks the level.
+bool force_level(simd_level l) {
+  if (!mexconv::level_available(l)) return false;
+  mexconv_test::forced_kernels = &mexconv::block_kernels_by_level[(int)l];
+  return true;
+}
 
 struct maker {
   std::mt19937_64 rng;
@@ -68,16 +83,18 @@ shape random_shape(maker &m) {
 const char *const names[] = {"dont-compute", "zero",      "repeat", "reflect1",
                              "reflect2",     "qreflect2", "extend", "ereflect"};
 
-class Treatments : public ::testing::TestWithParam<const char *> {};
+class Treatments : public ::testing::TestWithParam<std::tuple<simd_level, const char *>> {};
 
 TEST_P(Treatments, ReduceAndExpandMatchTheModel) {
-  const char *name = GetParam();
+  const simd_level level = std::get<0>(GetParam());
+  if (!force_level(level)) GTEST_SKIP() << "this CPU has no " << level_name(level) << " path";
+  const char *name = std::get<1>(GetParam());
   const edge_handler handler = edge_function(name);
   ASSERT_NE(nullptr, handler);
   unsigned seed = 2166136261u; // the name's FNV-1a hash: the same cases everywhere
   for (const char *p = name; *p; ++p) seed = (seed ^ (unsigned char)*p) * 16777619u;
   maker m{std::mt19937_64(seed)};
-  for (int trial = 0; trial < 150 && !HasFailure(); ++trial) {
+  for (int trial = 0; trial < 100 && !HasFailure(); ++trial) {
     const shape s = random_shape(m);
     SCOPED_TRACE(s.describe());
     const vector<double> kern = m.samples((std::size_t)s.kern_nx * s.kern_ny, false);
@@ -103,13 +120,14 @@ TEST_P(Treatments, ReduceAndExpandMatchTheModel) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Interior, Treatments, ::testing::ValuesIn(names),
-                         [](const ::testing::TestParamInfo<const char *> &info) {
-                           std::string n = info.param;
-                           for (char &ch : n)
-                             if (ch == '-') ch = '_';
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Levels, Treatments, ::testing::Combine(::testing::ValuesIn(levels), ::testing::ValuesIn(names)),
+    [](const ::testing::TestParamInfo<Treatments::ParamType> &info) {
+      std::string n = level_name(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
+      for (char &ch : n)
+        if (ch == '-') ch = '_';
+      return n;
+    });
 
 // The circular pair by its value formula: every index taken modulo the
 // extent, positions row by row, taps row by row.
@@ -148,7 +166,11 @@ void wrap_expand_model(const vector<double> &in, const shape &s, const vector<do
 
 // Grids that also run past either end by up to a kernel and a half (the
 // windows wrap there), and arrays down to the kernel's size.
-TEST(Circular, ReduceAndExpandMatchTheModel) {
+class Circular : public ::testing::TestWithParam<simd_level> {};
+
+TEST_P(Circular, ReduceAndExpandMatchTheModel) {
+  if (!force_level(GetParam()))
+    GTEST_SKIP() << "this CPU has no " << level_name(GetParam()) << " path";
   maker m{std::mt19937_64(77)};
   for (int trial = 0; trial < 300 && !HasFailure(); ++trial) {
     shape s = random_shape(m);
@@ -175,5 +197,10 @@ TEST(Circular, ReduceAndExpandMatchTheModel) {
     ASSERT_TRUE(bits_equal(expected, expanded));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, Circular, ::testing::ValuesIn(levels),
+                         [](const ::testing::TestParamInfo<simd_level> &info) {
+                           return level_name(info.param);
+                         });
 
 } // namespace

@@ -15,6 +15,10 @@
 # `help NAME` finds the text.
 set(conv_help_dir ${CMAKE_CURRENT_BINARY_DIR}/help)
 set(conv_octave_dir ${CMAKE_BINARY_DIR}/octave)
+# The tests compile the gateways too: they find the usage headers here,
+# made by the target conv_help_headers.
+set(MEXCONV_CONV_HELP_DIR ${conv_help_dir} CACHE INTERNAL "usage headers of convReduce and convExpand")
+set(conv_help_headers)
 
 foreach(name convReduce convExpand)
   set(help_m ${gateway_dir}/${name}.m)
@@ -24,6 +28,7 @@ foreach(name convReduce convExpand)
     COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/help_text.sh ${help_m} ${help_h} ${name}_usage
     DEPENDS ${help_m} ${CMAKE_CURRENT_SOURCE_DIR}/help_text.sh
     VERBATIM)
+  list(APPEND conv_help_headers ${help_h})
 
   mexconv_module(${name}_mexa64 ${name}.mexa64 64
     ${gateway_dir}/${name}.cpp
@@ -43,3 +48,5 @@ foreach(name convReduce convExpand)
     COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/${name}.mexa64 ${conv_octave_dir}/${name}.mex
     VERBATIM)
 endforeach()
+
+add_custom_target(conv_help_headers DEPENDS ${conv_help_headers})

@@ -1,0 +1,162 @@
+// The convExpand gateway through the platform stand-in: the options reach
+// the library as the grid and output they describe, 'Into' is added into
+// (and left as it was by the caller), and sizes that do not agree end in an
+// error before anything is created.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "convolve.h"
+#include "gateway_call.h"
+#include "test_support.h"
+
+namespace {
+
+using conv_gateway_test::arguments;
+using conv_gateway_test::call;
+using conv_gateway_test::outcome;
+using conv_gateway_test::samples;
+
+constexpr int out_nx = 8, out_ny = 7; // the output is 8 rows x 7 columns
+constexpr int kern_nx = 3, kern_ny = 4;
+
+struct grid_case {
+  const char *boundary;
+  int start[2], step[2], stop[2];
+};
+
+const grid_case grids[] = {
+    {"dont-compute", {1, 1}, {2, 2}, {8, 7}}, {"zero", {0, -1}, {3, 2}, {10, 9}},
+    {"repeat", {-1, 1}, {2, 3}, {9, 7}},      {"reflect1", {2, 1}, {2, 2}, {8, 7}},
+    {"reflect2", {1, 2}, {3, 1}, {8, 6}},     {"qreflect2", {1, 1}, {1, 1}, {8, 7}},
+    {"extend", {1, 3}, {2, 1}, {7, 7}},       {"ereflect", {1, 1}, {2, 3}, {8, 7}},
+    {"circular", {-8, -2}, {3, 2}, {17, 15}},
+};
+
+int positions(int start, int step, int stop) { return stop >= start ? (stop - start) / step + 1 : 0; }
+
+std::vector<double> library_expand(const grid_case &g, const std::vector<double> &small,
+                                   const std::vector<double> &kern, std::vector<double> out) {
+  std::vector<double> scratch(kern.size());
+  const int x0 = g.start[0] - 1, y0 = g.start[1] - 1;
+  const int status =
+      std::string(g.boundary) == "circular"
+          ? internal_wrap_expand(small.data(), kern.data(), kern_nx, kern_ny, x0, g.step[0],
+                                 g.stop[0], y0, g.step[1], g.stop[1], out.data(), out_nx, out_ny)
+          : internal_expand(small.data(), kern.data(), scratch.data(), kern_nx, kern_ny, x0,
+                            g.step[0], g.stop[0], y0, g.step[1], g.stop[1], out.data(), out_nx,
+                            out_ny, g.boundary);
+  EXPECT_EQ(status, 0);
+  return out;
+}
+
+class ConvExpandGrid : public ::testing::TestWithParam<grid_case> {};
+
+INSTANTIATE_TEST_SUITE_P(Treatments, ConvExpandGrid, ::testing::ValuesIn(grids),
+                         [](const auto &info) {
+                           std::string name = info.param.boundary;
+                           return name == "dont-compute" ? std::string("dont_compute") : name;
+                         });
+
+TEST_P(ConvExpandGrid, AddsTheLibrarysResultIntoTheGivenArray) {
+  const grid_case &g = GetParam();
+  const int nx = positions(g.start[0], g.step[0], g.stop[0]);
+  const int ny = positions(g.start[1], g.step[1], g.stop[1]);
+  const std::vector<double> small = samples(nx * ny, 5), kern = samples(kern_nx * kern_ny, 6);
+  const std::vector<double> into = samples(out_nx * out_ny, 7);
+  arguments args;
+  args.matrix(nx, ny, small).matrix(kern_nx, kern_ny, kern);
+  args.text("boundary").text(g.boundary);
+  args.text("Start").pair(g.start[0], g.start[1]);
+  args.text("Step").pair(g.step[0], g.step[1]);
+  args.text("Stop").pair(g.stop[0], g.stop[1]);
+  args.text("Into").matrix(out_nx, out_ny, into);
+  const outcome o = call(args);
+  ASSERT_FALSE(o.raised) << o.message;
+  EXPECT_EQ(o.rows, (mwSize)out_nx);
+  EXPECT_EQ(o.cols, (mwSize)out_ny);
+  EXPECT_TRUE(mexconv_test::bits_equal(library_expand(g, small, kern, into), o.values));
+  // The caller's 'Into' is not written.
+  const double *given = mxGetPr(args.data()[args.count() - 1]);
+  EXPECT_TRUE(mexconv_test::bits_equal(into, std::vector<double>(given, given + into.size())));
+}
+
+TEST(ConvExpandGateway, OutputIsStepTimesSmallUnlessGiven) {
+  const std::vector<double> small = samples(3 * 2, 8), kern = samples(kern_nx * kern_ny, 9);
+  arguments args;
+  args.matrix(3, 2, small).matrix(kern_nx, kern_ny, kern).text("Step").pair(3, 4);
+  const outcome o = call(args);
+  ASSERT_FALSE(o.raised) << o.message;
+  EXPECT_EQ(o.rows, 9u);
+  EXPECT_EQ(o.cols, 8u);
+  std::vector<double> expected(9 * 8), scratch(kern.size());
+  ASSERT_EQ(internal_expand(small.data(), kern.data(), scratch.data(), kern_nx, kern_ny, 0, 3, 9,
+                            0, 4, 8, expected.data(), 9, 8, "reflect1"),
+            0);
+  EXPECT_TRUE(mexconv_test::bits_equal(expected, o.values));
+}
+
+struct rejected_case {
+  const char *what;
+  void (*build)(arguments &);
+  const char *message;
+};
+
+const rejected_case rejected[] = {
+    {"small larger than the grid",
+     [](arguments &a) { a.matrix(4, 3).matrix(3, 3).text("OutputSize").pair(6, 6).text("Step").scalar(2); },
+     "SMALL is 4x3 but the grid (Start, Step, Stop) has 3x3 points"},
+    {"into of another size",
+     [](arguments &a) { a.matrix(3, 3).matrix(3, 3).text("Into").matrix(3, 4); },
+     "SMALL is 3x3 but the grid (Start, Step, Stop) has 3x4 points"},
+    {"into and output size disagree",
+     [](arguments &a) {
+       a.matrix(3, 3).matrix(3, 3).text("Into").matrix(3, 3).text("OutputSize").pair(3, 4);
+     },
+     "'Into' is 3x3 but 'OutputSize' is 3x4"},
+    {"sparse into",
+     [](arguments &a) { a.matrix(3, 3).matrix(3, 3).text("Into").sparse(3, 3, 1); },
+     "'Into' must be a full matrix, not sparse"},
+    {"char small", [](arguments &a) { a.array(MEXHOST_CHAR, 30, 30).matrix(3, 3); },
+     "SMALL must be a double matrix (got char)"},
+    {"kernel larger than the output",
+     [](arguments &a) { a.matrix(2, 2).matrix(3, 3); },
+     "KERNEL (3x3) must not be larger than the output (2x2) unless 'Boundary' is 'circular'"},
+    {"grid past the output",
+     [](arguments &a) {
+       a.matrix(3, 3).matrix(3, 3).text("OutputSize").pair(4, 4).text("Boundary").text("extend");
+       a.text("Start").pair(2, 3).text("Stop").pair(4, 5);
+     },
+     "with 'Boundary' 'extend' the grid's columns must lie in 1..4, inside the output (they run "
+     "from 3 to 5); only zero, dont-compute, repeat and circular allow positions outside"},
+};
+
+class ConvExpandRejects : public ::testing::TestWithParam<rejected_case> {};
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ConvExpandRejects, ::testing::ValuesIn(rejected),
+                         [](const auto &info) {
+                           std::string name = info.param.what;
+                           for (char &c : name)
+                             if (c == ' ') c = '_';
+                           return name;
+                         });
+
+TEST_P(ConvExpandRejects, WithItsMessageBeforeCreatingAnything) {
+  arguments args;
+  GetParam().build(args);
+  const outcome o = call(args);
+  EXPECT_TRUE(o.raised);
+  EXPECT_EQ(o.message, GetParam().message);
+  EXPECT_FALSE(o.result_stored);
+}
+
+TEST(ConvExpandGateway, WithoutArgumentsPrintsItsUsage) {
+  arguments none;
+  outcome o;
+  const std::string printed = mexconv_test::captured_stdout([&] { o = call(none, 0); });
+  EXPECT_FALSE(o.raised);
+  EXPECT_EQ(printed.rfind("R = convExpand(SMALL, KERNEL, Name, Value, ...)\n", 0), 0u);
+}
+
+} // namespace

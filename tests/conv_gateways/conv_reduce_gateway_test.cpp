@@ -1,0 +1,221 @@
+// The convReduce gateway through the platform stand-in: the options reach
+// the library as the grid they describe (1-based inclusive [row col] to
+// 0-based x, y with an exclusive end), bad arguments end in an error before
+// anything is created, and refused results raise one.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "convolve.h"
+#include "gateway_call.h"
+#include "test_support.h"
+
+namespace {
+
+using conv_gateway_test::arguments;
+using conv_gateway_test::call;
+using conv_gateway_test::outcome;
+using conv_gateway_test::samples;
+
+constexpr int in_nx = 9, in_ny = 7; // IMAGE is 9 rows x 7 columns
+constexpr int kern_nx = 4, kern_ny = 3;
+
+struct grid_case {
+  const char *boundary;
+  int start[2], step[2], stop[2]; // as the options give them
+};
+
+// Grids inside the image for every treatment, and outside it where allowed.
+const grid_case grids[] = {
+    {"dont-compute", {1, 1}, {1, 1}, {9, 7}}, {"zero", {-1, 0}, {2, 3}, {11, 9}},
+    {"repeat", {-2, 2}, {3, 1}, {12, 7}},     {"reflect1", {1, 2}, {2, 2}, {9, 6}},
+    {"reflect2", {2, 1}, {1, 3}, {8, 7}},     {"qreflect2", {1, 1}, {4, 2}, {9, 7}},
+    {"extend", {3, 3}, {1, 1}, {9, 7}},       {"ereflect", {1, 1}, {2, 1}, {9, 7}},
+    {"circular", {-9, -3}, {2, 3}, {20, 12}},
+};
+
+int positions(int start, int step, int stop) { return stop >= start ? (stop - start) / step + 1 : 0; }
+
+std::vector<double> library_reduce(const grid_case &g, const std::vector<double> &image,
+                                   const std::vector<double> &kern) {
+  const int nx = positions(g.start[0], g.step[0], g.stop[0]);
+  const int ny = positions(g.start[1], g.step[1], g.stop[1]);
+  std::vector<double> out(static_cast<std::size_t>(nx) * ny);
+  std::vector<double> scratch(kern.size());
+  const int x0 = g.start[0] - 1, y0 = g.start[1] - 1;
+  const int status =
+      std::string(g.boundary) == "circular"
+          ? internal_wrap_reduce(image.data(), in_nx, in_ny, kern.data(), kern_nx, kern_ny, x0,
+                                 g.step[0], g.stop[0], y0, g.step[1], g.stop[1], out.data())
+          : internal_reduce(image.data(), in_nx, in_ny, kern.data(), scratch.data(), kern_nx,
+                            kern_ny, x0, g.step[0], g.stop[0], y0, g.step[1], g.stop[1],
+                            out.data(), g.boundary);
+  EXPECT_EQ(status, 0);
+  return out;
+}
+
+class ConvReduceGrid : public ::testing::TestWithParam<grid_case> {};
+
+INSTANTIATE_TEST_SUITE_P(Treatments, ConvReduceGrid, ::testing::ValuesIn(grids),
+                         [](const auto &info) {
+                           std::string name = info.param.boundary;
+                           return name == "dont-compute" ? std::string("dont_compute") : name;
+                         });
+
+TEST_P(ConvReduceGrid, GivesTheLibrarysResultForTheGridTheOptionsDescribe) {
+  const grid_case &g = GetParam();
+  const std::vector<double> image = samples(in_nx * in_ny, 1), kern = samples(kern_nx * kern_ny, 2);
+  arguments args;
+  args.matrix(in_nx, in_ny, image).matrix(kern_nx, kern_ny, kern);
+  args.text("Boundary").text(g.boundary);
+  args.text("start").pair(g.start[0], g.start[1]);
+  args.text("STEP").pair(g.step[0], g.step[1]);
+  args.text("Stop").pair(g.stop[0], g.stop[1]);
+  const outcome o = call(args);
+  ASSERT_FALSE(o.raised) << o.message;
+  EXPECT_EQ(o.rows, (mwSize)positions(g.start[0], g.step[0], g.stop[0]));
+  EXPECT_EQ(o.cols, (mwSize)positions(g.start[1], g.step[1], g.stop[1]));
+  EXPECT_TRUE(mexconv_test::bits_equal(library_reduce(g, image, kern), o.values));
+}
+
+TEST(ConvReduceGateway, DefaultsAreReflect1StepOneAndTheWholeImage) {
+  const std::vector<double> image = samples(in_nx * in_ny, 3), kern = samples(kern_nx * kern_ny, 4);
+  arguments args;
+  args.matrix(in_nx, in_ny, image).matrix(kern_nx, kern_ny, kern);
+  const outcome o = call(args);
+  ASSERT_FALSE(o.raised) << o.message;
+  const grid_case whole = {"reflect1", {1, 1}, {1, 1}, {in_nx, in_ny}};
+  EXPECT_TRUE(mexconv_test::bits_equal(library_reduce(whole, image, kern), o.values));
+}
+
+struct rejected_case {
+  const char *what;
+  void (*build)(arguments &);
+  const char *message;
+};
+
+void image_and_kernel(arguments &a) { a.matrix(5, 6).matrix(3, 3); }
+
+// Inputs that no check may read as doubles: arrays of other classes and
+// sparse matrices hold fewer bytes than rows x cols doubles, which the
+// memory checkers see if they are read.
+const rejected_case rejected[] = {
+    {"no kernel", [](arguments &a) { a.matrix(5, 6); },
+     "needs IMAGE and KERNEL (convReduce() prints the usage)"},
+    {"char image", [](arguments &a) { a.array(MEXHOST_CHAR, 40, 40).matrix(3, 3); },
+     "IMAGE must be a double matrix (got char)"},
+    {"sparse image", [](arguments &a) { a.sparse(40, 40, 2).matrix(3, 3); },
+     "IMAGE must be a full matrix, not sparse"},
+    {"complex kernel", [](arguments &a) { a.matrix(5, 6).array(MEXHOST_DOUBLE, 3, 3, true); },
+     "KERNEL must be real, not complex"},
+    {"logical kernel", [](arguments &a) { a.matrix(5, 6).array(MEXHOST_LOGICAL, 3, 3); },
+     "KERNEL must be a double matrix (got logical)"},
+    {"int8 step",
+     [](arguments &a) {
+       image_and_kernel(a);
+       a.text("Step").array(MEXHOST_INT8, 1, 2);
+     },
+     "'Step' must be real double (got int8)"},
+    {"sparse start",
+     [](arguments &a) {
+       image_and_kernel(a);
+       a.text("Start").sparse(1, 2, 0);
+     },
+     "'Start' must be real double (got sparse double)"},
+    {"cell as option name",
+     [](arguments &a) {
+       image_and_kernel(a);
+       a.array(MEXHOST_CELL, 1, 1).scalar(1);
+     },
+     "argument 3 (an option name) must be a character row vector"},
+    {"numeric boundary",
+     [](arguments &a) {
+       image_and_kernel(a);
+       a.text("Boundary").scalar(2);
+     },
+     "the value of 'Boundary' must be a character row vector"},
+    {"kernel larger than the image", [](arguments &a) { a.matrix(5, 6).matrix(3, 7); },
+     "KERNEL (3x7) must not be larger than IMAGE (5x6) unless 'Boundary' is 'circular'"},
+    {"empty image, circular",
+     [](arguments &a) {
+       a.matrix(0, 6).matrix(3, 3).text("Boundary").text("circular");
+     },
+     "IMAGE must not be empty"},
+    {"start before the image",
+     [](arguments &a) {
+       image_and_kernel(a);
+       a.text("Boundary").text("reflect2").text("Start").pair(1, -1);
+     },
+     "with 'Boundary' 'reflect2' the grid's columns must lie in 1..6, inside IMAGE (they run "
+     "from -1 to 6); only zero, dont-compute, repeat and circular allow positions outside"},
+    {"one-tap axis past the end",
+     [](arguments &a) {
+       a.matrix(5, 6).matrix(3, 1).text("Boundary").text("repeat").text("Stop").pair(5, 7);
+     },
+     "with a one-column KERNEL the grid's columns must be at most 6, the columns of IMAGE (the "
+     "last is 7)"},
+    {"option of convExpand",
+     [](arguments &a) {
+       image_and_kernel(a);
+       a.text("Into").matrix(5, 6);
+     },
+     "unknown option 'Into'; valid options are Boundary, Step, Start, Stop"},
+};
+
+class ConvReduceRejects : public ::testing::TestWithParam<rejected_case> {};
+
+INSTANTIATE_TEST_SUITE_P(Inputs, ConvReduceRejects, ::testing::ValuesIn(rejected),
+                         [](const auto &info) {
+                           std::string name = info.param.what;
+                           for (char &c : name)
+                             if (c == ' ' || c == ',' || c == '-') c = '_';
+                           return name;
+                         });
+
+TEST_P(ConvReduceRejects, WithItsMessageBeforeCreatingAnything) {
+  arguments args;
+  GetParam().build(args);
+  const outcome o = call(args);
+  EXPECT_TRUE(o.raised);
+  EXPECT_EQ(o.message, GetParam().message);
+  EXPECT_FALSE(o.result_stored);
+}
+
+TEST(ConvReduceGateway, RaisesAnErrorWhenTheResultCannotBeCreated) {
+  arguments args;
+  image_and_kernel(args);
+  setenv(MEXHOST_CREATE_FAILS_VARIABLE, "1", 1);
+  const outcome refused = call(args);
+  unsetenv(MEXHOST_CREATE_FAILS_VARIABLE);
+  EXPECT_TRUE(refused.raised);
+  EXPECT_EQ(refused.message, "cannot create the 5x6 result");
+
+  // Far more grid points than the host gives memory for.
+  arguments huge;
+  huge.matrix(5, 6).matrix(3, 3).text("Boundary").text("zero");
+  huge.text("Start").scalar(-16383).text("Stop").pair(16385, 16384);
+  const outcome too_large = call(huge);
+  EXPECT_TRUE(too_large.raised);
+  EXPECT_EQ(too_large.message, "cannot create the 32769x32768 result");
+}
+
+TEST(ConvReduceGateway, WithoutArgumentsPrintsItsUsage) {
+  arguments none;
+  outcome o;
+  const std::string printed = mexconv_test::captured_stdout([&] { o = call(none, 0); });
+  EXPECT_FALSE(o.raised);
+  EXPECT_EQ(printed.rfind("R = convReduce(IMAGE, KERNEL, Name, Value, ...)\n", 0), 0u);
+  EXPECT_NE(printed.find("'Boundary'"), std::string::npos);
+}
+
+TEST(ConvReduceGateway, ReturnsOneOutputOnly) {
+  arguments args;
+  image_and_kernel(args);
+  const outcome o = call(args, 2);
+  EXPECT_TRUE(o.raised);
+  EXPECT_EQ(o.message, "returns one output, not 2");
+}
+
+} // namespace

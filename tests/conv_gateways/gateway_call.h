@@ -1,0 +1,110 @@
+// Calling a convReduce or convExpand gateway compiled into the test, through
+// the platform stand-in: arguments built as the host language would hand
+// them over, and what the call gave back.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "host_api.h"
+
+extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
+
+namespace conv_gateway_test {
+
+// The arguments of one call; owns its arrays.
+class arguments {
+public:
+  arguments() = default;
+  arguments(const arguments &) = delete;
+  arguments &operator=(const arguments &) = delete;
+  ~arguments() {
+    for (mxArray *a : arrays_) mxDestroyArray(a);
+  }
+
+  // A rows x cols double matrix, values in column-major order (zeros when
+  // fewer are given).
+  arguments &matrix(mwSize rows, mwSize cols, std::initializer_list<double> values = {}) {
+    mxArray *a = mexhost_new_matrix(rows, cols);
+    std::size_t i = 0;
+    for (double v : values) mxGetPr(a)[i++] = v;
+    return add(a);
+  }
+  arguments &matrix(mwSize rows, mwSize cols, const std::vector<double> &values) {
+    mxArray *a = mexhost_new_matrix(rows, cols);
+    for (std::size_t i = 0; i < values.size(); ++i) mxGetPr(a)[i] = values[i];
+    return add(a);
+  }
+  arguments &scalar(double v) { return matrix(1, 1, {v}); }
+  arguments &pair(double row, double col) { return matrix(1, 2, {row, col}); }
+  // A char row vector.
+  arguments &text(const std::string &s) {
+    mxArray *a = mexhost_new_array(MEXHOST_CHAR, 1, s.size(), false);
+    auto *codes = static_cast<std::uint16_t *>(mexhost_data(a));
+    for (std::size_t i = 0; i < s.size(); ++i) codes[i] = static_cast<unsigned char>(s[i]);
+    return add(a);
+  }
+  // Any array the stand-in makes, left as it comes (zeros).
+  arguments &array(mexhost_class c, mwSize rows, mwSize cols, bool is_complex = false) {
+    return add(mexhost_new_array(c, rows, cols, is_complex));
+  }
+  arguments &sparse(mwSize rows, mwSize cols, mwSize stored) {
+    return add(mexhost_new_sparse(rows, cols, stored, false));
+  }
+
+  int count() const { return static_cast<int>(arrays_.size()); }
+  const mxArray *const *data() const { return arrays_.data(); }
+
+private:
+  arguments &add(mxArray *a) {
+    arrays_.push_back(a);
+    return *this;
+  }
+  std::vector<mxArray *> arrays_;
+};
+
+// What one call gave back: its error message, or its result.
+struct outcome {
+  bool raised = false;
+  std::string message;
+  bool result_stored = false; // plhs[0] no longer holds what the host put there
+  mwSize rows = 0, cols = 0;
+  std::vector<double> values;
+};
+
+inline outcome call(const arguments &args, int nlhs = 1) {
+  mxArray *untouched = mexhost_new_matrix(0, 0);
+  mxArray *plhs[2] = {untouched, untouched};
+  char message[1024];
+  outcome o;
+  o.raised = mexhost_call_gateway(mexFunction, nlhs, plhs, args.count(),
+                                  const_cast<const mxArray **>(args.data()), message,
+                                  sizeof message) != 0;
+  if (o.raised) o.message = message;
+  o.result_stored = plhs[0] != untouched;
+  if (o.result_stored && plhs[0] != nullptr) {
+    o.rows = mxGetM(plhs[0]);
+    o.cols = mxGetN(plhs[0]);
+    o.values.assign(mxGetPr(plhs[0]), mxGetPr(plhs[0]) + o.rows * o.cols);
+    mxDestroyArray(plhs[0]);
+  }
+  mxDestroyArray(untouched);
+  return o;
+}
+
+// Deterministic samples in (-1, 1), with a fixed bit pattern per index.
+inline std::vector<double> samples(std::size_t count, unsigned seed) {
+  std::vector<double> v(count);
+  std::uint32_t state = 2463534242u ^ seed;
+  for (double &x : v) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    x = static_cast<double>(state) / 2147483648.0 - 1.0;
+  }
+  return v;
+}
+
+} // namespace conv_gateway_test

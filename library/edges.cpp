@@ -180,6 +180,24 @@ void expand_with_mirrors(const double *kern, const axis_code &ax,
   }
 }
 
+// The two reflecting treatments share their shape: a fold in reduce, the
+// kernel plus its mirror images in expand.  They differ only in where the
+// reflection lies.
+template <class Fold, class MirrorTap>
+int reflecting_handler(const double *kern, int kern_nx, int kern_ny, int x_edge,
+                       int y_edge, double *adjusted, int direction, Fold fold,
+                       MirrorTap mirror) {
+  if (no_taps(kern_nx, kern_ny)) return 0;
+  const axis_code ax = decode_axis_within_half_width(x_edge, kern_nx);
+  const axis_code ay = decode_axis_within_half_width(y_edge, kern_ny);
+  clear(adjusted, tap_count(kern_nx, kern_ny));
+  if (direction == EDGE_REDUCE)
+    fold_taps(kern, ax, ay, adjusted, fold);
+  else
+    expand_with_mirrors(kern, ax, ay, adjusted, mirror);
+  return 0;
+}
+
 // A run of source taps first, first + step, ... (count of them).
 struct tap_run {
   index_t first;
@@ -403,28 +421,14 @@ int repeat(const double *kern, int kern_nx, int kern_ny, int x_edge,
 
 int reflect1(const double *kern, int kern_nx, int kern_ny, int x_edge,
              int y_edge, double *adjusted, int direction) {
-  if (no_taps(kern_nx, kern_ny)) return 0;
-  const axis_code ax = decode_axis_within_half_width(x_edge, kern_nx);
-  const axis_code ay = decode_axis_within_half_width(y_edge, kern_ny);
-  clear(adjusted, tap_count(kern_nx, kern_ny));
-  if (direction == EDGE_REDUCE)
-    fold_taps(kern, ax, ay, adjusted, fold_reflect1);
-  else
-    expand_with_mirrors(kern, ax, ay, adjusted, reflect1_mirror_tap);
-  return 0;
+  return reflecting_handler(kern, kern_nx, kern_ny, x_edge, y_edge, adjusted,
+                            direction, fold_reflect1, reflect1_mirror_tap);
 }
 
 int reflect2(const double *kern, int kern_nx, int kern_ny, int x_edge,
              int y_edge, double *adjusted, int direction) {
-  if (no_taps(kern_nx, kern_ny)) return 0;
-  const axis_code ax = decode_axis_within_half_width(x_edge, kern_nx);
-  const axis_code ay = decode_axis_within_half_width(y_edge, kern_ny);
-  clear(adjusted, tap_count(kern_nx, kern_ny));
-  if (direction == EDGE_REDUCE)
-    fold_taps(kern, ax, ay, adjusted, fold_reflect2);
-  else
-    expand_with_mirrors(kern, ax, ay, adjusted, reflect2_mirror_tap);
-  return 0;
+  return reflecting_handler(kern, kern_nx, kern_ny, x_edge, y_edge, adjusted,
+                            direction, fold_reflect2, reflect2_mirror_tap);
 }
 
 int qreflect2(const double *kern, int kern_nx, int kern_ny, int x_edge,

@@ -1,4 +1,5 @@
-// The three module files as built: what each carries, exports, imports and
+// The module files as built (the three deliverables, convReduce and
+// convExpand): what each carries, exports, imports and
 // records as needed, read from the ELF files themselves.
 #include <algorithm>
 #include <set>
@@ -31,6 +32,14 @@ const names platform_calls = {"mxIsDouble", "mxIsSparse",           "mxGetClassN
                               "mxGetPr",    "mxGetM",               "mxGetN",
                               "mxCreateDoubleMatrix", "mexErrMsgTxt"};
 
+// convReduce and convExpand: their argument checks, and the whole library.
+const names conv_platform_calls = {
+    "mxIsDouble", "mxIsComplex", "mxIsSparse", "mxIsChar", "mxGetClassName",
+    "mxGetNumberOfDimensions", "mxGetNumberOfElements", "mxGetString", "mxGetPr", "mxGetM",
+    "mxGetN", "mxCreateDoubleMatrix", "mxDestroyArray", "mexErrMsgTxt", "mexPrintf"};
+const names conv_system_calls = {"malloc", "free", "printf",   "putchar",
+                                 "strcmp", "sqrt", "snprintf", "vsnprintf"};
+
 const module_file all_modules[] = {
     {"edges.mexa64", EDGES_MEXA64, ELFCLASS64, EM_X86_64, needed_x86_64, {"mexVersion"}, {},
      {"malloc", "free", "printf", "putchar", "strcmp", "sqrt"}},
@@ -40,6 +49,10 @@ const module_file all_modules[] = {
     {"colDots.mexglx", COLDOTS_MEXGLX, ELFCLASS32, EM_386,
      {"libmx.so", "libmex.so", "libmat.so", "libm.so.6", "libpthread.so.0", "libc.so.6"},
      {"mexFunction", "mexVersion"}, platform_calls, {"printf", "sprintf"}},
+    {"convReduce.mexa64", CONVREDUCE_MEXA64, ELFCLASS64, EM_X86_64, needed_x86_64,
+     {"mexFunction", "mexVersion"}, conv_platform_calls, conv_system_calls},
+    {"convExpand.mexa64", CONVEXPAND_MEXA64, ELFCLASS64, EM_X86_64, needed_x86_64,
+     {"mexFunction", "mexVersion"}, conv_platform_calls, conv_system_calls},
 };
 
 void PrintTo(const module_file &m, std::ostream *os) { *os << m.name; }

@@ -9,6 +9,7 @@ namespace {
 
 struct avx2_ops {
   using vec = __m256d;
+  static constexpr bool transposes = false;
   static constexpr int lanes = 4;
   static vec zero() { return _mm256_setzero_pd(); }
   static vec load(const double *p) { return _mm256_load_pd(p); }

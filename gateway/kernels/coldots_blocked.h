@@ -5,7 +5,9 @@
 // a shared inline copy could be the wrong level's code).
 //
 // V provides: vec, lanes, zero(), load(p) (64-byte aligned), loadu(p),
-// storeu(p, v), add(a, b), and times(a, p): each lane of a multiplied by *p.
+// storeu(p, v), add(a, b), times(a, p): each lane of a multiplied by *p, and
+// transposes: whether transpose_store(rows, out, stride) exists, which stores
+// lane l of rows[0 .. lanes-1] as the vector at out + l*stride.
 //
 // Walk. The stored half of R is R[i*width + k] for k >= i: column i, rows
 // i .. width-1, so a column of R runs along k. A tile covers MR consecutive
@@ -26,8 +28,11 @@
 // hold nothing of the stored half, and those that would reach past the
 // matrix go through a small buffer, so each micro-kernel has a fixed shape.
 //
-// Once a block has seen its last chunk, its rows of the stored half are
-// final and are copied onto the mirror half. Tiles straddling the diagonal
+// A tile's sums are final after its last chunk. Where the level can
+// transpose in registers, a tile wholly above the diagonal then also stores
+// itself transposed into the mirror half; once a block has seen its last
+// chunk, the rest of its rows of the stored half are copied onto the mirror
+// half. Tiles straddling the diagonal
 // also compute some elements with k < i; those land in the mirror half too,
 // at places that the mirror copy of the same or a later block overwrites,
 // and no partial sum is ever read back from there.
@@ -39,11 +44,14 @@ inline long min_of(long a, long b) { return a < b ? a : b; }
 // of i are broadcast from the NR columns i_column[j], read in place. c points
 // at element (row k0, column i0) of a column-major array with column stride
 // ldc. A fresh tile starts every sum at +0.0; a resumed one continues from
-// the stored sums.
+// the stored sums. Given a mirror (element (row i0, column k0) of R, column
+// stride ldc), a level that can transpose in registers also stores the
+// finished tile there transposed.
 template <class V, int ROWS, int NR, int STRIDE>
 inline __attribute__((always_inline)) void
 tile_kernel(const double *__restrict k_panel, const double *const *i_column,
-            long steps, double *__restrict c, long ldc, bool resume) {
+            long steps, double *__restrict c, long ldc, bool resume,
+            double *__restrict mirror = nullptr) {
   constexpr int per_column = ROWS / V::lanes;
   typename V::vec sum[NR][per_column];
   if (resume) {
@@ -77,6 +85,17 @@ tile_kernel(const double *__restrict k_panel, const double *const *i_column,
 #pragma GCC unroll 8
     for (int v = 0; v < per_column; ++v)
       V::storeu(c + j * ldc + v * V::lanes, sum[j][v]);
+  if constexpr (V::transposes && NR == V::lanes) {
+    if (mirror != nullptr) {
+#pragma GCC unroll 8
+      for (int v = 0; v < per_column; ++v) {
+        typename V::vec block[NR];
+#pragma GCC unroll 16
+        for (int j = 0; j < NR; ++j) block[j] = sum[j][v];
+        V::transpose_store(block, mirror + v * V::lanes * ldc, ldc);
+      }
+    }
+  }
 }
 
 // Packs rows l_base .. l_base+steps-1 of the columns first .. first+count-1
@@ -152,16 +171,39 @@ inline void prefetch_tile(const double *c, long ldc) {
       __builtin_prefetch(c + j * ldc + line * 8, 1, 3);
 }
 
+// Whether a tile's mirror is stored by the tile itself, transposed in
+// registers, in the last chunk: for full tiles wholly above the diagonal
+// (every k > every i) on a level that can. No other tile ever writes into
+// the mirror of such a tile.
+template <class V, int MR, int NR>
+constexpr bool tile_mirrors_itself(long i_base, long k0, long width) {
+  return V::transposes && NR == V::lanes && k0 >= i_base + NR && k0 + MR <= width &&
+         i_base + NR <= width;
+}
+
 // Copies the finished rows k_base .. k_end-1 of the stored half onto their
-// mirror: R[k*width + i] = R[i*width + k] for i < k. Run once a block is
-// complete, while its rows are still in the cache. It goes in squares of
-// 64 values of i, so that each column k of the mirror is written eight
-// whole cache lines at a time and the columns read stay in the cache.
-inline void mirror_block(double *R, long width, long k_base, long k_end) {
-  constexpr long square = 64;
-  for (long i_base = 0; i_base < k_end; i_base += square) {
-    const long i_stop = min_of(i_base + square, k_end);
+// mirror, R[k*width + i] = R[i*width + k] for i < k, except where the tiles
+// mirrored themselves. Run once a block is complete, while its rows are
+// still in the cache; for each group of NR values of i, each column k of the
+// mirror receives NR consecutive values.
+template <class V, int MR, int NR>
+void mirror_block(double *R, long width, long k_base, long k_end) {
+  for (long i_base = 0; i_base < k_end; i_base += NR) {
+    // The panels whose tiles with this group mirrored themselves: from the
+    // first one starting at or past i_base + NR to the last full one.
+    long fused_begin = k_end, fused_end = k_end;
+    const long past_group = i_base + NR - k_base;
+    const long first = k_base + (past_group > 0 ? (past_group + MR - 1) / MR * MR : 0);
+    if (first < k_end && tile_mirrors_itself<V, MR, NR>(i_base, first, width)) {
+      fused_begin = first;
+      fused_end = k_base + (k_end - k_base) / MR * MR;
+    }
+    const long i_stop = min_of(i_base + NR, k_end);
     for (long k = k_base > i_base + 1 ? k_base : i_base + 1; k < k_end; ++k) {
+      if (k == fused_begin) {
+        k = fused_end - 1;
+        continue;
+      }
       double *mirror = R + k * width;
       const long i_last = min_of(i_stop, k);
       for (long i = i_base; i < i_last; ++i) mirror[i] = R[i * width + k];
@@ -188,6 +230,7 @@ void column_dots_blocked(const double *A, long len, long width, double *R) {
     for (long l_base = 0; l_base < len; l_base += chunk_steps) {
       const long steps = min_of(chunk_steps, len - l_base);
       const bool resume = l_base > 0;
+      const bool last_chunk = l_base + steps >= len;
       pack_columns<MR>(A, len, k_base, k_count, l_base, steps, k_packed);
       for (long i_base = 0; i_base < i_end; i_base += NR) {
         const long i_count = min_of(NR, width - i_base);
@@ -213,7 +256,10 @@ void column_dots_blocked(const double *A, long len, long width, double *R) {
             const long next_i = next_p == p + 1 ? i_base : i_base + NR;
             if (next_i + NR <= width)
               prefetch_tile<MR, NR>(R + next_i * width + k_base + next_p * MR, width);
-            tile_kernel<V, MR, NR, MR>(k_panel, i_column, steps, c, width, resume);
+            double *mirror = last_chunk && tile_mirrors_itself<V, MR, NR>(i_base, k0, width)
+                                 ? R + k0 * width + i_base
+                                 : nullptr;
+            tile_kernel<V, MR, NR, MR>(k_panel, i_column, steps, c, width, resume, mirror);
           } else {
             const long skipped = first_vector * V::lanes;
             partial_tile<V, MR, NR>(k_panel + skipped, i_column, steps, c + skipped, width,
@@ -223,6 +269,6 @@ void column_dots_blocked(const double *A, long len, long width, double *R) {
         }
       }
     }
-    mirror_block(R, width, k_base, i_end);
+    mirror_block<V, MR, NR>(R, width, k_base, i_end);
   }
 }

@@ -8,6 +8,7 @@ namespace {
 
 struct sse2_ops {
   using vec = __m128d;
+  static constexpr bool transposes = false;
   static constexpr int lanes = 2;
   static vec zero() { return _mm_setzero_pd(); }
   static vec load(const double *p) { return _mm_load_pd(p); }

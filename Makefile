@@ -5,7 +5,7 @@ OUT   ?= out
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all check configure build demo bench docs clean
+.PHONY: all check configure build demo bench docs clean sanitize fuzz
 
 all: build demo
 
@@ -28,6 +28,26 @@ check:
 	cmake --build $(OUT) -j $(JOBS)
 	@test -n "$$(cd $(OUT) && ctest -N | grep -E '^ *Test +#')" || { echo "no tests were built" >&2; exit 1; }
 	cd $(OUT) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) --no-print-directory sanitize
+
+# make sanitize: the whole test suite again, built with AddressSanitizer and
+# UndefinedBehaviorSanitizer in its own tree (part of make check).  The
+# module files and their hosts stay unsanitised there; the memcheck tests of
+# the plain tree cover them.
+ASAN_OUT ?= $(OUT)/asan
+sanitize:
+	tools/setup-deps build check
+	cmake -S . -B $(ASAN_OUT) -G Ninja -DMEXCONV_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake --build $(ASAN_OUT) -j $(JOBS)
+	cd $(ASAN_OUT) && ASAN_OPTIONS=detect_stack_use_after_return=1:strict_string_checks=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+# make fuzz: every libFuzzer harness for FUZZ_SECONDS from its seed corpus,
+# built with clang in its own tree; fails on any finding.
+FUZZ_SECONDS ?= 60
+fuzz:
+	tools/setup-deps build check
+	tools/fuzz $(FUZZ_SECONDS) $(OUT)/fuzz
 
 # make bench: the benchmarks, in their own build tree, single-threaded.
 # colDots runs against OpenBLAS with one thread and OpenBLAS's own choice

@@ -126,16 +126,16 @@ inline void reduce_outputs(const tap_layout &at, int dy, int count, const double
     reduce_group<scalar_lane, R, 1>(at, dy, i, kern, kern_nx, kern_ny, out + i, out_stride);
 }
 
-// Output rows j, j+1, ...: V::rows at a time where their windows share input
-// rows, then one at a time.  row_layout(j) gives the taps of output row j.
-template <class V, class Layout>
+// Output rows j, j+1, ...: R at a time where their windows share input rows,
+// then one at a time.  row_layout(j) gives the taps of output row j.
+template <class V, int R, class Layout>
 inline void reduce_rows(const reduce_block &b, int count, Layout row_layout, index_t out_offset) {
   const bool share = b.dy < b.kern_ny;
   int j = 0;
   if (share)
-    for (; j + V::rows <= b.count_y; j += V::rows)
-      reduce_outputs<V, V::rows>(row_layout(j), b.dy, count, b.kern, b.kern_nx, b.kern_ny,
-                                 b.out + (index_t)j * b.out_stride + out_offset, b.out_stride);
+    for (; j + R <= b.count_y; j += R)
+      reduce_outputs<V, R>(row_layout(j), b.dy, count, b.kern, b.kern_nx, b.kern_ny,
+                           b.out + (index_t)j * b.out_stride + out_offset, b.out_stride);
   for (; j < b.count_y; ++j)
     reduce_outputs<V, 1>(row_layout(j), b.dy, count, b.kern, b.kern_nx, b.kern_ny,
                          b.out + (index_t)j * b.out_stride + out_offset, b.out_stride);
@@ -146,7 +146,7 @@ template <class V> void reduce_step1(const reduce_block &b) {
     return tap_layout{b.in + (index_t)(b.oy0 + (index_t)j * b.dy) * b.in_nx + b.ox0,
                       b.in_nx, 0, -1, 1, 0};
   };
-  reduce_rows<V>(b, b.count_x, layout, 0);
+  reduce_rows<V, V::rows>(b, b.count_x, layout, 0);
 }
 
 // Splits `src` (the samples of one input row from the first window of a
@@ -163,7 +163,8 @@ inline void split_phases(const double *src, const double *ahead, int dx, int cou
     double *even = dst, *odd = dst + phase_len;
     index_t m = 0;
     for (; 2 * (m + V::width) - 1 <= last; m += V::width) {
-      __builtin_prefetch(ahead + 2 * m);
+#pragma GCC unroll 4
+      for (int line = 0; line < 2 * V::width; line += 8) __builtin_prefetch(ahead + 2 * m + line);
       typename V::reg e, o;
       V::deinterleave(V::load(src + 2 * m), V::load(src + 2 * m + V::width), e, o);
       V::store(even + m, e);
@@ -179,8 +180,15 @@ inline void split_phases(const double *src, const double *ahead, int dx, int cou
   }
 }
 
-// Bounded stack scratch for the split rows of the larger steps.
-constexpr int split_scratch_doubles = 6144;
+// Bounded stack scratch (128 KiB) for the split rows of the larger steps:
+// enough for whole rows of a 2048-wide image with a 5-tap kernel.
+constexpr int split_scratch_doubles = 16384;
+
+// Output rows per group with split rows: fewer than for step 1, so that the
+// ring of split rows in use stays small and a chunk can span a whole row
+// (the input is then read row by row, which the memory system streams
+// best).
+constexpr int split_rows = 2;
 
 // How far ahead (in input rows) the split prefetches.
 constexpr int prefetch_rows = 8;
@@ -189,7 +197,7 @@ template <class V> void reduce_split(const reduce_block &b) {
   // Columns are done in chunks so that the split rows in use (a ring: each
   // input row is split once per chunk and serves every output row that
   // reads it) fit in the scratch.
-  const int slot_count = (b.dy < b.kern_ny ? (V::rows - 1) * b.dy : 0) + b.kern_ny;
+  const int slot_count = (b.dy < b.kern_ny ? (split_rows - 1) * b.dy : 0) + b.kern_ny;
   const int reach = (b.kern_nx - 1) / b.dx;
   index_t chunk = split_scratch_doubles / ((index_t)slot_count * b.dx) - reach;
   constexpr int group = V::block * V::width;
@@ -198,7 +206,14 @@ template <class V> void reduce_split(const reduce_block &b) {
     return;
   }
   if (chunk > group) chunk -= chunk % group;
-  if (chunk > b.count_x) chunk = b.count_x;
+  if (chunk >= b.count_x) {
+    chunk = b.count_x;
+  } else if (chunk >= group) {
+    // As many chunks as needed, of even widths (whole groups).
+    const index_t chunks = (b.count_x + chunk - 1) / chunk;
+    const index_t even = (b.count_x + chunks - 1) / chunks;
+    chunk = (even + group - 1) / group * group;
+  }
   const index_t phase_len = chunk + reach;
   const index_t slot_len = phase_len * b.dx;
   const index_t rows_total = (index_t)(b.count_y - 1) * b.dy + b.kern_ny;
@@ -210,7 +225,7 @@ template <class V> void reduce_split(const reduce_block &b) {
     index_t next_row = 0; // first window row (relative to oy0) not yet split
     auto layout = [&](int j) {
       const index_t top = (index_t)j * b.dy;
-      const int rows_used = j + V::rows <= b.count_y && b.dy < b.kern_ny
+      const int rows_used = j + split_rows <= b.count_y && b.dy < b.kern_ny
                                 ? slot_count
                                 : b.kern_ny;
       for (index_t y = top > next_row ? top : next_row; y < top + rows_used; ++y) {
@@ -221,7 +236,7 @@ template <class V> void reduce_split(const reduce_block &b) {
       if (top + rows_used > next_row) next_row = top + rows_used;
       return tap_layout{scratch, slot_len, (int)(top % slot_count), slot_count, b.dx, phase_len};
     };
-    reduce_rows<V>(b, count, layout, i0);
+    reduce_rows<V, split_rows>(b, count, layout, i0);
   }
 }
 

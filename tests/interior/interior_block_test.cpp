@@ -51,7 +51,7 @@ std::vector<block_shape> block_shapes() {
   shapes.push_back({11, 11, 3, 3, 600, 2});
   shapes.push_back({7, 3, 1, 1, 1000, 2});
   shapes.push_back({4, 6, 4, 2, 700, 2});
-  shapes.push_back({31, 41, 4, 3, 9, 2});
+  shapes.push_back({101, 201, 4, 3, 3, 2});
   return shapes;
 }
 

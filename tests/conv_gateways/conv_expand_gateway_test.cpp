@@ -9,6 +9,7 @@
 
 #include "convolve.h"
 #include "gateway_call.h"
+#include "random_calls.h"
 #include "test_support.h"
 
 namespace {
@@ -157,6 +158,14 @@ TEST(ConvExpandGateway, WithoutArgumentsPrintsItsUsage) {
   const std::string printed = mexconv_test::captured_stdout([&] { o = call(none, 0); });
   EXPECT_FALSE(o.raised);
   EXPECT_EQ(printed.rfind("R = convExpand(SMALL, KERNEL, Name, Value, ...)\n", 0), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ConvExpandGateway, SurvivesRandomCallsOfEveryKind) {
+  conv_gateway_test::make_random_calls(4000, 12);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "convolve.h"
 #include "gateway_call.h"
+#include "random_calls.h"
 #include "test_support.h"
 
 namespace {
@@ -216,6 +217,14 @@ TEST(ConvReduceGateway, ReturnsOneOutputOnly) {
   const outcome o = call(args, 2);
   EXPECT_TRUE(o.raised);
   EXPECT_EQ(o.message, "returns one output, not 2");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ConvReduceGateway, SurvivesRandomCallsOfEveryKind) {
+  conv_gateway_test::make_random_calls(4000, 11);
 }
 
 } // namespace

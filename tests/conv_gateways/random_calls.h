@@ -1,0 +1,115 @@
+// Random calls of a gateway, built from every kind of argument a user can
+// pass: arrays of every class (sparse, complex, empty, char), option names
+// right, wrong and of the wrong class, values out of range, NaN and
+// fractions, treatments spelled right and wrong.  Each call must end with
+// a result of the grid's size or with an error, and store nothing when it
+// raises one; the memory checkers of a sanitised build see any read or
+// write outside the arrays.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "gateway_call.h"
+
+namespace conv_gateway_test {
+
+class random_source {
+public:
+  explicit random_source(std::uint32_t seed) : state_(seed | 1u) {}
+  std::uint32_t next() {
+    state_ ^= state_ << 13;
+    state_ ^= state_ >> 17;
+    state_ ^= state_ << 5;
+    return state_;
+  }
+  int below(int n) { return static_cast<int>(next() % static_cast<std::uint32_t>(n)); }
+
+private:
+  std::uint32_t state_;
+};
+
+// An array argument: mostly a double matrix with 1 to max_extent rows and
+// columns; now and then another class, a sparse or complex one, or an empty
+// one.
+inline void add_array(arguments &args, random_source &r, int max_extent) {
+  const mwSize rows = static_cast<mwSize>(1 + r.below(max_extent));
+  const mwSize cols = static_cast<mwSize>(1 + r.below(max_extent));
+  switch (r.below(16)) {
+  case 0: args.array(static_cast<mexhost_class>(r.below(14)), rows, cols); return;
+  case 1: args.sparse(rows, cols, static_cast<mwSize>(r.below(3))); return;
+  case 2: args.array(MEXHOST_DOUBLE, rows, cols, true); return;
+  case 3: args.matrix(rows * r.below(2), cols * r.below(2)); return;
+  default: break;
+  }
+  std::vector<double> values(rows * cols);
+  for (double &v : values) v = r.below(21) - 10;
+  args.matrix(rows, cols, values);
+}
+
+// A value for a numeric option: one or two numbers from lowest to
+// lowest + span - 1, now and then NaN, Inf, a fraction, a number at or past
+// the largest position, or three numbers.
+inline void add_numbers(arguments &args, random_source &r, int lowest, int span) {
+  static const double odd[] = {NAN, INFINITY, -INFINITY, 0.5, -0.0, 536870912.0, 536870913.0};
+  const int count = 1 + r.below(2) + (r.below(20) == 0);
+  std::vector<double> values(static_cast<std::size_t>(count));
+  for (double &v : values) v = r.below(16) == 0 ? odd[r.below(7)] : lowest + r.below(span);
+  args.matrix(1, static_cast<mwSize>(count), values);
+}
+
+inline void add_option(arguments &args, random_source &r) {
+  static const char *const names[] = {"Boundary", "Step", "Start", "Stop", "OutputSize",
+                                      "Into",     "sTeP", "bogus", ""};
+  static const char *const treatments[] = {"dont-compute", "zero",     "repeat",  "reflect1",
+                                           "reflect2",     "qreflect2", "extend", "ereflect",
+                                           "circular",     "Circular", "predict", ""};
+  const int name = r.below(20) == 0 ? 7 + r.below(2) : r.below(7);
+  if (r.below(25) == 0)
+    add_array(args, r, 3); // not a name at all
+  else
+    args.text(names[name]);
+  if (r.below(15) == 0) {
+    add_array(args, r, 4); // a value of the wrong kind
+    return;
+  }
+  switch (name) {
+  case 0: args.text(treatments[r.below(12)]); break;
+  case 1: case 6: add_numbers(args, r, 1, 3); break;
+  case 2: add_numbers(args, r, -2, 7); break;
+  case 3: add_numbers(args, r, 0, 11); break;
+  case 4: add_numbers(args, r, 0, 13); break;
+  default: add_array(args, r, 12); break;
+  }
+}
+
+// Makes `calls` random calls of the gateway compiled into the test.
+inline void make_random_calls(int calls, std::uint32_t seed) {
+  random_source r(seed);
+  int results = 0;
+  for (int n = 0; n < calls; ++n) {
+    arguments args;
+    add_array(args, r, 9);
+    if (r.below(12) != 0) add_array(args, r, 3);
+    const int options = r.below(4);
+    for (int i = 0; i < options; ++i) add_option(args, r);
+    if (r.below(10) == 0) args.text("Step"); // an option without its value
+    const outcome o = call(args);
+    SCOPED_TRACE(n);
+    if (o.raised) {
+      EXPECT_FALSE(o.message.empty());
+      EXPECT_FALSE(o.result_stored);
+    } else {
+      ++results;
+      EXPECT_TRUE(o.result_stored);
+      EXPECT_EQ(o.values.size(), o.rows * o.cols);
+    }
+  }
+  // The sweep must reach the computing paths, not only the errors.
+  EXPECT_GT(results, calls / 10);
+}
+
+} // namespace conv_gateway_test

@@ -1,18 +1,26 @@
 // colDots throughput, single-threaded, side by side in one run: the plain
 // loop, the kernel at each instruction-set level this processor has, the
-// x86-64 module called through the platform (result creation included), and
-// OpenBLAS's dsyrk computing one triangle of the same product. Throughput
+// x86-64 module called through the platform (result creation included),
+// OpenBLAS's dsyrk computing one triangle of the same product, and, for
+// comparison, dsyrk dressed as a gateway (fresh result, mirror copy). Throughput
 // counts len*width*(width+1) flops per call: the products and sums of the
 // width*(width+1)/2 distinct inner products. Ends with a table of ratios.
+//
+// Each contender runs five times, the runs of all contenders shuffled
+// together (random interleaving), and the table takes each one's best run,
+// so that a burst of load on a shared machine hurts no contender alone.
 //
 // Run with OPENBLAS_NUM_THREADS=1 (make bench does).
 #include <cblas.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -37,6 +45,8 @@ struct shape {
 };
 
 const shape shapes[] = {{200, 200}, {1000, 1000}, {2000, 2000}, {4000, 500}, {500, 4000}};
+
+constexpr int repetitions = 5;
 
 std::vector<double> random_matrix(shape s) {
   std::mt19937_64 engine(s.len * 7919 + s.width);
@@ -97,6 +107,29 @@ void run_openblas(benchmark::State &state, shape s) {
   count_flops(state, s);
 }
 
+// What a gateway built on dsyrk would spend: a fresh result matrix (as the
+// platform's, from calloc), dsyrk's triangle, and the copy onto the other
+// half. For comparison only; the ratios are against dsyrk alone.
+void run_dsyrk_gateway(benchmark::State &state, shape s) {
+  const std::vector<double> a = random_matrix(s);
+  const long w = s.width;
+  for (auto _ : state) {
+    double *c = static_cast<double *>(std::calloc(w * w + 1, sizeof(double)));
+    cblas_dsyrk(CblasColMajor, CblasUpper, CblasTrans, int(w), int(s.len), 1.0, a.data(),
+                int(s.len), 0.0, c, int(w));
+    for (long r_base = 0; r_base < w; r_base += 64)
+      for (long col = r_base + 1; col < w; ++col)
+        for (long row = r_base; row < std::min(r_base + 64, col); ++row)
+          c[row * w + col] = c[col * w + row];
+    benchmark::DoNotOptimize(c);
+    benchmark::ClobberMemory();
+    state.PauseTiming();
+    std::free(c);
+    state.ResumeTiming();
+  }
+  count_flops(state, s);
+}
+
 #ifdef COLDOTS_MODULE
 // Standard output goes to /dev/null while the module runs, since it warns
 // on every call for a matrix wider than long.
@@ -147,26 +180,38 @@ void run_module(benchmark::State &state, mex_gateway *gateway, shape s,
 }
 #endif
 
-// Keeps each run's throughput for the closing table of ratios.
+// Keeps each contender's best throughput for the closing table of ratios.
 class ratio_reporter : public benchmark::ConsoleReporter {
 public:
   std::map<std::string, double> gflops; // by registered name
   void ReportRuns(const std::vector<Run> &runs) override {
     for (const Run &run : runs) {
       const auto counter = run.counters.find("GFLOP/s");
-      if (!run.error_occurred && counter != run.counters.end())
-        gflops[run.run_name.function_name] = counter->second.value;
+      if (run.error_occurred || run.run_type != Run::RT_Iteration ||
+          counter == run.counters.end())
+        continue;
+      double &best = gflops[run.run_name.function_name];
+      best = std::max(best, double(counter->second.value));
     }
     ConsoleReporter::ReportRuns(runs);
   }
 };
+
+std::string processor_name() {
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(cpuinfo, line))
+    if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
+  return "unknown";
+}
 
 void print_ratios(const ratio_reporter &reporter, const std::vector<std::string> &contenders) {
   auto find = [&](const std::string &name) {
     const auto it = reporter.gflops.find(name);
     return it == reporter.gflops.end() ? std::nan("") : it->second;
   };
-  std::printf("\nGFLOP/s, and each contender's throughput relative to OpenBLAS dsyrk\n");
+  std::printf("\nBest GFLOP/s of %d runs, and each contender's throughput relative to "
+              "OpenBLAS dsyrk\n", repetitions);
   std::printf("%-10s", "A");
   for (const std::string &c : contenders) std::printf(" %16s", c.c_str());
   std::printf("\n");
@@ -184,7 +229,13 @@ void print_ratios(const ratio_reporter &reporter, const std::vector<std::string>
 } // namespace
 
 int main(int argc, char **argv) {
-  benchmark::Initialize(&argc, argv);
+  // Interleaved repetitions unless the command line says otherwise.
+  std::vector<char *> arguments(argv, argv + argc);
+  char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  arguments.insert(arguments.begin() + 1, interleaving);
+  int count = int(arguments.size());
+  benchmark::Initialize(&count, arguments.data());
+  benchmark::AddCustomContext("cpu", processor_name());
   benchmark::AddCustomContext("openblas_core", openblas_get_corename());
   benchmark::AddCustomContext("openblas_threads", std::to_string(openblas_get_num_threads()));
 
@@ -204,35 +255,36 @@ int main(int argc, char **argv) {
   contenders.push_back("module");
 #endif
   contenders.push_back("openblas_dsyrk");
+  contenders.push_back("dsyrk_gateway");
+
+  // The plain loop's results, computed first, so that every contender's
+  // result can be checked whatever order the runs come in.
+  for (const shape s : shapes) {
+    std::vector<double> &r = references[s.label()];
+    r.resize(s.width * s.width);
+    mexconv::column_dots_reference(random_matrix(s).data(), s.len, s.width, r.data());
+  }
 
   for (const shape s : shapes) {
-    benchmark::RegisterBenchmark(run_name("reference", s).c_str(),
-                                 [s, &references](benchmark::State &state) {
-                                   const std::vector<double> a = random_matrix(s);
-                                   std::vector<double> r(s.width * s.width);
-                                   for (auto _ : state) {
-                                     mexconv::column_dots_reference(a.data(), s.len, s.width,
-                                                                    r.data());
-                                     benchmark::ClobberMemory();
-                                   }
-                                   count_flops(state, s);
-                                   references[s.label()] = r;
-                                 })
+    benchmark::RegisterBenchmark(run_name("reference", s).c_str(), run_fill,
+                                 mexconv::column_dots_reference, s, std::cref(references))
         ->Unit(benchmark::kMillisecond)->UseRealTime();
     for (int i = 0; i < mexconv::column_dots_level_count; ++i) {
       const mexconv::column_dots_level &level = mexconv::column_dots_levels[i];
       if (!mexconv::column_dots_level_available(level)) continue;
       benchmark::RegisterBenchmark(run_name(level.name, s).c_str(),
                                    run_fill, level.fill, s, std::cref(references))
-          ->Unit(benchmark::kMillisecond)->UseRealTime();
+          ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(repetitions);
     }
 #ifdef COLDOTS_MODULE
     benchmark::RegisterBenchmark(run_name("module", s).c_str(), run_module, gateway, s,
                                  std::cref(references))
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(repetitions);
 #endif
     benchmark::RegisterBenchmark(run_name("openblas_dsyrk", s).c_str(), run_openblas, s)
-        ->Unit(benchmark::kMillisecond)->UseRealTime();
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(repetitions);
+    benchmark::RegisterBenchmark(run_name("dsyrk_gateway", s).c_str(), run_dsyrk_gateway, s)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(repetitions);
   }
 
   ratio_reporter reporter;

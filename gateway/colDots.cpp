@@ -66,7 +66,9 @@ void fill_column_dots(const double *A, int len, int width, double *R) {
 }
 
 // What the error messages say colDots expects.
-#define COLDOTS_EXPECTS "colDots: expects a full double matrix (real or complex)"
+// The message names colDots in its text, for hosts that do not put the
+// function's name before it themselves (Octave does: "colDots: colDots ...").
+#define COLDOTS_EXPECTS "colDots expects a full double matrix (real or complex)"
 
 // Appends text to the message at *end, never past limit - 1; keeps the
 // message NUL-terminated.  A plain loop: the module imports no string
@@ -79,7 +81,7 @@ void append(char *&end, char *limit, const char *text) {
 // Ends the call unless the input is a full double matrix; complex is
 // accepted.  Only the input's class is asked, nothing of it is read.
 void require_full_double(int nrhs, const mxArray *prhs[]) {
-  if (nrhs < 1) mexErrMsgTxt(COLDOTS_EXPECTS " as its input; called with none");
+  if (nrhs < 1) mexErrMsgTxt(COLDOTS_EXPECTS " as its input; it got none");
   if (!mxIsDouble(prhs[0])) {
     // The class name comes from the host and may be long: it is cut to fit.
     char message[160];
@@ -96,8 +98,8 @@ void require_int_extent(mwSize extent, const char *what) {
   if (extent <= (mwSize)INT_MAX) return;
   // The text, two numbers of at most 20 digits and the NUL fit in 128 bytes.
   char message[128];
-  std::sprintf(message, "colDots: the input has %llu %s; at most %d are supported",
-               (unsigned long long)extent, what, INT_MAX);
+  std::sprintf(message, "colDots takes at most %d %s; the input has %llu", INT_MAX, what,
+               (unsigned long long)extent);
   mexErrMsgTxt(message);
 }
 

@@ -40,7 +40,7 @@ class ColDotsInput : public ::testing::TestWithParam<build> {};
 INSTANTIATE_TEST_SUITE_P(Builds, ColDotsInput, ::testing::ValuesIn(builds),
                          [](const auto &info) { return std::string(info.param.name); });
 
-#define EXPECTS "colDots: expects a full double matrix (real or complex)"
+#define EXPECTS "colDots expects a full double matrix (real or complex)"
 
 TEST_P(ColDotsInput, BadInputsEndTheCallWithAClearError) {
   struct bad_input {
@@ -48,7 +48,7 @@ TEST_P(ColDotsInput, BadInputsEndTheCallWithAClearError) {
     const char *error;
     bool needs_wide_mwsize = false;
   } cases[] = {
-      {"none", EXPECTS " as its input; called with none"},
+      {"none", EXPECTS " as its input; it got none"},
       {"char:abc", EXPECTS "; the input is of class char"},
       {"char:", EXPECTS "; the input is of class char"},
       {"logical:[1 0; 1 1]", EXPECTS "; the input is of class logical"},
@@ -65,10 +65,10 @@ TEST_P(ColDotsInput, BadInputsEndTheCallWithAClearError) {
       {"struct:1x1", EXPECTS "; the input is of class struct"},
       {"sparse:[1 0; 0 2]", EXPECTS "; the input is sparse"},
       {"sparse:zeros(0,3)", EXPECTS "; the input is sparse"},
-      {"zeros(2147483648,0)", "colDots: the input has 2147483648 rows; at most 2147483647 are supported"},
-      {"zeros(0,2147483648)", "colDots: the input has 2147483648 columns; at most 2147483647 are supported"},
-      {"zeros(4294967296,0)", "colDots: the input has 4294967296 rows; at most 2147483647 are supported", true},
-      {"zeros(0,18446744073709551615)", "colDots: the input has 18446744073709551615 columns; at most 2147483647 are supported", true},
+      {"zeros(2147483648,0)", "colDots takes at most 2147483647 rows; the input has 2147483648"},
+      {"zeros(0,2147483648)", "colDots takes at most 2147483647 columns; the input has 2147483648"},
+      {"zeros(4294967296,0)", "colDots takes at most 2147483647 rows; the input has 4294967296", true},
+      {"zeros(0,18446744073709551615)", "colDots takes at most 2147483647 columns; the input has 18446744073709551615", true},
   };
   for (const auto &c : cases) {
     if (c.needs_wide_mwsize && !GetParam().wide_mwsize) continue;

@@ -17,7 +17,8 @@ namespace {
 
 // The result matrix of the grid, or an error when it cannot be created.
 mxArray *create_result(int rows, int cols) {
-  mxArray *result = mxCreateDoubleMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(cols), mxREAL);
+  mxArray *result =
+      mxCreateDoubleMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(cols), mxREAL);
   if (result == nullptr) convmex::fail("cannot create the %dx%d result", rows, cols);
   return result;
 }
@@ -27,7 +28,8 @@ int reduce_with_treatment(const mxArray *image, const mxArray *kernel, const con
                           const convmex::axis_grid &gx, const convmex::axis_grid &gy,
                           double *out) {
   const convmex::extents in = {static_cast<int>(mxGetM(image)), static_cast<int>(mxGetN(image))};
-  const convmex::extents kern = {static_cast<int>(mxGetM(kernel)), static_cast<int>(mxGetN(kernel))};
+  const convmex::extents kern = {static_cast<int>(mxGetM(kernel)),
+                                 static_cast<int>(mxGetN(kernel))};
   mxArray *scratch = mxCreateDoubleMatrix(static_cast<mwSize>(kern.rows),
                                           static_cast<mwSize>(kern.cols), mxREAL);
   if (scratch == nullptr) return -1;

@@ -28,7 +28,15 @@ constexpr long long max_coordinate = 1LL << 29;
 constexpr int boundary_count = 9;
 extern const char *const boundary_names[boundary_count];
 
-enum option_id { opt_boundary, opt_step, opt_start, opt_stop, opt_output_size, opt_into, opt_count };
+enum option_id {
+  opt_boundary,
+  opt_step,
+  opt_start,
+  opt_stop,
+  opt_output_size,
+  opt_into,
+  opt_count
+};
 
 // The options each function accepts, as a bit per option_id.
 constexpr unsigned reduce_options =

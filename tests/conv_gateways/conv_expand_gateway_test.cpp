@@ -35,7 +35,9 @@ const grid_case grids[] = {
     {"circular", {-8, -2}, {3, 2}, {17, 15}},
 };
 
-int positions(int start, int step, int stop) { return stop >= start ? (stop - start) / step + 1 : 0; }
+int positions(int start, int step, int stop) {
+  return stop >= start ? (stop - start) / step + 1 : 0;
+}
 
 std::vector<double> library_expand(const grid_case &g, const std::vector<double> &small,
                                    const std::vector<double> &kern, std::vector<double> out) {
@@ -106,7 +108,9 @@ struct rejected_case {
 
 const rejected_case rejected[] = {
     {"small larger than the grid",
-     [](arguments &a) { a.matrix(4, 3).matrix(3, 3).text("OutputSize").pair(6, 6).text("Step").scalar(2); },
+     [](arguments &a) {
+       a.matrix(4, 3).matrix(3, 3).text("OutputSize").pair(6, 6).text("Step").scalar(2);
+     },
      "SMALL is 4x3 but the grid (Start, Step, Stop) has 3x3 points"},
     {"into of another size",
      [](arguments &a) { a.matrix(3, 3).matrix(3, 3).text("Into").matrix(3, 4); },

@@ -37,7 +37,9 @@ const grid_case grids[] = {
     {"circular", {-9, -3}, {2, 3}, {20, 12}},
 };
 
-int positions(int start, int step, int stop) { return stop >= start ? (stop - start) / step + 1 : 0; }
+int positions(int start, int step, int stop) {
+  return stop >= start ? (stop - start) / step + 1 : 0;
+}
 
 std::vector<double> library_reduce(const grid_case &g, const std::vector<double> &image,
                                    const std::vector<double> &kern) {

@@ -1,7 +1,8 @@
 % convExpand against the reference written out in reference_expand, for
 % every boundary treatment over the table of grid_cases, accumulated into a
-% given 'Into': bit for bit on whole numbers (every sum is exact), to
-% rounding on real numbers (the library adds in the order of its walk).
+% given 'Into' (which stays as it was: the result is a new array): bit for
+% bit on whole numbers (every sum is exact), to rounding on real numbers
+% (the library adds in the order of its walk).
 1;
 failures = {};
 boundaries = {"dont-compute", "zero", "repeat", "reflect1", "reflect2", "qreflect2", ...
@@ -22,6 +23,9 @@ for b = 1:numel(boundaries)
       R = convExpand(S, K, "Boundary", boundary, "Start", start, "Step", step, "Stop", stop, ...
                      "Into", into);
       expected = reference_expand(S, K, boundary, start, step, stop, out_size, into);
+      if !same_bits(into, test_data(out_size(1), out_size(2), 1000 + n, kind{1}))
+        failures{end + 1} = sprintf("%s case %d: 'Into' was written", boundary, n);
+      end
       label = sprintf("%s case %d (%s)", boundary, n, kind{1});
       if !isequal(size(R), size(expected))
         failures{end + 1} = sprintf("%s: size %s, expected %s", label, mat2str(size(R)), ...

@@ -7,9 +7,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   using namespace fuzz;
   byte_reader bytes(data, size);
-  const int in_nx = bytes.integer(-1, 9), in_ny = bytes.integer(-1, 9);
-  const int kern_nx = bytes.integer(-1, 6), kern_ny = bytes.integer(-1, 6);
-  const grid_args g{bytes.integer(-8, 12), bytes.integer(-1, 4), bytes.integer(-8, 14),
+  // Rows long enough for the widest vector kernels of the interior.
+  const int in_nx = bytes.integer(-1, 40), in_ny = bytes.integer(-1, 10);
+  const int kern_nx = bytes.integer(-1, 7), kern_ny = bytes.integer(-1, 7);
+  const grid_args g{bytes.integer(-8, 40), bytes.integer(-1, 4), bytes.integer(-8, 48),
                     bytes.integer(-8, 12), bytes.integer(-1, 4), bytes.integer(-8, 14)};
   const char *name = pick_name(bytes);
 

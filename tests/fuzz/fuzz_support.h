@@ -277,8 +277,8 @@ inline const char *pick_name(byte_reader &bytes) {
 
 // How much one call may cost before the harness skips it: the fuzzer's
 // time goes into many small calls, not a few large ones.
-constexpr count_t max_samples = 1 << 14;
-constexpr count_t max_work = 1 << 20;
+constexpr count_t max_samples = 1 << 12;
+constexpr count_t max_work = 1 << 17;
 
 inline bool affordable(count_t large, const grid_args &g, count_t taps) {
   const count_t nx = positions(g.x0, g.dx, g.x1), ny = positions(g.y0, g.dy, g.y1);

@@ -8,9 +8,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   using namespace fuzz;
   byte_reader bytes(data, size);
   const bool expands = bytes.byte() & 1;
-  const int nx = bytes.integer(-1, 7), ny = bytes.integer(-1, 7);
+  const int nx = bytes.integer(-1, 40), ny = bytes.integer(-1, 8);
   const int kern_nx = bytes.integer(-1, 9), kern_ny = bytes.integer(-1, 9);
-  const grid_args g{bytes.integer(-20, 12), bytes.integer(-1, 4), bytes.integer(-12, 24),
+  const grid_args g{bytes.integer(-20, 40), bytes.integer(-1, 4), bytes.integer(-12, 60),
                     bytes.integer(-20, 12), bytes.integer(-1, 4), bytes.integer(-12, 24)};
 
   if (!wrap_call_valid(nx, ny, kern_nx, kern_ny, g)) {

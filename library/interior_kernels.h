@@ -14,7 +14,8 @@
 //
 // A vector type V provides:
 //   reg, width, block, rows        register type, lanes, vectors per group,
-//                                  output rows per group of the reduce
+//                                  output rows per group (step-1 reduce and
+//                                  expand)
 //   zero, load, store, bcast,      +0.0 in every lane, unaligned load/store,
 //   add, mul                       one value in every lane, lane-wise ops
 //   deinterleave(lo, hi, e, o)     e/o = even/odd lanes of the 2*width
@@ -44,8 +45,9 @@ struct scalar_lane {
 // ---------------------------------------------------------------- reduce
 
 // Where the taps of a group of outputs are read.  Row r of the window is row
-// slot (first_slot + r) mod slot_count, at base + slot * row_stride; within a
-// row, tap c is at (c mod dx) * phase_len + c / dx.  With dx == 1 that is the
+// slot (first_slot + r) mod slot_count (no wrap when slot_count < 0), at
+// base + slot * row_stride; within a row, tap c is at
+// (c mod dx) * phase_len + c / dx.  With dx == 1 that is the
 // input row itself; with a larger step it is an input row split into its dx
 // phases (phase q holds the samples q, q + dx, q + 2 dx, ...), so that
 // consecutive outputs read consecutive samples for every tap.
@@ -112,16 +114,31 @@ inline void reduce_group(const tap_layout &at, int dy, index_t first, const doub
 }
 
 // R output rows of `count` consecutive outputs: whole groups, then single
-// vectors, then lanes.
+// vectors, then lanes.  A tail shorter than a group (or a vector) is done by
+// one more group (or vector) that ends with the last output and overlaps
+// outputs already done: they are computed again, to the same bits, and
+// stored again.
 template <class V, int R>
 inline void reduce_outputs(const tap_layout &at, int dy, int count, const double *kern,
                            int kern_nx, int kern_ny, double *out, index_t out_stride) {
   constexpr int group = V::block * V::width;
-  int i = 0;
-  for (; i + group <= count; i += group)
-    reduce_group<V, R, V::block>(at, dy, i, kern, kern_nx, kern_ny, out + i, out_stride);
-  for (; i + V::width <= count; i += V::width)
+  auto vectors = [&](int i) {
     reduce_group<V, R, 1>(at, dy, i, kern, kern_nx, kern_ny, out + i, out_stride);
+  };
+  auto groups = [&](int i) {
+    reduce_group<V, R, V::block>(at, dy, i, kern, kern_nx, kern_ny, out + i, out_stride);
+  };
+  int i = 0;
+  for (; i + group <= count; i += group) groups(i);
+  if (i < count && count >= group) {
+    groups(count - group);
+    return;
+  }
+  for (; i + V::width <= count; i += V::width) vectors(i);
+  if (i < count && count >= V::width) {
+    vectors(count - V::width);
+    return;
+  }
   for (; i < count; ++i)
     reduce_group<scalar_lane, R, 1>(at, dy, i, kern, kern_nx, kern_ny, out + i, out_stride);
 }

@@ -32,9 +32,9 @@
 // transpose in registers, a tile wholly above the diagonal then also stores
 // itself transposed into the mirror half; once a block has seen its last
 // chunk, the rest of its rows of the stored half are copied onto the mirror
-// half. Tiles straddling the diagonal
-// also compute some elements with k < i; those land in the mirror half too,
-// at places that the mirror copy of the same or a later block overwrites,
+// half. Tiles straddling the diagonal also compute some elements with k < i;
+// those land in the mirror half too, never where a tile stored its own
+// mirror, but where the copy of the same or a later block overwrites them,
 // and no partial sum is ever read back from there.
 
 inline long min_of(long a, long b) { return a < b ? a : b; }

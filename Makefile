@@ -33,13 +33,15 @@ check:
 # make sanitize: the whole test suite again, built with AddressSanitizer and
 # UndefinedBehaviorSanitizer in its own tree (part of make check).  The
 # module files and their hosts stay unsanitised there; the memcheck tests of
-# the plain tree cover them.
+# the plain tree cover them.  A failed allocation returns NULL as it does
+# without the sanitiser (tests reserve more address space than small
+# machines have, and skip when they cannot).
 ASAN_OUT ?= $(OUT)/asan
 sanitize:
 	tools/setup-deps build check
 	cmake -S . -B $(ASAN_OUT) -G Ninja -DMEXCONV_SANITIZE=ON $(CMAKE_FLAGS)
 	cmake --build $(ASAN_OUT) -j $(JOBS)
-	cd $(ASAN_OUT) && ASAN_OPTIONS=detect_stack_use_after_return=1:strict_string_checks=1 \
+	cd $(ASAN_OUT) && ASAN_OPTIONS=detect_stack_use_after_return=1:strict_string_checks=1:allocator_may_return_null=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 # make fuzz: every libFuzzer harness for FUZZ_SECONDS from its seed corpus,

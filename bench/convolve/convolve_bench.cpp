@@ -186,8 +186,8 @@ void print_summary(const std::vector<job> &jobs, const std::map<std::string, dou
   std::printf("\nG taps/s (grid points x taps per second), single-threaded; ratios are time "
               "of the other / time of %s\n",
               best.c_str());
-  std::printf("%-32s %9s %9s %9s %9s %9s | %8s %8s %8s %8s\n", "job", "reference", "sse2",
-              "avx2", "avx512", "filter2D", "vs ref", "vs f2D", "vs pyr", "wrap/lib");
+  std::printf("%-32s %9s %9s %9s %9s %9s %9s | %8s %8s %8s %8s\n", "job", "reference", "sse2",
+              "avx2", "avx512", "filter2D", "pyramid", "vs ref", "vs f2D", "vs pyr", "wrap/lib");
   for (const job &w : jobs) {
     const std::string base = w.label();
     auto rate = [&](const std::string &who) {
@@ -209,10 +209,11 @@ void print_summary(const std::vector<job> &jobs, const std::map<std::string, dou
       const double t_plain = time_of(plain.label() + "/" + best);
       if (t_plain > 0) wrap_ratio = t_best / t_plain;
     }
-    std::printf("%-32s %9.2f %9.2f %9.2f %9.2f %9.2f | %8.2f %8.2f %8.2f %8.2f\n", base.c_str(),
-                rate("reference"), rate("sse2"), rate("avx2"), rate("avx512"), rate("filter2D"),
-                ratio("reference"), ratio("filter2D"), ratio(w.op == "reduce" ? "pyrDown" : "pyrUp"),
-                wrap_ratio);
+    const std::string pyramid = w.op == "reduce" ? "pyrDown" : "pyrUp";
+    std::printf("%-32s %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f | %8.2f %8.2f %8.2f %8.2f\n",
+                base.c_str(), rate("reference"), rate("sse2"), rate("avx2"), rate("avx512"),
+                rate("filter2D"), rate(pyramid), ratio("reference"), ratio("filter2D"),
+                ratio(pyramid), wrap_ratio);
   }
 }
 

@@ -65,9 +65,9 @@ void fill_column_dots(const double *A, int len, int width, double *R) {
 #endif
 }
 
-// What the error messages say colDots expects.
-// The message names colDots in its text, for hosts that do not put the
-// function's name before it themselves (Octave does: "colDots: colDots ...").
+// What the error messages say colDots expects.  They name colDots in their
+// text, for hosts that do not put the function's name before the message
+// themselves (Octave does, and then shows "colDots: colDots expects ...").
 #define COLDOTS_EXPECTS "colDots expects a full double matrix (real or complex)"
 
 // Appends text to the message at *end, never past limit - 1; keeps the

@@ -19,6 +19,11 @@ struct avx2_vec {
   static reg add(reg a, reg b) { return _mm256_add_pd(a, b); }
   static reg mul(reg a, reg b) { return _mm256_mul_pd(a, b); }
   // (a0 a1 a2 a3), (a4 a5 a6 a7) -> (a0 a2 a4 a6), (a1 a3 a5 a7)
+  static void store_from(double *p, reg v, int skip) {
+    // Lane l is stored when mask lane l is all ones: l >= skip.
+    alignas(32) static const long long ones_from[8] = {0, 0, 0, 0, -1, -1, -1, -1};
+    _mm256_maskstore_pd(p, _mm256_loadu_si256((const __m256i *)(ones_from + 4 - skip)), v);
+  }
   static void deinterleave(reg lo, reg hi, reg &even, reg &odd) {
     even = _mm256_permute4x64_pd(_mm256_unpacklo_pd(lo, hi), 0xd8);
     odd = _mm256_permute4x64_pd(_mm256_unpackhi_pd(lo, hi), 0xd8);

@@ -18,6 +18,9 @@ struct avx512_vec {
   static reg bcast(double v) { return _mm512_set1_pd(v); }
   static reg add(reg a, reg b) { return _mm512_add_pd(a, b); }
   static reg mul(reg a, reg b) { return _mm512_mul_pd(a, b); }
+  static void store_from(double *p, reg v, int skip) {
+    _mm512_mask_storeu_pd(p, (__mmask8)(0xff << skip), v);
+  }
   static void deinterleave(reg lo, reg hi, reg &even, reg &odd) {
     even = _mm512_permutex2var_pd(lo, _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14), hi);
     odd = _mm512_permutex2var_pd(lo, _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15), hi);

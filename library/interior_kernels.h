@@ -21,6 +21,8 @@
 //   deinterleave(lo, hi, e, o)     e/o = even/odd lanes of the 2*width
 //                                  values lo, hi
 //   interleave(e, o, lo, hi)       the inverse
+//   store_from(p, v, skip)         stores lanes skip ... width - 1 only
+//                                  (0 < skip < width)
 #pragma once
 
 #include "interior.h"
@@ -40,7 +42,18 @@ struct scalar_lane {
   static reg bcast(double v) { return v; }
   static reg add(reg a, reg b) { return a + b; }
   static reg mul(reg a, reg b) { return a * b; }
+  static void store_from(double *p, reg v, int skip) {
+    if (skip == 0) *p = v;
+  }
 };
+
+// Stores lanes skip ... width - 1 of v (skip may be 0 ... width).
+template <class V> inline void store_lanes_from(double *p, typename V::reg v, int skip) {
+  if (skip == 0)
+    V::store(p, v);
+  else if (skip < V::width)
+    V::store_from(p, v, skip);
+}
 
 // ---------------------------------------------------------------- reduce
 
@@ -287,9 +300,9 @@ inline int taps_of_phase(const expand_block &b, int p) {
   return p < b.kern_nx ? (b.kern_nx - 1 - p) / b.dx + 1 : 0;
 }
 
-// One sample, any column of the footprint: the contributions that exist.
-inline void expand_sample(const expand_block &b, const out_row &row, int u, double *out) {
-  const int p = u % b.dx, m = u / b.dx;
+// One sample, lane m of phase p (column p + m dx of the footprint): the
+// contributions that exist.
+inline void expand_sample(const expand_block &b, const out_row &row, int p, int m, double *out) {
   const int taps = taps_of_phase(b, p);
   int t_hi = taps - 1 < m ? taps - 1 : m;               // i = m - t >= 0
   int t_lo = m - (b.count_x - 1) > 0 ? m - (b.count_x - 1) : 0; // i < count_x
@@ -311,9 +324,11 @@ inline void expand_sample(const expand_block &b, const out_row &row, int u, doub
 
 // B vectors of consecutive lanes m0 ... of one phase p, every lane with all
 // its taps_p contributions present.  acc_mem holds the lanes' samples.
+// With skip > 0 (B == 1 only), the first skip lanes are already done: they
+// are computed but not stored.
 template <class V, int B>
 inline void expand_group(const expand_block &b, const out_row &row, int p, int taps, int m0,
-                         double *acc_mem) {
+                         double *acc_mem, int skip = 0) {
   typename V::reg acc[B];
 #pragma GCC unroll 16
   for (int v = 0; v < B; ++v) acc[v] = V::load(acc_mem + v * V::width);
@@ -334,11 +349,12 @@ inline void expand_group(const expand_block &b, const out_row &row, int p, int t
       for (int j = row.j_lo; j <= row.j_hi; ++j) add_tap(t, j);
   }
 #pragma GCC unroll 16
-  for (int v = 0; v < B; ++v) V::store(acc_mem + v * V::width, acc[v]);
+  for (int v = 0; v < B; ++v) store_lanes_from<V>(acc_mem + v * V::width, acc[v], skip);
 }
 
 // Lanes m0 ... m0 + count - 1 of one phase, all complete, held contiguously
-// in acc_mem.
+// in acc_mem.  A tail shorter than a vector is one more vector ending with
+// the last lane, which stores only the lanes not yet done.
 template <class V>
 inline void expand_lanes(const expand_block &b, const out_row &row, int p, int m0, int count,
                          double *acc_mem) {
@@ -349,6 +365,11 @@ inline void expand_lanes(const expand_block &b, const out_row &row, int p, int m
     expand_group<V, V::block>(b, row, p, taps, m0 + k, acc_mem + k);
   for (; k + V::width <= count; k += V::width)
     expand_group<V, 1>(b, row, p, taps, m0 + k, acc_mem + k);
+  if (k < count && count >= V::width) {
+    const int last = count - V::width;
+    expand_group<V, 1>(b, row, p, taps, m0 + last, acc_mem + last, k - last);
+    return;
+  }
   for (; k < count; ++k) expand_group<scalar_lane, 1>(b, row, p, taps, m0 + k, acc_mem + k);
 }
 
@@ -357,7 +378,7 @@ inline void expand_lanes(const expand_block &b, const out_row &row, int p, int m
 // registers.  Both phases read the same input sample for the same t.
 template <class V, int B>
 inline void expand_group_step2(const expand_block &b, const out_row &row, int m0,
-                               double *out_cols) {
+                               double *out_cols, int skip = 0) {
   typename V::reg even[B], odd[B];
 #pragma GCC unroll 16
   for (int v = 0; v < 2 * B * V::width; v += 8) __builtin_prefetch(out_cols + b.out_nx + v);
@@ -396,8 +417,12 @@ inline void expand_group_step2(const expand_block &b, const out_row &row, int m0
   for (int v = 0; v < B; ++v) {
     typename V::reg lo, hi;
     V::interleave(even[v], odd[v], lo, hi);
-    V::store(out_cols + 2 * v * V::width, lo);
-    V::store(out_cols + 2 * v * V::width + V::width, hi);
+    // skip lanes are 2 * skip columns (B == 1 when skip > 0).
+    const int skip_cols = 2 * skip;
+    store_lanes_from<V>(out_cols + 2 * v * V::width, lo,
+                        skip_cols < V::width ? skip_cols : V::width);
+    store_lanes_from<V>(out_cols + 2 * v * V::width + V::width, hi,
+                        skip_cols > V::width ? skip_cols - V::width : 0);
   }
 }
 
@@ -416,10 +441,7 @@ inline int lanes_before(int u, int p, int dx) {
 inline void expand_phase_rest(const expand_block &b, const out_row &row, int p, int done_lo,
                               int done_hi, int u_lo, int u_hi, double *out_row_ptr) {
   const int m_lo = lanes_before(u_lo, p, b.dx), m_hi = lanes_before(u_hi, p, b.dx);
-  auto sample = [&](int m) {
-    const int u = p + m * b.dx;
-    expand_sample(b, row, u, out_row_ptr + u);
-  };
+  auto sample = [&](int m) { expand_sample(b, row, p, m, out_row_ptr + p + (index_t)m * b.dx); };
   const int gap_lo = done_lo > m_lo ? done_lo : m_lo;
   const int gap_hi = done_hi > gap_lo ? done_hi : gap_lo;
   for (int m = m_lo; m < gap_lo && m < m_hi; ++m) sample(m);
@@ -444,6 +466,13 @@ void expand_row(const expand_block &b, const out_row &row, int u_lo, int u_hi,
       expand_group_step2<V, V::block>(b, row, m, out_row_ptr + 2 * (index_t)m);
     for (; m + V::width <= end; m += V::width)
       expand_group_step2<V, 1>(b, row, m, out_row_ptr + 2 * (index_t)m);
+    if (m < end && end - lo >= V::width) {
+      // The tail: one more pair ending with the last lane, storing only the
+      // lanes not yet done.
+      const int last = end - V::width;
+      expand_group_step2<V, 1>(b, row, last, out_row_ptr + 2 * (index_t)last, m - last);
+      m = end;
+    }
     const int hi = m > lo ? m : lo;
     expand_phase_rest(b, row, 0, lo, hi, u_lo, u_hi, out_row_ptr);
     expand_phase_rest(b, row, 1, lo, hi, u_lo, u_hi, out_row_ptr);
@@ -485,7 +514,7 @@ inline out_row row_reach(const expand_block &b, int y) {
 // skipped.  B vectors of the lanes m0 ..., all complete.
 template <class V, int R, int B>
 inline void expand_group_rows(const expand_block &b, int y, int j_lo, int j_hi, int m0,
-                              double *out0) {
+                              double *out0, int skip = 0) {
   const index_t out_nx = b.out_nx;
   typename V::reg acc[R][B];
 #pragma GCC unroll 16
@@ -517,7 +546,8 @@ inline void expand_group_rows(const expand_block &b, int y, int j_lo, int j_hi, 
 #pragma GCC unroll 16
   for (int rr = 0; rr < R; ++rr)
 #pragma GCC unroll 16
-    for (int v = 0; v < B; ++v) V::store(out0 + rr * out_nx + v * V::width, acc[rr][v]);
+    for (int v = 0; v < B; ++v)
+      store_lanes_from<V>(out0 + rr * out_nx + v * V::width, acc[rr][v], skip);
 }
 
 template <class V>
@@ -532,6 +562,11 @@ void expand_rows_step1(const expand_block &b, int y, int u_lo, int u_hi, double 
     expand_group_rows<V, R, V::block>(b, y, j_lo, j_hi, m, out_y + m);
   for (; m + V::width <= hi; m += V::width)
     expand_group_rows<V, R, 1>(b, y, j_lo, j_hi, m, out_y + m);
+  if (m < hi && hi - lo >= V::width) {
+    const int last = hi - V::width; // the tail, as in expand_lanes
+    expand_group_rows<V, R, 1>(b, y, j_lo, j_hi, last, out_y + last, m - last);
+    m = hi;
+  }
   for (; m < hi; ++m) expand_group_rows<scalar_lane, R, 1>(b, y, j_lo, j_hi, m, out_y + m);
   for (int rr = 0; rr < R; ++rr)
     expand_phase_rest(b, row_reach(b, y + rr), 0, lo, hi, u_lo, u_hi, out_y + rr * b.out_nx);

@@ -17,6 +17,7 @@ struct sse2_vec {
   static reg bcast(double v) { return _mm_set1_pd(v); }
   static reg add(reg a, reg b) { return _mm_add_pd(a, b); }
   static reg mul(reg a, reg b) { return _mm_mul_pd(a, b); }
+  static void store_from(double *p, reg v, int) { _mm_storeh_pd(p + 1, v); } // skip == 1
   static void deinterleave(reg lo, reg hi, reg &even, reg &odd) {
     even = _mm_unpacklo_pd(lo, hi);
     odd = _mm_unpackhi_pd(lo, hi);

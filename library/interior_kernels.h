@@ -45,6 +45,10 @@ struct scalar_lane {
   static void store_from(double *p, reg v, int skip) {
     if (skip == 0) *p = v;
   }
+  static void deinterleave(reg lo, reg hi, reg &even, reg &odd) {
+    even = lo;
+    odd = hi;
+  }
 };
 
 // Stores lanes skip ... width - 1 of v (skip may be 0 ... width).
@@ -70,16 +74,44 @@ struct tap_layout {
   int first_slot, slot_count;
   int dx;
   index_t phase_len;
+  // With ahead > 0 (input rows only), each group prefetches into L2 what the
+  // next band of output rows will read of the rows it does not share with
+  // this band, `ahead` rows below: the hardware prefetcher does not follow
+  // that many row streams at once.
+  index_t ahead = 0;
 };
 
+// How a group reads tap c of its outputs from one row of the tap layout.
+//   split  the row holds dx phases (or, with dx == 1, is the input row):
+//          one load at phase c mod dx, offset c / dx
+//   pairs  step 2 straight from the input row, split in registers: the
+//          samples c, c + 2, ..., c + 2 (width - 1) come from two loads
+//          and one permute (load_pairs)
+enum class tap_reads { split, pairs };
+
+// Samples p[c], p[c + 2], ..., p[c + 2 (width - 1)].  For c > 0 the loads
+// start one sample early and keep the odd lanes, for c == 0 they keep the
+// even lanes of p[0 ... 2 width - 1]: either way every sample read is one
+// that tap c - 1, c or 1 of the same outputs reads, so with kern_nx >= 2
+// nothing outside the windows is touched.
+template <class V> inline typename V::reg load_pairs(const double *p, int c) {
+  typename V::reg even, odd;
+  if (c == 0) {
+    V::deinterleave(V::load(p), V::load(p + V::width), even, odd);
+    return even;
+  }
+  V::deinterleave(V::load(p + c - 1), V::load(p + c - 1 + V::width), even, odd);
+  return odd;
+}
+
 // R output rows (dy apart) of B vectors of consecutive outputs each, starting
-// at offset `first` into the row slots; slot 0 of `at` is the first window
+// at output `first` of the row slots; slot 0 of `at` is the first window
 // row of the first output row.  Each lane: sum = +0.0, then sum + in*tap for
 // the taps in row-major order.  The input rows are walked once for all R
 // output rows (input row yr is kernel row yr - rr*dy of output row rr), so
 // that every loaded vector serves up to R outputs; the order of each lane's
 // own sum is unchanged.
-template <class V, int R, int B>
+template <class V, int R, int B, tap_reads Reads>
 inline void reduce_group(const tap_layout &at, int dy, index_t first, const double *kern,
                          int kern_nx, int kern_ny, double *out, index_t out_stride) {
   typename V::reg acc[R][B];
@@ -90,7 +122,8 @@ inline void reduce_group(const tap_layout &at, int dy, index_t first, const doub
   const int rows = (R - 1) * dy + kern_ny;
   int slot = at.first_slot;
   for (int yr = 0; yr < rows; ++yr) {
-    const double *row = at.base + slot * at.row_stride + first;
+    const double *row =
+        at.base + slot * at.row_stride + (Reads == tap_reads::pairs ? 2 * first : first);
     const double *taps[R];
     bool used[R];
 #pragma GCC unroll 16
@@ -99,13 +132,24 @@ inline void reduce_group(const tap_layout &at, int dy, index_t first, const doub
       used[rr] = r >= 0 && r < kern_ny;
       taps[rr] = kern + (index_t)r * kern_nx;
     }
+    if (at.ahead > 0 && yr + at.ahead >= rows) {
+      constexpr int lines = (Reads == tap_reads::pairs ? 2 : 1) * B * V::width / 8;
+#pragma GCC unroll 16
+      for (int line = 0; line < lines; ++line)
+        __builtin_prefetch(row + at.ahead * at.row_stride + 8 * line, 0, 2);
+    }
     int q = 0;
     index_t t = 0;
     for (int c = 0; c < kern_nx; ++c) {
-      const double *p = row + q * at.phase_len + t;
       typename V::reg in[B];
+      if constexpr (Reads == tap_reads::pairs) {
 #pragma GCC unroll 16
-      for (int v = 0; v < B; ++v) in[v] = V::load(p + v * V::width);
+        for (int v = 0; v < B; ++v) in[v] = load_pairs<V>(row + 2 * v * V::width, c);
+      } else {
+        const double *p = row + q * at.phase_len + t;
+#pragma GCC unroll 16
+        for (int v = 0; v < B; ++v) in[v] = V::load(p + v * V::width);
+      }
 #pragma GCC unroll 16
       for (int rr = 0; rr < R; ++rr) {
         if (!used[rr]) continue;
@@ -131,15 +175,15 @@ inline void reduce_group(const tap_layout &at, int dy, index_t first, const doub
 // one more group (or vector) that ends with the last output and overlaps
 // outputs already done: they are computed again, to the same bits, and
 // stored again.
-template <class V, int R>
+template <class V, int R, tap_reads Reads>
 inline void reduce_outputs(const tap_layout &at, int dy, int count, const double *kern,
                            int kern_nx, int kern_ny, double *out, index_t out_stride) {
   constexpr int group = V::block * V::width;
   auto vectors = [&](int i) {
-    reduce_group<V, R, 1>(at, dy, i, kern, kern_nx, kern_ny, out + i, out_stride);
+    reduce_group<V, R, 1, Reads>(at, dy, i, kern, kern_nx, kern_ny, out + i, out_stride);
   };
   auto groups = [&](int i) {
-    reduce_group<V, R, V::block>(at, dy, i, kern, kern_nx, kern_ny, out + i, out_stride);
+    reduce_group<V, R, V::block, Reads>(at, dy, i, kern, kern_nx, kern_ny, out + i, out_stride);
   };
   int i = 0;
   for (; i + group <= count; i += group) groups(i);
@@ -153,30 +197,45 @@ inline void reduce_outputs(const tap_layout &at, int dy, int count, const double
     return;
   }
   for (; i < count; ++i)
-    reduce_group<scalar_lane, R, 1>(at, dy, i, kern, kern_nx, kern_ny, out + i, out_stride);
+    reduce_group<scalar_lane, R, 1, Reads>(at, dy, i, kern, kern_nx, kern_ny, out + i,
+                                           out_stride);
 }
 
 // Output rows j, j+1, ...: R at a time where their windows share input rows,
 // then one at a time.  row_layout(j) gives the taps of output row j.
-template <class V, int R, class Layout>
+template <class V, int R, tap_reads Reads, class Layout>
 inline void reduce_rows(const reduce_block &b, int count, Layout row_layout, index_t out_offset) {
   const bool share = b.dy < b.kern_ny;
   int j = 0;
   if (share)
     for (; j + R <= b.count_y; j += R)
-      reduce_outputs<V, R>(row_layout(j), b.dy, count, b.kern, b.kern_nx, b.kern_ny,
-                           b.out + (index_t)j * b.out_stride + out_offset, b.out_stride);
+      reduce_outputs<V, R, Reads>(row_layout(j), b.dy, count, b.kern, b.kern_nx, b.kern_ny,
+                                  b.out + (index_t)j * b.out_stride + out_offset, b.out_stride);
   for (; j < b.count_y; ++j)
-    reduce_outputs<V, 1>(row_layout(j), b.dy, count, b.kern, b.kern_nx, b.kern_ny,
-                         b.out + (index_t)j * b.out_stride + out_offset, b.out_stride);
+    reduce_outputs<V, 1, Reads>(row_layout(j), b.dy, count, b.kern, b.kern_nx, b.kern_ny,
+                                b.out + (index_t)j * b.out_stride + out_offset, b.out_stride);
+}
+
+// The input rows themselves as the row slots of output row j.
+// Groups of R output rows prefetch for the next group of rows when there is
+// one.
+template <int R> inline tap_layout input_rows(const reduce_block &b, int j) {
+  const index_t ahead = j + 2 * R <= b.count_y ? (index_t)R * b.dy : 0;
+  return tap_layout{b.in + (index_t)(b.oy0 + (index_t)j * b.dy) * b.in_nx + b.ox0,
+                    b.in_nx, 0, -1, 1, 0, ahead};
 }
 
 template <class V> void reduce_step1(const reduce_block &b) {
-  auto layout = [&b](int j) {
-    return tap_layout{b.in + (index_t)(b.oy0 + (index_t)j * b.dy) * b.in_nx + b.ox0,
-                      b.in_nx, 0, -1, 1, 0};
-  };
-  reduce_rows<V, V::rows>(b, b.count_x, layout, 0);
+  auto layout = [&b](int j) { return input_rows<V::rows>(b, j); };
+  reduce_rows<V, V::rows, tap_reads::split>(b, b.count_x, layout, 0);
+}
+
+// Step 2 with at least two taps per row: the input rows are read directly
+// and split into their two phases in registers, so each input sample
+// travels from memory once and no split pass runs.
+template <class V> void reduce_step2(const reduce_block &b) {
+  auto layout = [&b](int j) { return input_rows<V::rows>(b, j); };
+  reduce_rows<V, V::rows, tap_reads::pairs>(b, b.count_x, layout, 0);
 }
 
 // Splits `src` (the samples of one input row from the first window of a
@@ -266,7 +325,7 @@ template <class V> void reduce_split(const reduce_block &b) {
       if (top + rows_used > next_row) next_row = top + rows_used;
       return tap_layout{scratch, slot_len, (int)(top % slot_count), slot_count, b.dx, phase_len};
     };
-    reduce_rows<V, split_rows>(b, count, layout, i0);
+    reduce_rows<V, split_rows, tap_reads::split>(b, count, layout, i0);
   }
 }
 
@@ -274,6 +333,8 @@ template <class V> void reduce_block_fast(const reduce_block &b) {
   if (b.count_x <= 0 || b.count_y <= 0) return;
   if (b.dx == 1)
     reduce_step1<V>(b);
+  else if (b.dx == 2 && b.kern_nx >= 2)
+    reduce_step2<V>(b);
   else
     reduce_split<V>(b);
 }

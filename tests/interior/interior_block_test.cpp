@@ -1,6 +1,7 @@
 // Every instruction-set level of the interior kernels against the scalar
 // definitions, bit for bit, over a table of kernel shapes, steps and block
 // sizes, on data with NaNs and signed zeros.
+#include <array>
 #include <climits>
 #include <random>
 #include <string>
@@ -52,6 +53,13 @@ std::vector<block_shape> block_shapes() {
   shapes.push_back({7, 3, 1, 1, 1000, 2});
   shapes.push_back({4, 6, 4, 2, 700, 2});
   shapes.push_back({101, 201, 4, 3, 3, 2});
+  // Enough rows for the groups of several output rows and the prefetch for
+  // the next group, with the steps whose rows share input rows.
+  for (const auto &kxy : {std::array{5, 5}, std::array{2, 3}, std::array{9, 4}})
+    for (int dy : {1, 2}) {
+      shapes.push_back({kxy[0], kxy[1], 1, dy, 45, 13});
+      shapes.push_back({kxy[0], kxy[1], 2, dy, 45, 13});
+    }
   return shapes;
 }
 

@@ -74,11 +74,39 @@ struct tap_layout {
   int first_slot, slot_count;
   int dx;
   index_t phase_len;
-  // With ahead > 0 (input rows only), each group prefetches into L2 what the
-  // next band of output rows will read of the rows it does not share with
-  // this band, `ahead` rows below: the hardware prefetcher does not follow
-  // that many row streams at once.
-  index_t ahead = 0;
+  // Input rows only: the rows that the next band of output rows adds, which
+  // this band prefetches into L2 (ahead_rows of them from ahead, each
+  // ahead_len samples; none when ahead_rows is 0).
+  const double *ahead = nullptr;
+  int ahead_rows = 0;
+  index_t ahead_len = 0;
+};
+
+// Walks the lines of the rows a band prefetches, row after row, so that
+// memory sees one sequential stream (the hardware prefetcher follows a few
+// streams, not one per window row).  Each group of the band takes its
+// share.
+class band_prefetch {
+public:
+  band_prefetch(const tap_layout &at, int groups)
+      : at_(at), lines_per_row_((at.ahead_len + 7) / 8) {
+    const index_t total = lines_per_row_ * at.ahead_rows;
+    share_ = groups > 0 ? (total + groups - 1) / groups : 0;
+  }
+  void next_share() {
+    for (index_t n = 0; n < share_ && row_ < at_.ahead_rows; ++n) {
+      __builtin_prefetch(at_.ahead + row_ * at_.row_stride + 8 * line_, 0, 2);
+      if (++line_ == lines_per_row_) {
+        line_ = 0;
+        ++row_;
+      }
+    }
+  }
+
+private:
+  const tap_layout &at_;
+  index_t lines_per_row_, share_ = 0;
+  index_t row_ = 0, line_ = 0;
 };
 
 // How a group reads tap c of its outputs from one row of the tap layout.
@@ -132,12 +160,6 @@ inline void reduce_group(const tap_layout &at, int dy, index_t first, const doub
       used[rr] = r >= 0 && r < kern_ny;
       taps[rr] = kern + (index_t)r * kern_nx;
     }
-    if (at.ahead > 0 && yr + at.ahead >= rows) {
-      constexpr int lines = (Reads == tap_reads::pairs ? 2 : 1) * B * V::width / 8;
-#pragma GCC unroll 16
-      for (int line = 0; line < lines; ++line)
-        __builtin_prefetch(row + at.ahead * at.row_stride + 8 * line, 0, 2);
-    }
     int q = 0;
     index_t t = 0;
     for (int c = 0; c < kern_nx; ++c) {
@@ -185,8 +207,12 @@ inline void reduce_outputs(const tap_layout &at, int dy, int count, const double
   auto groups = [&](int i) {
     reduce_group<V, R, V::block, Reads>(at, dy, i, kern, kern_nx, kern_ny, out + i, out_stride);
   };
+  band_prefetch prefetch(at, count / group);
   int i = 0;
-  for (; i + group <= count; i += group) groups(i);
+  for (; i + group <= count; i += group) {
+    prefetch.next_share();
+    groups(i);
+  }
   if (i < count && count >= group) {
     groups(count - group);
     return;
@@ -220,9 +246,15 @@ inline void reduce_rows(const reduce_block &b, int count, Layout row_layout, ind
 // Groups of R output rows prefetch for the next group of rows when there is
 // one.
 template <int R> inline tap_layout input_rows(const reduce_block &b, int j) {
-  const index_t ahead = j + 2 * R <= b.count_y ? (index_t)R * b.dy : 0;
-  return tap_layout{b.in + (index_t)(b.oy0 + (index_t)j * b.dy) * b.in_nx + b.ox0,
-                    b.in_nx, 0, -1, 1, 0, ahead};
+  const double *top = b.in + (index_t)(b.oy0 + (index_t)j * b.dy) * b.in_nx + b.ox0;
+  tap_layout at{top, b.in_nx, 0, -1, 1, 0};
+  const int band_rows = (R - 1) * b.dy + b.kern_ny;
+  if (j + 2 * R <= b.count_y && b.dy < b.kern_ny) {
+    at.ahead = top + (index_t)band_rows * b.in_nx;
+    at.ahead_rows = R * b.dy;
+    at.ahead_len = (index_t)(b.count_x - 1) * b.dx + b.kern_nx;
+  }
+  return at;
 }
 
 template <class V> void reduce_step1(const reduce_block &b) {

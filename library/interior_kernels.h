@@ -468,76 +468,56 @@ inline void expand_lanes(const expand_block &b, const out_row &row, int p, int m
 
 // Step 2, both phases at once: B pairs of vectors cover 2 * B * width
 // consecutive samples from column 2 m0 on, split into even and odd lanes in
-// registers, in each of the R out rows y ... y + R - 1 (out0 is row y at
-// column 2 m0).  Both phases read the same input sample for the same t, and
-// each loaded input vector serves every one of the R rows that its grid row
-// j_lo ... j_hi reaches; each lane still adds its own contributions in the
-// scatter's order (rows a grid row misses are skipped).
-template <class V, int R, int B>
-inline void expand_group_step2(const expand_block &b, int y, int j_lo, int j_hi, int m0,
-                               double *out0, int skip = 0) {
-  const index_t out_nx = b.out_nx;
-  typename V::reg even[R][B], odd[R][B];
+// registers.  Both phases read the same input sample for the same t.
+template <class V, int B>
+inline void expand_group_step2(const expand_block &b, const out_row &row, int m0,
+                               double *out_cols, int skip = 0) {
+  typename V::reg even[B], odd[B];
 #pragma GCC unroll 16
-  for (int rr = 0; rr < R; ++rr) {
-    double *out_cols = out0 + rr * out_nx;
+  for (int v = 0; v < 2 * B * V::width; v += 8) __builtin_prefetch(out_cols + b.out_nx + v);
 #pragma GCC unroll 16
-    for (int v = 0; v < 2 * B * V::width; v += 8) __builtin_prefetch(out_cols + R * out_nx + v);
-#pragma GCC unroll 16
-    for (int v = 0; v < B; ++v)
-      V::deinterleave(V::load(out_cols + 2 * v * V::width),
-                      V::load(out_cols + 2 * v * V::width + V::width), even[rr][v], odd[rr][v]);
-  }
+  for (int v = 0; v < B; ++v)
+    V::deinterleave(V::load(out_cols + 2 * v * V::width),
+                    V::load(out_cols + 2 * v * V::width + V::width), even[v], odd[v]);
   const double *in0 = b.in + m0;
   const int taps_even = (b.kern_nx + 1) / 2;
   auto add_tap = [&](int t, int j) {
+    const double *tap = b.kern + (index_t)(row.y - j * b.dy) * b.kern_nx + 2 * t;
     const double *src = in0 + (index_t)j * b.in_stride - t;
-    typename V::reg in[B];
+    const typename V::reg ke = V::bcast(tap[0]);
+    if (2 * t + 1 < b.kern_nx) {
+      const typename V::reg ko = V::bcast(tap[1]);
 #pragma GCC unroll 16
-    for (int v = 0; v < B; ++v) in[v] = V::load(src + v * V::width);
-    const bool has_odd = 2 * t + 1 < b.kern_nx;
-#pragma GCC unroll 16
-    for (int rr = 0; rr < R; ++rr) {
-      const int r = y + rr - j * b.dy;
-      if (r < 0 || r >= b.kern_ny) continue;
-      const double *tap = b.kern + (index_t)r * b.kern_nx + 2 * t;
-      const typename V::reg ke = V::bcast(tap[0]);
-#pragma GCC unroll 16
-      for (int v = 0; v < B; ++v) even[rr][v] = V::add(even[rr][v], V::mul(in[v], ke));
-      if (has_odd) {
-        const typename V::reg ko = V::bcast(tap[1]);
-#pragma GCC unroll 16
-        for (int v = 0; v < B; ++v) odd[rr][v] = V::add(odd[rr][v], V::mul(in[v], ko));
+      for (int v = 0; v < B; ++v) {
+        const typename V::reg s = V::load(src + v * V::width);
+        even[v] = V::add(even[v], V::mul(s, ke));
+        odd[v] = V::add(odd[v], V::mul(s, ko));
       }
+    } else {
+#pragma GCC unroll 16
+      for (int v = 0; v < B; ++v)
+        even[v] = V::add(even[v], V::mul(V::load(src + v * V::width), ke));
     }
   };
   if (b.rows_first) {
-    for (int j = j_lo; j <= j_hi; ++j)
+    for (int j = row.j_lo; j <= row.j_hi; ++j)
       for (int t = taps_even - 1; t >= 0; --t) add_tap(t, j);
   } else {
     for (int t = taps_even - 1; t >= 0; --t)
-      for (int j = j_lo; j <= j_hi; ++j) add_tap(t, j);
+      for (int j = row.j_lo; j <= row.j_hi; ++j) add_tap(t, j);
   }
-  // skip lanes are 2 * skip columns (B == 1 when skip > 0).
-  const int skip_cols = 2 * skip;
 #pragma GCC unroll 16
-  for (int rr = 0; rr < R; ++rr)
-#pragma GCC unroll 16
-    for (int v = 0; v < B; ++v) {
-      typename V::reg lo, hi;
-      V::interleave(even[rr][v], odd[rr][v], lo, hi);
-      double *out_cols = out0 + rr * out_nx + 2 * v * V::width;
-      store_lanes_from<V>(out_cols, lo, skip_cols < V::width ? skip_cols : V::width);
-      store_lanes_from<V>(out_cols + V::width, hi,
-                          skip_cols > V::width ? skip_cols - V::width : 0);
-    }
+  for (int v = 0; v < B; ++v) {
+    typename V::reg lo, hi;
+    V::interleave(even[v], odd[v], lo, hi);
+    // skip lanes are 2 * skip columns (B == 1 when skip > 0).
+    const int skip_cols = 2 * skip;
+    store_lanes_from<V>(out_cols + 2 * v * V::width, lo,
+                        skip_cols < V::width ? skip_cols : V::width);
+    store_lanes_from<V>(out_cols + 2 * v * V::width + V::width, hi,
+                        skip_cols > V::width ? skip_cols - V::width : 0);
+  }
 }
-
-// Step 2, R out rows from y on (out_y is row y at column 0 of the
-// footprint): the lanes with every tap present and both of their columns in
-// [u_lo, u_hi) by vectors, the rest sample by sample.
-template <class V, int R>
-void expand_rows_step2(const expand_block &b, int y, int u_lo, int u_hi, double *out_y);
 
 // The number of lanes m of phase p with p + m dx < u: the first lane at or
 // past column u.
@@ -569,7 +549,26 @@ void expand_row(const expand_block &b, const out_row &row, int u_lo, int u_hi,
                 double *out_row_ptr) {
   const int phases = b.dx < b.kern_nx ? b.dx : b.kern_nx;
   if (b.dx == 2 && b.kern_nx >= 2) {
-    expand_rows_step2<V, 1>(b, row.y, u_lo, u_hi, out_row_ptr);
+    // Lanes with every tap present, and both of their columns in range.
+    const int full = (b.kern_nx + 1) / 2 - 1;
+    const int lo = full > (u_lo + 1) / 2 ? full : (u_lo + 1) / 2;
+    const int end = b.count_x < u_hi / 2 ? b.count_x : u_hi / 2;
+    constexpr int group = V::block * V::width;
+    int m = lo;
+    for (; m + group <= end; m += group)
+      expand_group_step2<V, V::block>(b, row, m, out_row_ptr + 2 * (index_t)m);
+    for (; m + V::width <= end; m += V::width)
+      expand_group_step2<V, 1>(b, row, m, out_row_ptr + 2 * (index_t)m);
+    if (m < end && end - lo >= V::width) {
+      // The tail: one more pair ending with the last lane, storing only the
+      // lanes not yet done.
+      const int last = end - V::width;
+      expand_group_step2<V, 1>(b, row, last, out_row_ptr + 2 * (index_t)last, m - last);
+      m = end;
+    }
+    const int hi = m > lo ? m : lo;
+    expand_phase_rest(b, row, 0, lo, hi, u_lo, u_hi, out_row_ptr);
+    expand_phase_rest(b, row, 1, lo, hi, u_lo, u_hi, out_row_ptr);
     return;
   }
   // Otherwise phase by phase; for larger steps each phase's samples are
@@ -666,36 +665,6 @@ void expand_rows_step1(const expand_block &b, int y, int u_lo, int u_hi, double 
     expand_phase_rest(b, row_reach(b, y + rr), 0, lo, hi, u_lo, u_hi, out_y + rr * b.out_nx);
 }
 
-template <class V, int R>
-void expand_rows_step2(const expand_block &b, int y, int u_lo, int u_hi, double *out_y) {
-  const int j_lo = row_reach(b, y).j_lo, j_hi = row_reach(b, y + R - 1).j_hi;
-  // Lanes with every tap present, and both of their columns in range.
-  const int full = (b.kern_nx + 1) / 2 - 1;
-  const int lo = full > (u_lo + 1) / 2 ? full : (u_lo + 1) / 2;
-  const int end = b.count_x < u_hi / 2 ? b.count_x : u_hi / 2;
-  constexpr int B = R > 1 ? (V::block + 1) / 2 : V::block;
-  constexpr int group = B * V::width;
-  int m = lo;
-  for (; m + group <= end; m += group)
-    expand_group_step2<V, R, B>(b, y, j_lo, j_hi, m, out_y + 2 * (index_t)m);
-  for (; m + V::width <= end; m += V::width)
-    expand_group_step2<V, R, 1>(b, y, j_lo, j_hi, m, out_y + 2 * (index_t)m);
-  if (m < end && end - lo >= V::width) {
-    // The tail: one more pair ending with the last lane, storing only the
-    // lanes not yet done.
-    const int last = end - V::width;
-    expand_group_step2<V, R, 1>(b, y, j_lo, j_hi, last, out_y + 2 * (index_t)last, m - last);
-    m = end;
-  }
-  const int hi = m > lo ? m : lo;
-  for (int rr = 0; rr < R; ++rr) {
-    const out_row row = row_reach(b, y + rr);
-    double *out_row_ptr = out_y + rr * (index_t)b.out_nx;
-    expand_phase_rest(b, row, 0, lo, hi, u_lo, u_hi, out_row_ptr);
-    expand_phase_rest(b, row, 1, lo, hi, u_lo, u_hi, out_row_ptr);
-  }
-}
-
 template <class V> void expand_block_fast(const expand_block &b) {
   if (b.count_x <= 0 || b.count_y <= 0) return;
   const int width = (b.count_x - 1) * b.dx + b.kern_nx; // footprint columns
@@ -708,9 +677,6 @@ template <class V> void expand_block_fast(const expand_block &b) {
   int y = 0;
   if (b.dx == 1 && b.dy < b.kern_ny)
     for (; y + V::rows <= rows; y += V::rows) expand_rows_step1<V>(b, y, u_lo, u_hi, out_at(y));
-  if (b.dx == 2 && b.kern_nx >= 2 && b.dy < b.kern_ny)
-    for (; y + V::rows <= rows; y += V::rows)
-      expand_rows_step2<V, V::rows>(b, y, u_lo, u_hi, out_at(y));
   for (; y < rows; ++y) {
     const out_row row = row_reach(b, y);
     if (row.j_lo > row.j_hi) continue; // between windows when dy > kern_ny

@@ -11,9 +11,15 @@
 //                    broadcast, one unaligned load, one multiply, one add.
 //                    Several output rows go together, so that one loaded
 //                    input vector serves every row whose window covers it.
-//   reduce, step 2+  each input row is split once into its dx phases (a
-//                    ring of split rows in bounded stack scratch), after
-//                    which consecutive outputs again read consecutive samples.
+//   reduce, step 2   the same, reading the input rows directly: two loads
+//                    and one permute give the samples c, c + 2, ... of tap
+//                    c for a vector of consecutive outputs.  In both, each
+//                    group of output rows prefetches the input rows that
+//                    the next group adds, as one sequential stream.
+//   reduce, step 3+  each input row is split once into its dx phases (a
+//   (and step 2 of   ring of split rows in bounded stack scratch), after
+//   one-column       which consecutive outputs again read consecutive
+//   kernels)         samples.
 //   expand           the scatter becomes a gather: each out sample adds its
 //                    contributions in exactly the order the scatter makes
 //                    them, and a vector holds consecutive out samples (per

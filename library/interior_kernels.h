@@ -78,7 +78,7 @@ struct tap_layout {
   // this band prefetches into L2 (ahead_rows of them from ahead, each
   // ahead_len samples; none when ahead_rows is 0).
   const double *ahead = nullptr;
-  int ahead_rows = 0;
+  index_t ahead_rows = 0;
   index_t ahead_len = 0;
 };
 
@@ -248,10 +248,12 @@ inline void reduce_rows(const reduce_block &b, int count, Layout row_layout, ind
 template <int R> inline tap_layout input_rows(const reduce_block &b, int j) {
   const double *top = b.in + (index_t)(b.oy0 + (index_t)j * b.dy) * b.in_nx + b.ox0;
   tap_layout at{top, b.in_nx, 0, -1, 1, 0};
-  const int band_rows = (R - 1) * b.dy + b.kern_ny;
-  if (j + 2 * R <= b.count_y && b.dy < b.kern_ny) {
-    at.ahead = top + (index_t)band_rows * b.in_nx;
-    at.ahead_rows = R * b.dy;
+  // Only when bands share rows (dy < kern_ny); 64-bit, since a step or a
+  // kernel extent may be close to the int limit.
+  if (b.dy < b.kern_ny && (index_t)j + 2 * R <= b.count_y) {
+    const index_t band_rows = (index_t)(R - 1) * b.dy + b.kern_ny;
+    at.ahead = top + band_rows * b.in_nx;
+    at.ahead_rows = (index_t)R * b.dy;
     at.ahead_len = (index_t)(b.count_x - 1) * b.dx + b.kern_nx;
   }
   return at;

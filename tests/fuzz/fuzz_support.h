@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "convolve.h"
+#include "../convolve/model.h"
 
 namespace fuzz {
 
@@ -125,9 +126,8 @@ inline count_t positions(int first, int step, int end) {
   return n > 0 ? n : 0;
 }
 
-struct grid_args {
-  int x0, dx, x1, y0, dy, y1;
-};
+// The grid of the model: x0, dx, x1, y0, dy, y1.
+using grid_args = convolve_model::grid;
 
 inline bool fits_int(count_t v) { return v <= INT_MAX; }
 
@@ -158,77 +158,12 @@ inline bool wrap_call_valid(int large_nx, int large_ny, int kern_nx, int kern_ny
 }
 
 // ---------------------------------------------------------------------------
-// Models: every grid point on its own, straight from the band table, in
-// 64-bit arithmetic; the handler asked anew for every point.
+// Models of reduce and expand: the tests' own (every grid point on its own,
+// straight from the band table, 64-bit arithmetic).  The circular models
+// follow.
 
-struct axis_place {
-  int code;
-  count_t origin;
-};
-
-inline axis_place place(count_t position, int kern_n, int large_n) {
-  const count_t window = position - kern_n / 2;
-  const count_t low_limit = kern_n == 1 ? 0 : 1;
-  const count_t high_limit = kern_n == 1 ? large_n : count_t{large_n} - kern_n;
-  if (window < low_limit) return {static_cast<int>(window - 1), 0};
-  if (window < high_limit) return {0, window};
-  return {static_cast<int>(window - high_limit + 1), high_limit};
-}
-
-inline std::vector<count_t> grid_positions(int first, int step, int end) {
-  std::vector<count_t> p;
-  for (count_t v = first; v < end; v += step) p.push_back(v);
-  return p;
-}
-
-inline std::vector<double> reduce_model(edge_handler handler, const std::vector<double> &in,
-                                        int in_nx, int in_ny, const std::vector<double> &kern,
-                                        int kern_nx, int kern_ny, const grid_args &g) {
-  const auto xs = grid_positions(g.x0, g.dx, g.x1), ys = grid_positions(g.y0, g.dy, g.y1);
-  std::vector<double> out(xs.size() * ys.size()), adjusted(kern.size());
-  for (std::size_t j = 0; j < ys.size(); ++j) {
-    const axis_place py = place(ys[j], kern_ny, in_ny);
-    for (std::size_t i = 0; i < xs.size(); ++i) {
-      const axis_place px = place(xs[i], kern_nx, in_nx);
-      handler(kern.data(), kern_nx, kern_ny, px.code, py.code, adjusted.data(), EDGE_REDUCE);
-      double sum = 0.0;
-      for (count_t r = 0; r < kern_ny; ++r)
-        for (count_t c = 0; c < kern_nx; ++c)
-          sum = sum + in[(py.origin + r) * in_nx + px.origin + c] * adjusted[r * kern_nx + c];
-      out[j * xs.size() + i] = sum;
-    }
-  }
-  return out;
-}
-
-// Adds into out in the order of accumulation: top-band rows row by row, the
-// middle rows column by column, bottom-band rows row by row.
-inline void expand_model(edge_handler handler, const std::vector<double> &in,
-                         const std::vector<double> &kern, int kern_nx, int kern_ny,
-                         const grid_args &g, std::vector<double> &out, int out_nx, int out_ny) {
-  const auto xs = grid_positions(g.x0, g.dx, g.x1), ys = grid_positions(g.y0, g.dy, g.y1);
-  std::vector<double> adjusted(kern.size());
-  auto add_point = [&](std::size_t i, std::size_t j) {
-    const axis_place px = place(xs[i], kern_nx, out_nx), py = place(ys[j], kern_ny, out_ny);
-    handler(kern.data(), kern_nx, kern_ny, px.code, py.code, adjusted.data(), EDGE_EXPAND);
-    const double v = in[j * xs.size() + i];
-    for (count_t r = 0; r < kern_ny; ++r)
-      for (count_t c = 0; c < kern_nx; ++c) {
-        double &o = out[(py.origin + r) * out_nx + px.origin + c];
-        o = o + v * adjusted[r * kern_nx + c];
-      }
-  };
-  auto y_code = [&](std::size_t j) { return place(ys[j], kern_ny, out_ny).code; };
-  for (std::size_t j = 0; j < ys.size(); ++j)
-    if (y_code(j) < 0)
-      for (std::size_t i = 0; i < xs.size(); ++i) add_point(i, j);
-  for (std::size_t i = 0; i < xs.size(); ++i)
-    for (std::size_t j = 0; j < ys.size(); ++j)
-      if (y_code(j) == 0) add_point(i, j);
-  for (std::size_t j = 0; j < ys.size(); ++j)
-    if (y_code(j) > 0)
-      for (std::size_t i = 0; i < xs.size(); ++i) add_point(i, j);
-}
+using convolve_model::expand;
+using convolve_model::reduce;
 
 inline count_t mod(count_t v, count_t n) { return ((v % n) + n) % n; }
 
@@ -237,8 +172,8 @@ inline std::vector<double> wrap_reduce_model(const std::vector<double> &in, int 
                                              const std::vector<double> &kern, int kern_nx,
                                              int kern_ny, const grid_args &g) {
   std::vector<double> out;
-  for (count_t y : grid_positions(g.y0, g.dy, g.y1))
-    for (count_t x : grid_positions(g.x0, g.dx, g.x1)) {
+  for (count_t y : convolve_model::positions(g.y0, g.dy, g.y1))
+    for (count_t x : convolve_model::positions(g.x0, g.dx, g.x1)) {
       double s = 0.0;
       for (count_t r = 0; r < kern_ny; ++r)
         for (count_t c = 0; c < kern_nx; ++c)
@@ -253,8 +188,8 @@ inline void wrap_expand_model(const std::vector<double> &in, const std::vector<d
                               int kern_nx, int kern_ny, const grid_args &g,
                               std::vector<double> &out, int out_nx, int out_ny) {
   std::size_t next = 0;
-  for (count_t y : grid_positions(g.y0, g.dy, g.y1))
-    for (count_t x : grid_positions(g.x0, g.dx, g.x1)) {
+  for (count_t y : convolve_model::positions(g.y0, g.dy, g.y1))
+    for (count_t x : convolve_model::positions(g.x0, g.dx, g.x1)) {
       const double v = in[next++];
       for (count_t r = 0; r < kern_ny; ++r)
         for (count_t c = 0; c < kern_nx; ++c) {

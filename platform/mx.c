@@ -7,11 +7,13 @@
  * Every data array has exactly the size its contents need, plus one spare
  * element so that an empty array still has a valid pointer: a gateway that
  * reads a sparse matrix or a char array as if it held rows x columns doubles
- * reads past the end, where the memory checkers see it. */
+ * reads past the end, where the memory checkers see it (on the arrays below
+ * the large-array size: the large ones are mappings in whole huge pages). */
 #include <limits.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/mman.h>
 
 #include "host_api.h"
 
@@ -22,6 +24,7 @@ struct mxArray_tag {
   bool sparse;
   void *real;   /* elements of the class; a sparse matrix's stored values */
   double *imag; /* imaginary parts of a complex double array, else NULL */
+  size_t real_mapped, imag_mapped; /* bytes mapped for a large array, else 0 */
 };
 
 /* The failure switch is read on every call, so the stand-in keeps no state. */
@@ -41,10 +44,49 @@ static size_t element_size(mexhost_class c) {
   return 0;
 }
 
-/* calloc of count + 1 elements of size bytes, or NULL when that overflows. */
-static void *zeroed(mwSize count, size_t size) {
+/* Arrays from this size on get their own mapping in huge pages where the
+ * system allows them.  A fresh result of a hundred megabytes then costs a few
+ * dozen page faults instead of tens of thousands, as in a host whose
+ * allocator keeps large blocks in huge pages; the contents are the same
+ * zeros either way. */
+#define LARGE_ARRAY_BYTES ((size_t)8 << 20)
+#define HUGE_PAGE_BYTES ((size_t)2 << 20)
+
+/* A zeroed mapping of at least bytes, starting on a huge-page boundary (the
+ * kernel's pages only back aligned 2 MiB stretches), or NULL. *mapped
+ * receives the length to unmap. */
+static void *mapped_zeroes(size_t bytes, size_t *mapped) {
+  const size_t length = (bytes + HUGE_PAGE_BYTES - 1) / HUGE_PAGE_BYTES * HUGE_PAGE_BYTES;
+  if (length < bytes || length > SIZE_MAX - HUGE_PAGE_BYTES) return NULL;
+  char *area = (char *)mmap(NULL, length + HUGE_PAGE_BYTES, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (area == (char *)MAP_FAILED) return NULL;
+  const size_t lead = (HUGE_PAGE_BYTES - (uintptr_t)area % HUGE_PAGE_BYTES) % HUGE_PAGE_BYTES;
+  if (lead > 0) munmap(area, lead);
+  if (HUGE_PAGE_BYTES - lead > 0) munmap(area + lead + length, HUGE_PAGE_BYTES - lead);
+#ifdef MADV_HUGEPAGE
+  madvise(area + lead, length, MADV_HUGEPAGE); /* a hint: plain pages serve too */
+#endif
+  *mapped = length;
+  return area + lead;
+}
+
+/* count + 1 zeroed elements of size bytes, or NULL when that overflows or
+ * the memory is not there.  *mapped receives the mapped length of a large
+ * array, 0 for one from calloc. */
+static void *zeroed(mwSize count, size_t size, size_t *mapped) {
+  *mapped = 0;
   if (count >= (size_t)-1 / size - 1) return NULL;
+  const size_t bytes = (count + 1) * size;
+  if (bytes >= LARGE_ARRAY_BYTES) return mapped_zeroes(bytes, mapped);
   return calloc(count + 1, size);
+}
+
+static void release(void *data, size_t mapped) {
+  if (mapped > 0)
+    munmap(data, mapped);
+  else
+    free(data);
 }
 
 static mxArray *new_array(mexhost_class c, mwSize m, mwSize n, bool is_complex, bool sparse,
@@ -57,8 +99,8 @@ static mxArray *new_array(mexhost_class c, mwSize m, mwSize n, bool is_complex, 
   a->sparse = sparse;
   const size_t size = element_size(c);
   if (size > 0) {
-    a->real = zeroed(stored, size);
-    if (is_complex) a->imag = (double *)zeroed(stored, sizeof(double));
+    a->real = zeroed(stored, size, &a->real_mapped);
+    if (is_complex) a->imag = (double *)zeroed(stored, sizeof(double), &a->imag_mapped);
     if (a->real == NULL || (is_complex && a->imag == NULL)) {
       mxDestroyArray(a);
       return NULL;
@@ -87,8 +129,8 @@ double *mexhost_imag(const mxArray *a) { return a->imag; }
 
 void mxDestroyArray(mxArray *a) {
   if (a == NULL) return;
-  free(a->real);
-  free(a->imag);
+  release(a->real, a->real_mapped);
+  release(a->imag, a->imag_mapped);
   free(a);
 }
 

@@ -26,7 +26,9 @@ TEST(ColDotsModule, MatchesThePlainLoopThroughTheHost) {
   std::mt19937_64 engine(5);
   std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
   std::uniform_int_distribution<int> exponent(-20, 20);
-  for (const shape s : {shape{700, 130}, shape{131, 61}, shape{3, 50}}) {
+  // 2 x 1100 makes a result of more than 8 MiB: the host's large-array
+  // mapping, which must serve the module like any other array.
+  for (const shape s : {shape{700, 130}, shape{131, 61}, shape{3, 50}, shape{2, 1100}}) {
     SCOPED_TRACE(std::to_string(s.len) + " x " + std::to_string(s.width));
     mxArray *input = mexhost_new_matrix(s.len, s.width);
     ASSERT_NE(input, nullptr);

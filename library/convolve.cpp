@@ -8,9 +8,11 @@
 //      call for the whole interior block, one call per right column;
 //   3. bottom-band rows, as pass 1.
 // The interior block (windows inside the image on both axes) is nearly all
-// of the work on a large image; it goes to interior.h in one piece.  The
-// bands stay here as plain loops.  For expand the walk order is also the
-// order of accumulation, so it is part of the result.
+// of the work on a large image; it goes to interior.h in one piece.  So do
+// the interior positions of each band row, which share one adjusted kernel:
+// a block one row high.  The rest of the bands stays here as plain loops.
+// For expand the walk order is also the order of accumulation, so it is
+// part of the result; the blocks keep it.
 //
 // Index arithmetic is 64-bit throughout; the public interface keeps int.
 // Nothing here allocates or calls the C library except through the argument
@@ -91,6 +93,32 @@ double window_dot(const double *window, index row_gap, const double *taps,
   return sum;
 }
 
+// window_dot for `count` windows of one column, `window_step` apart, into
+// out[0], out[out_step], ...: four at a time, so that four independent sums
+// are in flight instead of one chain of dependent adds; each sum keeps its
+// own order.
+void column_dots(const double *window, index window_step, index row_gap, const double *taps,
+                 int kern_nx, int kern_ny, index count, double *out, index out_step) {
+  index n = 0;
+  for (; n + 4 <= count; n += 4, window += 4 * window_step, out += 4 * out_step) {
+    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
+    const double *w = window, *t = taps;
+    for (int r = 0; r < kern_ny; ++r, w += row_gap)
+      for (int c = 0; c < kern_nx; ++c, ++w, ++t) {
+        s0 = s0 + w[0] * *t;
+        s1 = s1 + w[window_step] * *t;
+        s2 = s2 + w[2 * window_step] * *t;
+        s3 = s3 + w[3 * window_step] * *t;
+      }
+    out[0] = s0;
+    out[out_step] = s1;
+    out[2 * out_step] = s2;
+    out[3 * out_step] = s3;
+  }
+  for (; n < count; ++n, window += window_step, out += out_step)
+    *out = window_dot(window, row_gap, taps, kern_nx, kern_ny);
+}
+
 // window(c, r) += v * taps(c, r), taps in row-major order.
 void window_add(double *window, index row_gap, double v, const double *taps,
                 int kern_nx, int kern_ny) {
@@ -103,6 +131,10 @@ void window_add(double *window, index row_gap, double v, const double *taps,
 //   adjust(x_edge, y_edge)        one handler call into kern_buf,
 //   point(i, j, ax, ay)           grid point (i, j) with its kernel laid at
 //                                 the application origin (ax, ay),
+//   row_run(i0, ni, j, ay)        the interior positions i0.. of band row j,
+//                                 in order, under the kernel just adjusted,
+//   column(i, j0, nj, ax)         the middle rows j0.. of edge column i, in
+//                                 order, under the kernel just adjusted,
 //   interior(i0, ni, j0, nj)      the block of middle rows j0.. x interior
 //                                 columns i0.., under the (0, 0) kernel.
 template <class Op>
@@ -113,8 +145,7 @@ void walk_band_row(const axis_bands &xs, index j, int y_edge, index ay,
     op.point(i, j, 0, ay);
   }
   op.adjust(0, y_edge); // made even when the row has no interior position
-  for (index i = xs.low_end; i < xs.high_begin; ++i)
-    op.point(i, j, xs.origin(i), ay);
+  if (xs.high_begin > xs.low_end) op.row_run(xs.low_end, xs.high_begin - xs.low_end, j, ay);
   for (index i = xs.high_begin; i < xs.count; ++i) {
     op.adjust(xs.high_code(i), y_edge);
     op.point(i, j, xs.high_limit, ay);
@@ -123,8 +154,7 @@ void walk_band_row(const axis_bands &xs, index j, int y_edge, index ay,
 
 template <class Op>
 void walk_middle_column(const axis_bands &ys, index i, index ax, Op &op) {
-  for (index j = ys.low_end; j < ys.high_begin; ++j)
-    op.point(i, j, ax, ys.origin(j));
+  if (ys.high_begin > ys.low_end) op.column(i, ys.low_end, ys.high_begin - ys.low_end, ax);
 }
 
 template <class Op>
@@ -179,7 +209,21 @@ struct reduce_op : kernel_source {
                                          kern_buf, kern_nx, kern_ny);
   }
 
+  void row_run(index i0, index ni, index j, index ay) const {
+    run_block(i0, ni, j, 1, ay);
+  }
+
+  void column(index i, index j0, index nj, index ax) const {
+    column_dots(in + ys->origin(j0) * in_nx + ax, ys->step * in_nx, in_nx - kern_nx, kern_buf,
+                kern_nx, kern_ny, nj, out + j0 * out_stride + i, out_stride);
+  }
+
   void interior(index i0, index ni, index j0, index nj) const {
+    run_block(i0, ni, j0, nj, ys->origin(j0));
+  }
+
+  // Grid points i0.. x j0.., windows from x origin(i0) and y origin_y on.
+  void run_block(index i0, index ni, index j0, index nj, index origin_y) const {
     reduce_block b;
     b.in = in;
     b.in_nx = static_cast<int>(in_nx);
@@ -189,7 +233,7 @@ struct reduce_op : kernel_source {
     b.ox0 = static_cast<int>(xs->origin(i0));
     b.dx = static_cast<int>(xs->step);
     b.count_x = static_cast<int>(ni);
-    b.oy0 = static_cast<int>(ys->origin(j0));
+    b.oy0 = static_cast<int>(origin_y);
     b.dy = static_cast<int>(ys->step);
     b.count_y = static_cast<int>(nj);
     b.out = out + j0 * out_stride + i0;
@@ -210,7 +254,21 @@ struct expand_op : kernel_source {
                kern_buf, kern_nx, kern_ny);
   }
 
+  void row_run(index i0, index ni, index j, index ay) const {
+    run_block(i0, ni, j, 1, ay);
+  }
+
+  void column(index i, index j0, index nj, index ax) const {
+    for (index j = j0; j < j0 + nj; ++j) point(i, j, ax, ys->origin(j));
+  }
+
   void interior(index i0, index ni, index j0, index nj) const {
+    run_block(i0, ni, j0, nj, ys->origin(j0));
+  }
+
+  // Grid points i0.. x j0.., column by column, windows from x origin(i0)
+  // and y origin_y on.
+  void run_block(index i0, index ni, index j0, index nj, index origin_y) const {
     expand_block b;
     b.in = in + j0 * in_stride + i0;
     b.in_stride = static_cast<int>(in_stride);
@@ -220,7 +278,7 @@ struct expand_op : kernel_source {
     b.ox0 = static_cast<int>(xs->origin(i0));
     b.dx = static_cast<int>(xs->step);
     b.count_x = static_cast<int>(ni);
-    b.oy0 = static_cast<int>(ys->origin(j0));
+    b.oy0 = static_cast<int>(origin_y);
     b.dy = static_cast<int>(ys->step);
     b.count_y = static_cast<int>(nj);
     b.out = out;

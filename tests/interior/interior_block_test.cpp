@@ -53,6 +53,8 @@ std::vector<block_shape> block_shapes() {
   shapes.push_back({7, 3, 1, 1, 1000, 2});
   shapes.push_back({4, 6, 4, 2, 700, 2});
   shapes.push_back({101, 201, 4, 3, 3, 2});
+  // Step 2 with more contributions per out row than one list holds.
+  shapes.push_back({23, 9, 2, 1, 40, 12});
   // Enough rows for the groups of several output rows and the prefetch for
   // the next group, with the steps whose rows share input rows.
   for (const auto &kxy : {std::array{5, 5}, std::array{2, 3}, std::array{9, 4}})

@@ -12,6 +12,9 @@ struct avx512_vec {
   static constexpr int width = 8;
   static constexpr int block = 4;
   static constexpr int rows = 4;
+  // Vectors per strip of the step-1 reduce with a five-row kernel: five
+  // rows of accumulators, the input vectors and a tap in the registers.
+  static constexpr int strip_vectors = 4;
   static reg zero() { return _mm512_setzero_pd(); }
   static reg load(const double *p) { return _mm512_loadu_pd(p); }
   static void store(double *p, reg v) { _mm512_storeu_pd(p, v); }

@@ -27,6 +27,9 @@
 
 #include "interior.h"
 
+#include <type_traits>
+#include <utility>
+
 namespace mexconv {
 namespace {
 
@@ -259,7 +262,142 @@ template <int R> inline tap_layout input_rows(const reduce_block &b, int j) {
   return at;
 }
 
+// Step 1 on both axes, for a kernel height KY fixed at compile time: a strip
+// of B vectors of consecutive outputs walks down a band of input rows.  The
+// KY output rows that an input row feeds are all open at once, each in its
+// own accumulators (output row j in slot j mod KY); when a row has received
+// its last kernel row it is stored, and its slot starts the row KY below.
+// So every loaded vector serves KY output rows everywhere but at the two
+// ends of the strip, where the slots of rows above the first and below the
+// last are worked on too but never stored.  Each lane's sum still runs over
+// its own taps in row-major order, from +0.0.
+template <class V, int KY, int B> struct reduce_strip {
+  const double *top; // first input row, at the strip's first output
+  index_t in_nx;
+  const double *kern;
+  int kern_nx;
+  int count_y; // output rows
+  double *out;
+  index_t out_stride;
+  typename V::reg acc[KY][B] = {}; // every lane +0.0
+
+  // The strips after next read further along each row: that part is
+  // fetched now, since the hardware follows a few streams, not one per row.
+  static constexpr int fetch_ahead = 2 * B * V::width;
+
+  // Input row y0 + U: kernel row r goes to output row y0 + U - r, in slot
+  // (U - r) mod KY (y0 is a multiple of KY); then output row y0 + U - KY + 1
+  // is complete.
+  template <int U> [[gnu::always_inline]] inline void input_row(int y0) {
+    const int yr = y0 + U;
+    const double *row = top + (index_t)yr * in_nx;
+#pragma GCC unroll 16
+    for (int v = 0; v < B; ++v) __builtin_prefetch(row + fetch_ahead + v * V::width);
+    for (int c = 0; c < kern_nx; ++c) {
+      typename V::reg in[B];
+#pragma GCC unroll 16
+      for (int v = 0; v < B; ++v) in[v] = V::load(row + c + v * V::width);
+#pragma GCC unroll 16
+      for (int r = 0; r < KY; ++r) {
+        constexpr int slots = KY;
+        const int slot = (U - r + slots) % slots;
+        const typename V::reg k = V::bcast(kern[r * kern_nx + c]);
+#pragma GCC unroll 16
+        for (int v = 0; v < B; ++v) acc[slot][v] = V::add(acc[slot][v], V::mul(in[v], k));
+      }
+    }
+    constexpr int done = (U + 1) % KY;
+    const int j = yr - (KY - 1);
+    if (j >= 0) {
+      double *dst = out + (index_t)j * out_stride;
+#pragma GCC unroll 16
+      for (int v = 0; v < B; ++v) {
+        __builtin_prefetch(dst + fetch_ahead + v * V::width, 1);
+        V::store(dst + v * V::width, acc[done][v]);
+      }
+    }
+#pragma GCC unroll 16
+    for (int v = 0; v < B; ++v) acc[done][v] = V::zero();
+  }
+
+  // Input rows y0 ... y0 + KY - 1, as far as they exist.
+  template <int... U> inline void input_rows(int y0, int rows, std::integer_sequence<int, U...>) {
+    (void)((y0 + U < rows && (input_row<U>(y0), true)) && ...);
+  }
+
+  void run() {
+    const int rows = count_y + KY - 1;
+    for (int y0 = 0; y0 < rows; y0 += KY)
+      input_rows(y0, rows, std::make_integer_sequence<int, KY>{});
+  }
+};
+
+// One band: output rows j0 ... j0 + rows - 1 in strips across the block,
+// whole strips of B vectors, then of one vector, the last one overlapping
+// outputs already done (computed again to the same bits; count_x >= width).
+// Meanwhile the input rows that the next band adds, and its output rows,
+// are fetched into the caches, a share per strip, each row as one stream.
+template <class V, int KY, int B>
+void reduce_band_strips(const reduce_block &b, int j0, int rows, int next_rows) {
+  const double *top = b.in + (index_t)(b.oy0 + j0) * b.in_nx + b.ox0;
+  double *out = b.out + (index_t)j0 * b.out_stride;
+  auto strip = [&](auto vectors, int i) {
+    reduce_strip<V, KY, decltype(vectors)::value> s{top + i, b.in_nx, b.kern, b.kern_nx,
+                                                      rows, out + i, b.out_stride};
+    s.run();
+  };
+  constexpr int group = B * V::width;
+  const int count = b.count_x;
+  tap_layout next_in{top, b.in_nx, 0, -1, 1, 0};
+  next_in.ahead = top + (index_t)(rows + KY - 1) * b.in_nx;
+  next_in.ahead_rows = next_rows;
+  next_in.ahead_len = count + b.kern_nx - 1;
+  tap_layout next_out{out, b.out_stride, 0, -1, 1, 0};
+  next_out.ahead = out + (index_t)rows * b.out_stride;
+  next_out.ahead_rows = next_rows;
+  next_out.ahead_len = count;
+  band_prefetch fetch_in(next_in, count / group), fetch_out(next_out, count / group);
+  int i = 0;
+  for (; i + group <= count; i += group) {
+    fetch_in.next_share();
+    fetch_out.next_share();
+    strip(std::integral_constant<int, B>{}, i);
+  }
+  for (; i + V::width <= count; i += V::width) strip(std::integral_constant<int, 1>{}, i);
+  if (i < count) strip(std::integral_constant<int, 1>{}, count - V::width);
+}
+
+// Output rows per band of strips: the KY - 1 unstored rows at each end of a
+// strip are a small part of it, and a band's input rows stay in L2 (and
+// their pages in the TLB) from one strip to the next.
+constexpr int strip_band_rows = 32;
+
+template <class V, int KY> void reduce_strips(const reduce_block &b) {
+  const int bands = (b.count_y + strip_band_rows - 1) / strip_band_rows;
+  auto band_start = [&](int n) { return (int)((index_t)b.count_y * n / bands); };
+  for (int n = 0; n < bands; ++n) {
+    // Bands of nearly equal heights.
+    const int j0 = band_start(n), j1 = band_start(n + 1);
+    const int next_rows = n + 1 < bands ? band_start(n + 2) - j1 : 0;
+    reduce_band_strips<V, KY, V::strip_vectors>(b, j0, j1 - j0, next_rows);
+  }
+}
+
+// Whether a block goes to the strips: measured faster than the row groups
+// below for five-row kernels on 2048-wide images (where the row groups use
+// their input rows least well: 8 rows for 4 outputs), and only with
+// AVX-512's 32 registers, which hold the five rows' accumulators.
+template <class V> bool strips_pay(const reduce_block &b) {
+  if constexpr (requires { V::strip_vectors; })
+    return b.dy == 1 && b.kern_ny == 5 && b.count_y >= strip_band_rows &&
+           b.count_x >= V::strip_vectors * V::width;
+  return false;
+}
+
 template <class V> void reduce_step1(const reduce_block &b) {
+  if constexpr (requires { V::strip_vectors; }) {
+    if (strips_pay<V>(b)) return reduce_strips<V, 5>(b);
+  }
   auto layout = [&b](int j) { return input_rows<V::rows>(b, j); };
   reduce_rows<V, V::rows, tap_reads::split>(b, b.count_x, layout, 0);
 }

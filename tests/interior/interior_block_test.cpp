@@ -62,6 +62,11 @@ std::vector<block_shape> block_shapes() {
       shapes.push_back({kxy[0], kxy[1], 1, dy, 45, 13});
       shapes.push_back({kxy[0], kxy[1], 2, dy, 45, 13});
     }
+  // Five-row kernels over many rows (the strips of the step-1 reduce): one
+  // band and several, whole strips, single-vector ones and an overlapping
+  // last one.
+  for (int kx : {1, 5, 9}) shapes.push_back({kx, 5, 1, 1, 75, 70});
+  shapes.push_back({5, 5, 1, 1, 40, 32});
   return shapes;
 }
 

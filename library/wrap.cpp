@@ -151,6 +151,9 @@ void expand_window(double *const *rows, const double *kern, int kern_nx, int ker
   }
 }
 
+// Below this many multiply-adds an interior block goes to the plain loop.
+constexpr double small_block_taps = 4096;
+
 bool interior_on(const axis_bands &a, index_t i) { return i >= a.low_end && i < a.interior_end; }
 
 // Columns [lo, hi) of the large array; empty when lo >= hi.
@@ -261,17 +264,25 @@ extern "C" int internal_wrap_expand(const double *in, const double *kern, int ke
   const mexconv::block_kernels &kernels = mexconv::best_kernels();
 
   // The interior positions of the interior rows, clipped to the columns
-  // [clip_lo, clip_hi) of out.
+  // [clip_lo, clip_hi) of out.  Only the positions whose windows reach
+  // those columns are handed over: the others add nothing there.  The narrow
+  // strips at the edges of a row are a handful of samples, which the plain
+  // loop does faster than the vector kernel can set itself up.
   auto interior_block = [&](index_t j0, index_t rows_count, index_t clip_lo, index_t clip_hi) {
+    index_t i_lo = positions_below(ax.origin0, ax.step, clip_lo - kern_nx + 1);
+    index_t i_hi = positions_below(ax.origin0, ax.step, clip_hi);
+    if (i_lo < ax.low_end) i_lo = ax.low_end;
+    if (i_hi > ax.interior_end) i_hi = ax.interior_end;
+    if (i_lo >= i_hi) return;
     mexconv::expand_block block{};
-    block.in = in + j0 * grid_nx + ax.low_end;
+    block.in = in + j0 * grid_nx + i_lo;
     block.in_stride = static_cast<int>(grid_nx);
     block.kern = kern;
     block.kern_nx = kern_nx;
     block.kern_ny = kern_ny;
-    block.ox0 = static_cast<int>(ax.origin(ax.low_end));
+    block.ox0 = static_cast<int>(ax.origin(i_lo));
     block.dx = dx;
-    block.count_x = static_cast<int>(interior_nx);
+    block.count_x = static_cast<int>(i_hi - i_lo);
     block.oy0 = static_cast<int>(ay.origin(j0));
     block.dy = dy;
     block.count_y = static_cast<int>(rows_count);
@@ -280,22 +291,47 @@ extern "C" int internal_wrap_expand(const double *in, const double *kern, int ke
     block.rows_first = true;
     block.clip_lo = static_cast<int>(clip_lo);
     block.clip_hi = static_cast<int>(clip_hi);
-    kernels.expand(block);
+    const index_t columns = clip_hi - clip_lo < kern_nx ? clip_hi - clip_lo : kern_nx;
+    if (static_cast<double>(block.count_x) * rows_count * columns * kern_ny < small_block_taps)
+      mexconv::expand_block_scalar(block);
+    else
+      kernels.expand(block);
   };
 
   // Windows overlap, so the order of the additions is part of the result:
   // grid rows in increasing y, positions in increasing x within a row.  The
   // columns that no edge window of a row reaches receive, from the interior
   // rows, only the interior windows' contributions, row by row: those
-  // columns are done for all interior rows in one block, where the first
-  // interior row starts.  The other columns go row by row with the edge
-  // windows.
+  // columns are done for many interior rows at a time in one block.  The
+  // other columns go row by row with the edge windows.
   const column_span clean =
       interior_ny > 1 && interior_nx > 0 ? columns_clear_of_edges(ax, kern_nx) : column_span{0, 0};
+  // The block goes in chunks of rows, each just before the rows it covers
+  // reach their edge columns: those rows are then still in the caches (and
+  // their pages in the TLB), where after one block over the whole image
+  // every row's edge columns would come from memory.  A chunk is about 1 MiB
+  // of out, and long enough that the rows it shares with the next one (a
+  // kernel's height) are few.  The vector kernels take out rows in fours
+  // where they can, so a chunk covers a multiple of four out rows where the
+  // step allows.
+  const index_t chunk_rows = [&] {
+    const index_t by_size = (index_t{1} << 17) / out_nx;
+    const index_t by_overlap = 8 * (kern_ny / dy + 1);
+    index_t rows = by_size > by_overlap ? by_size : by_overlap;
+    if (rows < 8) rows = 8;
+    for (int tries = 0; tries < 4 && ((rows - 1) * dy + kern_ny) % 4 != 0; ++tries) ++rows;
+    return rows;
+  }();
+  index_t block_end = ay.low_end; // interior rows whose clean columns are done
   for (index_t j = 0; j < ay.count; ++j) {
     const window_axis wy = window_at(ay, j);
     const bool row_interior = interior_on(ay, j);
-    if (j == ay.low_end && clean.lo < clean.hi) interior_block(j, interior_ny, clean.lo, clean.hi);
+    if (j == block_end && row_interior && clean.lo < clean.hi) {
+      const index_t left = ay.interior_end - j;
+      const index_t count = left < chunk_rows ? left : chunk_rows;
+      interior_block(j, count, clean.lo, clean.hi);
+      block_end = j + count;
+    }
     const double *in_row = in + j * grid_nx;
     for (index_t i = 0; i < ax.count; ++i) {
       if (row_interior && i == ax.low_end && interior_nx > 0) {

@@ -165,19 +165,15 @@ void wrap_expand_model(const vector<double> &in, const shape &s, const vector<do
 }
 
 // Grids that also run past either end by up to a kernel and a half (the
-// windows wrap there), and arrays down to the kernel's size.
+// windows wrap there), and arrays down to the kernel's size; then wide
+// arrays, whose interior rows the expand takes in several chunks.
 class Circular : public ::testing::TestWithParam<simd_level> {};
 
 TEST_P(Circular, ReduceAndExpandMatchTheModel) {
   if (!force_level(GetParam()))
     GTEST_SKIP() << "this CPU has no " << level_name(GetParam()) << " path";
   maker m{std::mt19937_64(77)};
-  for (int trial = 0; trial < 300 && !HasFailure(); ++trial) {
-    shape s = random_shape(m);
-    s.g.x0 -= m.between(0, s.kern_nx / 2 + 1);
-    s.g.x1 += m.between(0, s.kern_nx + 1);
-    s.g.y0 -= m.between(0, s.kern_ny / 2 + 1);
-    s.g.y1 += m.between(0, s.kern_ny + 1);
+  auto check = [&](const shape &s) {
     SCOPED_TRACE(s.describe());
     const auto &g = s.g;
     const vector<double> kern = m.samples((std::size_t)s.kern_nx * s.kern_ny, true);
@@ -195,7 +191,19 @@ TEST_P(Circular, ReduceAndExpandMatchTheModel) {
                                       s.ny));
     wrap_expand_model(small, s, kern, expected);
     ASSERT_TRUE(bits_equal(expected, expanded));
+  };
+  for (int trial = 0; trial < 300 && !HasFailure(); ++trial) {
+    shape s = random_shape(m);
+    s.g.x0 -= m.between(0, s.kern_nx / 2 + 1);
+    s.g.x1 += m.between(0, s.kern_nx + 1);
+    s.g.y0 -= m.between(0, s.kern_ny / 2 + 1);
+    s.g.y1 += m.between(0, s.kern_ny + 1);
+    check(s);
   }
+  const shape wide[] = {{4100, 90, 3, 3, {-1, 1, 4101, 0, 1, 91}},
+                        {4099, 97, 4, 5, {0, 2, 4099, -2, 1, 95}}};
+  for (const shape &s : wide)
+    if (!HasFailure()) check(s);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, Circular, ::testing::ValuesIn(levels),

@@ -100,9 +100,12 @@ TEST_P(ColDotsInput, AResultTheHostCannotCreateIsTheAllocationError) {
 // second column lies past every 32-bit offset.  The input is reserved, not
 // filled (untouched pages cost no memory); four elements are set.
 TEST(ColDotsOffsets, ElementsPastTwoToThe31AreAddressedIn64Bits) {
-  const mwSize len = (mwSize{1} << 30) + 1;
-  mxArray *a = mexhost_new_matrix(len, 2);
+  mxArray *a = mexhost_new_matrix((mwSize{1} << 30) + 1, 2);
   if (a == nullptr) GTEST_SKIP() << "this machine does not reserve 16 GiB of address space";
+  // The length is read back from the host rather than kept as a constant:
+  // clang 14 merges the four stores below into two vector stores, wrongly
+  // placed, when it sees their offsets as constants past 2^32 bytes.
+  const mwSize len = mxGetM(a);
   double *A = mxGetPr(a);
   A[0] = 2, A[len - 1] = 3;       // first column
   A[len] = 7, A[2 * len - 1] = 5; // second column, its last element at 2^31 + 1

@@ -620,11 +620,11 @@ template <int R> struct step2_tap {
 };
 
 // Out rows per pass and pairs of vectors per row and group, by level.
-// Measured side by side: with 32 registers, four rows of one pair each do
-// best (every loaded input vector serves up to eight multiplies); with 16
-// registers two rows of two pairs.
+// Measured side by side (kernels 3x3 to 9x9, both orders): with 32
+// registers, four rows of one pair each do best (each loaded input vector
+// serves up to eight multiplies); with 16 registers, three rows of two.
 template <class V> struct step2_shape {
-  static constexpr int rows = V::width >= 8 ? 4 : 2;
+  static constexpr int rows = V::width >= 8 ? 4 : 3;
   static constexpr int block = V::width >= 8 ? 1 : 2;
 };
 

@@ -688,8 +688,11 @@ inline void expand_group_step2(const expand_block &b, const step2_taps<R> &list,
 #pragma GCC unroll 16
   for (int rr = 0; rr < R; ++rr) {
     double *out_cols = out0 + rr * out_nx;
+    // The same columns of the next pass's rows, into L2 only: a pass's rows
+    // do not fit in L1 beside the input rows it reads, which they would push
+    // out.
 #pragma GCC unroll 16
-    for (int v = 0; v < 2 * B * V::width; v += 8) __builtin_prefetch(out_cols + R * out_nx + v);
+    for (int v = 0; v < 2 * B * V::width; v += 8) __builtin_prefetch(out_cols + R * out_nx + v, 0, 2);
 #pragma GCC unroll 16
     for (int v = 0; v < B; ++v)
       V::deinterleave(V::load(out_cols + 2 * v * V::width),

@@ -157,12 +157,10 @@ void walk_middle_column(const axis_bands &ys, index i, index ax, Op &op) {
   if (ys.high_begin > ys.low_end) op.column(i, ys.low_end, ys.high_begin - ys.low_end, ax);
 }
 
+// The middle rows column by column, so that one handler call serves a whole
+// edge column.
 template <class Op>
-void walk_grid(const axis_bands &xs, const axis_bands &ys, Op &op) {
-  for (index j = 0; j < ys.low_end; ++j)
-    walk_band_row(xs, j, ys.low_code(j), 0, op);
-
-  // Column by column, so that one handler call serves a whole edge column.
+void walk_middle(const axis_bands &xs, const axis_bands &ys, Op &op) {
   for (index i = 0; i < xs.low_end; ++i) {
     op.adjust(xs.low_code(i), 0);
     walk_middle_column(ys, i, 0, op);
@@ -176,7 +174,16 @@ void walk_grid(const axis_bands &xs, const axis_bands &ys, Op &op) {
     op.adjust(xs.high_code(i), 0);
     walk_middle_column(ys, i, xs.high_limit, op);
   }
+}
 
+// An operation whose results do not depend on the order of its points may
+// make the middle pass's handler calls first and then compute in an order
+// of its own (op.middle_in_bands returns whether it did).
+template <class Op>
+void walk_grid(const axis_bands &xs, const axis_bands &ys, Op &op) {
+  for (index j = 0; j < ys.low_end; ++j)
+    walk_band_row(xs, j, ys.low_code(j), 0, op);
+  if (!op.middle_in_bands(xs, ys)) walk_middle(xs, ys, op);
   for (index j = ys.high_begin; j < ys.count; ++j)
     walk_band_row(xs, j, ys.high_code(j), ys.high_limit, op);
 }
@@ -197,6 +204,12 @@ struct kernel_source {
   }
 };
 
+// The banded middle pass of the reduce: room for the adjusted kernels of
+// every edge column and the interior (16 KiB of stack), and rows per band
+// (their input rows stay in L3, their pages in the TLB).
+constexpr index banded_kernel_doubles = 2048;
+constexpr index middle_band_rows = 256;
+
 struct reduce_op : kernel_source {
   const axis_bands *xs, *ys;
   const double *in;
@@ -210,24 +223,68 @@ struct reduce_op : kernel_source {
   }
 
   void row_run(index i0, index ni, index j, index ay) const {
-    run_block(i0, ni, j, 1, ay);
+    run_block(i0, ni, j, 1, ay, kern_buf);
   }
 
   void column(index i, index j0, index nj, index ax) const {
-    column_dots(in + ys->origin(j0) * in_nx + ax, ys->step * in_nx, in_nx - kern_nx, kern_buf,
-                kern_nx, kern_ny, nj, out + j0 * out_stride + i, out_stride);
+    column_with(i, j0, nj, ax, kern_buf);
   }
 
   void interior(index i0, index ni, index j0, index nj) const {
-    run_block(i0, ni, j0, nj, ys->origin(j0));
+    run_block(i0, ni, j0, nj, ys->origin(j0), kern_buf);
+  }
+
+  // The middle rows in bands, each band's left columns, interior and right
+  // columns together while its rows are in the caches and their pages in
+  // the TLB (column by column over the whole image, every window row of an
+  // edge column would miss both).  The handler calls come first, in the
+  // walk's order, each adjusted kernel kept in `kernels`; that needs them
+  // all to fit there.
+  bool middle_in_bands(const axis_bands &xs, const axis_bands &ys) const {
+    const index kern_size = static_cast<index>(kern_nx) * kern_ny;
+    const index columns = xs.low_end + (xs.count - xs.high_begin);
+    if ((columns + 1) * kern_size > banded_kernel_doubles) return false;
+    double kernels[banded_kernel_doubles];
+    auto keep = [&](index slot) {
+      for (index e = 0; e < kern_size; ++e) kernels[slot * kern_size + e] = kern_buf[e];
+    };
+    // Slots: the left columns, the interior, the right columns.
+    for (index i = 0; i < xs.low_end; ++i) {
+      adjust(xs.low_code(i), 0);
+      keep(i);
+    }
+    adjust(0, 0);
+    keep(xs.low_end);
+    for (index i = xs.high_begin; i < xs.count; ++i) {
+      adjust(xs.high_code(i), 0);
+      keep(i - xs.high_begin + xs.low_end + 1);
+    }
+    const double *interior_kernel = kernels + xs.low_end * kern_size;
+    for (index j0 = ys.low_end; j0 < ys.high_begin; j0 += middle_band_rows) {
+      const index nj = ys.high_begin - j0 < middle_band_rows ? ys.high_begin - j0
+                                                              : middle_band_rows;
+      for (index i = 0; i < xs.low_end; ++i) column_with(i, j0, nj, 0, kernels + i * kern_size);
+      if (xs.high_begin > xs.low_end)
+        run_block(xs.low_end, xs.high_begin - xs.low_end, j0, nj, ys.origin(j0),
+                  interior_kernel);
+      for (index i = xs.high_begin; i < xs.count; ++i)
+        column_with(i, j0, nj, xs.high_limit, interior_kernel + (i - xs.high_begin + 1) * kern_size);
+    }
+    return true;
+  }
+
+  void column_with(index i, index j0, index nj, index ax, const double *taps) const {
+    column_dots(in + ys->origin(j0) * in_nx + ax, ys->step * in_nx, in_nx - kern_nx, taps,
+                kern_nx, kern_ny, nj, out + j0 * out_stride + i, out_stride);
   }
 
   // Grid points i0.. x j0.., windows from x origin(i0) and y origin_y on.
-  void run_block(index i0, index ni, index j0, index nj, index origin_y) const {
+  void run_block(index i0, index ni, index j0, index nj, index origin_y,
+                 const double *taps) const {
     reduce_block b;
     b.in = in;
     b.in_nx = static_cast<int>(in_nx);
-    b.kern = kern_buf;
+    b.kern = taps;
     b.kern_nx = kern_nx;
     b.kern_ny = kern_ny;
     b.ox0 = static_cast<int>(xs->origin(i0));
@@ -261,6 +318,10 @@ struct expand_op : kernel_source {
   void column(index i, index j0, index nj, index ax) const {
     for (index j = j0; j < j0 + nj; ++j) point(i, j, ax, ys->origin(j));
   }
+
+  // Every out sample adds its contributions in the walk's order: the middle
+  // pass runs as it is.
+  bool middle_in_bands(const axis_bands &, const axis_bands &) const { return false; }
 
   void interior(index i0, index ni, index j0, index nj) const {
     run_block(i0, ni, j0, nj, ys->origin(j0));

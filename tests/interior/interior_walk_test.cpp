@@ -80,6 +80,17 @@ shape random_shape(maker &m) {
   return s;
 }
 
+// A tall image whose grid covers every row: the reduce's middle rows go in
+// bands of a few hundred, each band with its own edge columns.
+shape tall_shape(maker &m) {
+  shape s = random_shape(m);
+  s.ny = 600 + m.between(0, 200);
+  s.g.y0 = 0;
+  s.g.dy = 1;
+  s.g.y1 = s.ny;
+  return s;
+}
+
 const char *const names[] = {"dont-compute", "zero",      "repeat", "reflect1",
                              "reflect2",     "qreflect2", "extend", "ereflect"};
 
@@ -95,7 +106,7 @@ TEST_P(Treatments, ReduceAndExpandMatchTheModel) {
   for (const char *p = name; *p; ++p) seed = (seed ^ (unsigned char)*p) * 16777619u;
   maker m{std::mt19937_64(seed)};
   for (int trial = 0; trial < 100 && !HasFailure(); ++trial) {
-    const shape s = random_shape(m);
+    const shape s = trial % 25 == 0 ? tall_shape(m) : random_shape(m);
     SCOPED_TRACE(s.describe());
     const vector<double> kern = m.samples((std::size_t)s.kern_nx * s.kern_ny, false);
     vector<double> kern_buf(kern.size());

@@ -51,6 +51,10 @@ static size_t element_size(mexhost_class c) {
  * zeros either way. */
 #define LARGE_ARRAY_BYTES ((size_t)8 << 20)
 #define HUGE_PAGE_BYTES ((size_t)2 << 20)
+/* Above this, huge pages are not asked for: an array that large is more
+ * likely reserved and touched here and there (each touch would then cost a
+ * whole huge page) than written through. */
+#define HUGE_PAGES_UP_TO ((size_t)1 << 30)
 
 /* A zeroed mapping of at least bytes, starting on a huge-page boundary (the
  * kernel's pages only back aligned 2 MiB stretches), or NULL. *mapped
@@ -65,7 +69,8 @@ static void *mapped_zeroes(size_t bytes, size_t *mapped) {
   if (lead > 0) munmap(area, lead);
   if (HUGE_PAGE_BYTES - lead > 0) munmap(area + lead + length, HUGE_PAGE_BYTES - lead);
 #ifdef MADV_HUGEPAGE
-  madvise(area + lead, length, MADV_HUGEPAGE); /* a hint: plain pages serve too */
+  if (length <= HUGE_PAGES_UP_TO)
+    madvise(area + lead, length, MADV_HUGEPAGE); /* a hint: plain pages serve too */
 #endif
   *mapped = length;
   return area + lead;

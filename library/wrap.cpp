@@ -131,6 +131,30 @@ double reduce_window(const double *const *rows, const double *kern, int kern_nx,
   return sum;
 }
 
+// reduce_window for four windows of one grid row, into *dst[0..3]: four
+// independent sums in flight instead of one chain of dependent adds, each in
+// reduce_window's order.  A window that does not wrap never reaches the
+// period within its row, so the same column step serves both kinds.
+void reduce_windows4(const double *const *rows, const double *kern, int kern_nx, int kern_ny,
+                     const window_axis *wx, const window_axis &wy, double *const *dst) {
+  double sum[4] = {0.0, 0.0, 0.0, 0.0};
+  index_t first_column[4];
+  for (int w = 0; w < 4; ++w)
+    first_column[w] = wx[w].wraps ? wx[w].start % wx[w].period : wx[w].start;
+  const index_t period = wx[0].period;
+  const double *tap = kern;
+  for (index_t r = 0; r < kern_ny; ++r) {
+    const double *row = rows[wy.at(r)];
+    index_t column[4] = {first_column[0], first_column[1], first_column[2], first_column[3]};
+    for (index_t c = 0; c < kern_nx; ++c, ++tap)
+      for (int w = 0; w < 4; ++w) {
+        sum[w] = sum[w] + row[column[w]] * *tap;
+        if (++column[w] == period) column[w] = 0;
+      }
+  }
+  for (int w = 0; w < 4; ++w) *dst[w] = sum[w];
+}
+
 // Adds v times the kernel at one window, taps in row-major order.
 void expand_window(double *const *rows, const double *kern, int kern_nx, int kern_ny,
                    double v, const window_axis &wx, const window_axis &wy) {
@@ -231,13 +255,24 @@ extern "C" int internal_wrap_reduce(const double *in, int in_nx, int in_ny, cons
     const window_axis wy = window_at(ay, j);
     const bool row_interior = interior_on(ay, j);
     double *out_row = out + j * grid_nx;
+    // Four windows at a time, the rest one by one.
+    window_axis wx[4];
+    double *dst[4];
+    int pending = 0;
     for (index_t i = 0; i < ax.count; ++i) {
       if (row_interior && interior_on(ax, i)) {
         i = ax.interior_end - 1; // done by the block
         continue;
       }
-      out_row[i] = reduce_window(rows, kern, kern_nx, kern_ny, window_at(ax, i), wy);
+      wx[pending] = window_at(ax, i);
+      dst[pending] = out_row + i;
+      if (++pending == 4) {
+        reduce_windows4(rows, kern, kern_nx, kern_ny, wx, wy, dst);
+        pending = 0;
+      }
     }
+    for (int w = 0; w < pending; ++w)
+      *dst[w] = reduce_window(rows, kern, kern_nx, kern_ny, wx[w], wy);
   }
 
   std::free(rows);

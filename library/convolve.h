@@ -52,12 +52,16 @@
  *   -ffast-math; results are then reproducible to the last bit.
  *
  * SPEED
- *   The interior of each operation (windows wholly inside the image) runs on
- *   vector kernels for SSE2, AVX2 or AVX-512, the best one the CPU and the
- *   operating system support, asked with cpuid on each call (no state, no
- *   constructors).  Each vector lane is one output sample repeating the
- *   scalar order of its own sum, so every level gives the same bits as the
- *   plain loops.  Single-threaded; no allocation in reduce and expand.
+ *   The interior of each operation (windows wholly inside the image), and
+ *   the interior positions of each edge-band row, run on vector kernels for
+ *   SSE2, AVX2 or AVX-512, the best one the CPU and the operating system
+ *   support, asked with cpuid on each call (no state, no constructors).
+ *   Each vector lane is one output sample repeating the scalar order of its
+ *   own sum, so every level gives the same bits as the plain loops.
+ *   internal_reduce computes its middle rows band by band after making that
+ *   pass's handler calls in the walk's order (its outputs do not depend on
+ *   the order they are computed in); internal_expand adds in the walk's
+ *   order throughout.  Single-threaded; no allocation in reduce and expand.
  *
  * ERRORS
  *   Functions return 0 on success and -1 on failure.  The failures are an

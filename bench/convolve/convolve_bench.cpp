@@ -221,7 +221,14 @@ void print_summary(const std::vector<job> &jobs, const std::map<std::string, dou
 
 int main(int argc, char **argv) {
   cv::setNumThreads(1);
-  benchmark::Initialize(&argc, argv);
+  // Repetitions interleaved at random unless the command line says
+  // otherwise: the machine's speed drifts over seconds, and each job's
+  // fastest repetition then comes from a spread of moments, not from one.
+  std::vector<char *> arguments(argv, argv + argc);
+  char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  arguments.insert(arguments.begin() + 1, interleaving);
+  int count = int(arguments.size());
+  benchmark::Initialize(&count, arguments.data());
   const std::vector<job> jobs = all_jobs();
   std::map<int, job_data> pool;
 

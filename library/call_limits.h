@@ -85,8 +85,10 @@ inline count_t positions(const grid_axis &g) {
 }
 
 inline bool grid_fits(const call_arguments &a) {
+  // Each count may be near 2^32, so their product is not formed: it could
+  // pass the 64-bit range.
   const count_t nx = positions(x_axis(a)), ny = positions(y_axis(a));
-  if (nx * ny <= INT_MAX) return true;
+  if (nx == 0 || ny <= INT_MAX / nx) return true;
   std::printf("%s: the grid's %lld x %lld points must fit in an int\n", a.function,
               static_cast<long long>(nx), static_cast<long long>(ny));
   return false;

@@ -131,6 +131,10 @@ using grid_args = convolve_model::grid;
 
 inline bool fits_int(count_t v) { return v <= INT_MAX; }
 
+// Whether a * b fits, for counts a, b >= 0 that may each be near 2^32 (their
+// product could pass the 64-bit range).
+inline bool product_fits_int(count_t a, count_t b) { return a == 0 || b <= INT_MAX / a; }
+
 // One axis of internal_reduce / internal_expand.
 inline bool edge_axis_valid(int first, int step, int end, int kern_n, int large_n) {
   if (step < 1 || kern_n < 1 || large_n < 1 || kern_n > large_n) return false;
@@ -146,7 +150,7 @@ inline bool edge_call_valid(int large_nx, int large_ny, int kern_nx, int kern_ny
   return edge_axis_valid(g.x0, g.dx, g.x1, kern_nx, large_nx) &&
          edge_axis_valid(g.y0, g.dy, g.y1, kern_ny, large_ny) &&
          fits_int(count_t{large_nx} * large_ny) &&
-         fits_int(positions(g.x0, g.dx, g.x1) * positions(g.y0, g.dy, g.y1));
+         product_fits_int(positions(g.x0, g.dx, g.x1), positions(g.y0, g.dy, g.y1));
 }
 
 inline bool wrap_call_valid(int large_nx, int large_ny, int kern_nx, int kern_ny,
@@ -154,7 +158,7 @@ inline bool wrap_call_valid(int large_nx, int large_ny, int kern_nx, int kern_ny
   return g.dx >= 1 && g.dy >= 1 && large_nx >= 1 && large_ny >= 1 && kern_nx >= 1 &&
          kern_ny >= 1 && fits_int(count_t{large_nx} * large_ny) &&
          fits_int(count_t{kern_nx} * kern_ny) &&
-         fits_int(positions(g.x0, g.dx, g.x1) * positions(g.y0, g.dy, g.y1));
+         product_fits_int(positions(g.x0, g.dx, g.x1), positions(g.y0, g.dy, g.y1));
 }
 
 // ---------------------------------------------------------------------------

@@ -130,6 +130,10 @@ const rejected_case rejected_cases[] = {
     {"WrapExpandGridCountOverflows", operation::wrap_expand,
      with([](call_args &a) { a.x0 = INT_MIN, a.x1 = INT_MAX, a.dx = 2; }),
      "internal_wrap_expand: the grid's 2147483648 x 4 points must fit in an int\n"},
+    // Both counts near 2^32: their product passes even the 64-bit range.
+    {"WrapReduceGridCountsBothNearTwoToThe32", operation::wrap_reduce,
+     with([](call_args &a) { a.x0 = a.y0 = INT_MIN, a.x1 = a.y1 = INT_MAX; }),
+     "internal_wrap_reduce: the grid's 4294967295 x 4294967295 points must fit in an int\n"},
 };
 
 class Rejected : public ::testing::TestWithParam<rejected_case> {};

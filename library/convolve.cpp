@@ -260,15 +260,21 @@ struct reduce_op : kernel_source {
       keep(i - xs.high_begin + xs.low_end + 1);
     }
     const double *interior_kernel = kernels + xs.low_end * kern_size;
+    const double *right_kernels = interior_kernel + kern_size;
+    // Several bands share one choice of kernels (asking the CPU costs
+    // microseconds); a single band asks as any block does.
+    const bool has_interior = xs.high_begin > xs.low_end;
+    const block_kernels *vectors =
+        has_interior && ys.high_begin - ys.low_end > middle_band_rows ? &best_kernels() : nullptr;
     for (index j0 = ys.low_end; j0 < ys.high_begin; j0 += middle_band_rows) {
       const index nj = ys.high_begin - j0 < middle_band_rows ? ys.high_begin - j0
                                                               : middle_band_rows;
       for (index i = 0; i < xs.low_end; ++i) column_with(i, j0, nj, 0, kernels + i * kern_size);
-      if (xs.high_begin > xs.low_end)
+      if (has_interior)
         run_block(xs.low_end, xs.high_begin - xs.low_end, j0, nj, ys.origin(j0),
-                  interior_kernel);
+                  interior_kernel, vectors);
       for (index i = xs.high_begin; i < xs.count; ++i)
-        column_with(i, j0, nj, xs.high_limit, interior_kernel + (i - xs.high_begin + 1) * kern_size);
+        column_with(i, j0, nj, xs.high_limit, right_kernels + (i - xs.high_begin) * kern_size);
     }
     return true;
   }
@@ -278,9 +284,10 @@ struct reduce_op : kernel_source {
                 kern_nx, kern_ny, nj, out + j0 * out_stride + i, out_stride);
   }
 
-  // Grid points i0.. x j0.., windows from x origin(i0) and y origin_y on.
+  // Grid points i0.. x j0.., windows from x origin(i0) and y origin_y on,
+  // with the given kernels, or those reduce_block_run chooses.
   void run_block(index i0, index ni, index j0, index nj, index origin_y,
-                 const double *taps) const {
+                 const double *taps, const block_kernels *vectors = nullptr) const {
     reduce_block b;
     b.in = in;
     b.in_nx = static_cast<int>(in_nx);
@@ -295,7 +302,10 @@ struct reduce_op : kernel_source {
     b.count_y = static_cast<int>(nj);
     b.out = out + j0 * out_stride + i0;
     b.out_stride = static_cast<int>(out_stride);
-    reduce_block_run(b);
+    if (vectors != nullptr)
+      vectors->reduce(b);
+    else
+      reduce_block_run(b);
   }
 };
 

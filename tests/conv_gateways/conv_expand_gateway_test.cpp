@@ -16,16 +16,14 @@ namespace {
 
 using conv_gateway_test::arguments;
 using conv_gateway_test::call;
+using conv_gateway_test::grid_case;
+using conv_gateway_test::grid_case_name;
 using conv_gateway_test::outcome;
+using conv_gateway_test::positions;
 using conv_gateway_test::samples;
 
 constexpr int out_nx = 8, out_ny = 7; // the output is 8 rows x 7 columns
 constexpr int kern_nx = 3, kern_ny = 4;
-
-struct grid_case {
-  const char *boundary;
-  int start[2], step[2], stop[2];
-};
 
 const grid_case grids[] = {
     {"dont-compute", {1, 1}, {2, 2}, {8, 7}}, {"zero", {0, -1}, {3, 2}, {10, 9}},
@@ -34,10 +32,6 @@ const grid_case grids[] = {
     {"extend", {1, 3}, {2, 1}, {7, 7}},       {"ereflect", {1, 1}, {2, 3}, {8, 7}},
     {"circular", {-8, -2}, {3, 2}, {17, 15}},
 };
-
-int positions(int start, int step, int stop) {
-  return stop >= start ? (stop - start) / step + 1 : 0;
-}
 
 std::vector<double> library_expand(const grid_case &g, const std::vector<double> &small,
                                    const std::vector<double> &kern, std::vector<double> out) {
@@ -56,11 +50,7 @@ std::vector<double> library_expand(const grid_case &g, const std::vector<double>
 
 class ConvExpandGrid : public ::testing::TestWithParam<grid_case> {};
 
-INSTANTIATE_TEST_SUITE_P(Treatments, ConvExpandGrid, ::testing::ValuesIn(grids),
-                         [](const auto &info) {
-                           std::string name = info.param.boundary;
-                           return name == "dont-compute" ? std::string("dont_compute") : name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Treatments, ConvExpandGrid, ::testing::ValuesIn(grids), grid_case_name);
 
 TEST_P(ConvExpandGrid, AddsTheLibrarysResultIntoTheGivenArray) {
   const grid_case &g = GetParam();

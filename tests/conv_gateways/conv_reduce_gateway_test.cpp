@@ -17,16 +17,14 @@ namespace {
 
 using conv_gateway_test::arguments;
 using conv_gateway_test::call;
+using conv_gateway_test::grid_case;
+using conv_gateway_test::grid_case_name;
 using conv_gateway_test::outcome;
+using conv_gateway_test::positions;
 using conv_gateway_test::samples;
 
 constexpr int in_nx = 9, in_ny = 7; // IMAGE is 9 rows x 7 columns
 constexpr int kern_nx = 4, kern_ny = 3;
-
-struct grid_case {
-  const char *boundary;
-  int start[2], step[2], stop[2]; // as the options give them
-};
 
 // Grids inside the image for every treatment, and outside it where allowed.
 const grid_case grids[] = {
@@ -36,10 +34,6 @@ const grid_case grids[] = {
     {"extend", {3, 3}, {1, 1}, {9, 7}},       {"ereflect", {1, 1}, {2, 1}, {9, 7}},
     {"circular", {-9, -3}, {2, 3}, {20, 12}},
 };
-
-int positions(int start, int step, int stop) {
-  return stop >= start ? (stop - start) / step + 1 : 0;
-}
 
 std::vector<double> library_reduce(const grid_case &g, const std::vector<double> &image,
                                    const std::vector<double> &kern) {
@@ -61,11 +55,7 @@ std::vector<double> library_reduce(const grid_case &g, const std::vector<double>
 
 class ConvReduceGrid : public ::testing::TestWithParam<grid_case> {};
 
-INSTANTIATE_TEST_SUITE_P(Treatments, ConvReduceGrid, ::testing::ValuesIn(grids),
-                         [](const auto &info) {
-                           std::string name = info.param.boundary;
-                           return name == "dont-compute" ? std::string("dont_compute") : name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Treatments, ConvReduceGrid, ::testing::ValuesIn(grids), grid_case_name);
 
 TEST_P(ConvReduceGrid, GivesTheLibrarysResultForTheGridTheOptionsDescribe) {
   const grid_case &g = GetParam();

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "host_api.h"
 
 extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
@@ -92,6 +94,26 @@ inline outcome call(const arguments &args, int nlhs = 1) {
   }
   mxDestroyArray(untouched);
   return o;
+}
+
+// A sampling grid as the options give it: a boundary name and, per axis
+// (row, column), a 1-based start, a step and an inclusive stop.
+struct grid_case {
+  const char *boundary;
+  int start[2], step[2], stop[2];
+};
+
+// The number of grid positions start, start + step, ... up to stop.
+inline int positions(int start, int step, int stop) {
+  return stop >= start ? (stop - start) / step + 1 : 0;
+}
+
+// A test name for a grid case: its boundary name, '-' written as '_'.
+inline std::string grid_case_name(const ::testing::TestParamInfo<grid_case> &info) {
+  std::string name = info.param.boundary;
+  for (char &c : name)
+    if (c == '-') c = '_';
+  return name;
 }
 
 // Deterministic samples in (-1, 1), with a fixed bit pattern per index.

@@ -11,6 +11,9 @@
 //                    broadcast, one unaligned load, one multiply, one add.
 //                    Several output rows go together, so that one loaded
 //                    input vector serves every row whose window covers it.
+//                    With a five-row kernel (AVX-512), strips of outputs
+//                    walk down bands of rows instead, all five output rows
+//                    an input row feeds open in registers.
 //   reduce, step 2   the same, reading the input rows directly: two loads
 //                    and one permute give the samples c, c + 2, ... of tap
 //                    c for a vector of consecutive outputs.  In both, each

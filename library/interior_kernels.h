@@ -299,8 +299,7 @@ template <class V, int KY, int B> struct reduce_strip {
       for (int v = 0; v < B; ++v) in[v] = V::load(row + c + v * V::width);
 #pragma GCC unroll 16
       for (int r = 0; r < KY; ++r) {
-        constexpr int slots = KY;
-        const int slot = (U - r + slots) % slots;
+        const int slot = (U - r + KY) % KY;
         const typename V::reg k = V::bcast(kern[r * kern_nx + c]);
 #pragma GCC unroll 16
         for (int v = 0; v < B; ++v) acc[slot][v] = V::add(acc[slot][v], V::mul(in[v], k));

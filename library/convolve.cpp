@@ -206,9 +206,9 @@ struct kernel_source {
 
 // The banded middle pass of the reduce: room for the adjusted kernels of
 // every edge column and the interior (16 KiB of stack), and rows per band
-// (their input rows stay in L3, their pages in the TLB).
+// (a band's input rows, 2048 samples wide, still in L2 after its interior).
 constexpr index banded_kernel_doubles = 2048;
-constexpr index middle_band_rows = 256;
+constexpr index middle_band_rows = 32;
 
 struct reduce_op : kernel_source {
   const axis_bands *xs, *ys;
@@ -234,10 +234,10 @@ struct reduce_op : kernel_source {
     run_block(i0, ni, j0, nj, ys->origin(j0), kern_buf);
   }
 
-  // The middle rows in bands, each band's left columns, interior and right
-  // columns together while its rows are in the caches and their pages in
-  // the TLB (column by column over the whole image, every window row of an
-  // edge column would miss both).  The handler calls come first, in the
+  // The middle rows in bands, each band's interior and then its left and
+  // right columns while the band's rows are in the caches and their pages
+  // in the TLB (column by column over the whole image, every window row of
+  // an edge column would miss both).  The handler calls come first, in the
   // walk's order, each adjusted kernel kept in `kernels`; that needs them
   // all to fit there.
   bool middle_in_bands(const axis_bands &xs, const axis_bands &ys) const {
@@ -269,10 +269,10 @@ struct reduce_op : kernel_source {
     for (index j0 = ys.low_end; j0 < ys.high_begin; j0 += middle_band_rows) {
       const index nj = ys.high_begin - j0 < middle_band_rows ? ys.high_begin - j0
                                                               : middle_band_rows;
-      for (index i = 0; i < xs.low_end; ++i) column_with(i, j0, nj, 0, kernels + i * kern_size);
       if (has_interior)
         run_block(xs.low_end, xs.high_begin - xs.low_end, j0, nj, ys.origin(j0),
                   interior_kernel, vectors);
+      for (index i = 0; i < xs.low_end; ++i) column_with(i, j0, nj, 0, kernels + i * kern_size);
       for (index i = xs.high_begin; i < xs.count; ++i)
         column_with(i, j0, nj, xs.high_limit, right_kernels + (i - xs.high_begin) * kern_size);
     }
@@ -302,6 +302,7 @@ struct reduce_op : kernel_source {
     b.count_y = static_cast<int>(nj);
     b.out = out + j0 * out_stride + i0;
     b.out_stride = static_cast<int>(out_stride);
+    b.stream_out = streams_output(static_cast<std::size_t>(xs->count * ys->count));
     if (vectors != nullptr)
       vectors->reduce(b);
     else

@@ -51,7 +51,18 @@ struct reduce_block {
   int oy0, dy, count_y;
   double *out;
   int out_stride;
+  // Whether out is written past the caches, with non-temporal stores, where
+  // the kernel has them (see streams_output).
+  bool stream_out = false;
 };
+
+// Outputs of at least this many bytes are best written past the caches:
+// they don't fit in them, so caching each line would only cost reading it
+// from memory first and push out the input rows still to be read.
+constexpr std::size_t stream_output_bytes = std::size_t{8} << 20;
+inline bool streams_output(std::size_t samples) {
+  return samples >= stream_output_bytes / sizeof(double);
+}
 
 // A block of internal_expand: the grid points are visited column by column
 // (i outer, j inner, as the middle rows of the walk are; row by row when

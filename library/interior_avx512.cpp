@@ -18,6 +18,14 @@ struct avx512_vec {
   static reg zero() { return _mm512_setzero_pd(); }
   static reg load(const double *p) { return _mm512_loadu_pd(p); }
   static void store(double *p, reg v) { _mm512_storeu_pd(p, v); }
+  // A non-temporal store of a whole 64-byte line (p aligned to 64), and
+  // the fence that orders such stores after the earlier ones.
+  static void stream(double *p, reg v) { _mm512_stream_pd(p, v); }
+  static void fence() { _mm_sfence(); }
+  // Stores lanes first ... end - 1 of v (0 <= first < end <= width).
+  static void store_lanes(double *p, reg v, int first, int end) {
+    _mm512_mask_storeu_pd(p, (__mmask8)((0xffu << first) & (0xffu >> (8 - end))), v);
+  }
   static reg bcast(double v) { return _mm512_set1_pd(v); }
   static reg add(reg a, reg b) { return _mm512_add_pd(a, b); }
   static reg mul(reg a, reg b) { return _mm512_mul_pd(a, b); }

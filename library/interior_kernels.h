@@ -27,6 +27,7 @@
 
 #include "interior.h"
 
+#include <cstdint>
 #include <type_traits>
 #include <utility>
 
@@ -267,11 +268,18 @@ template <int R> inline tap_layout input_rows(const reduce_block &b, int j) {
 // KY output rows that an input row feeds are all open at once, each in its
 // own accumulators (output row j in slot j mod KY); when a row has received
 // its last kernel row it is stored, and its slot starts the row KY below.
-// So every loaded vector serves KY output rows everywhere but at the two
-// ends of the strip, where the slots of rows above the first and below the
-// last are worked on too but never stored.  Each lane's sum still runs over
-// its own taps in row-major order, from +0.0.
-template <class V, int KY, int B> struct reduce_strip {
+// So every loaded vector serves KY output rows, except in the first and last
+// KY - 1 input rows of the strip, which feed only the rows that exist.  Each
+// lane's sum still runs over its own taps in row-major order, from +0.0.
+//
+// How a strip stores its outputs:
+//   prefetched  plain stores, the lines two strips on fetched meanwhile
+//   streamed    non-temporal stores of whole 64-byte lines (the strip
+//               starts at a line)
+//   lanes       one vector (B == 1), lanes first_lane ... end_lane - 1 only
+enum class strip_store { prefetched, streamed, lanes };
+
+template <class V, int KY, int B, strip_store Store> struct reduce_strip {
   const double *top; // first input row, at the strip's first output
   index_t in_nx;
   const double *kern;
@@ -279,6 +287,7 @@ template <class V, int KY, int B> struct reduce_strip {
   int count_y; // output rows
   double *out;
   index_t out_stride;
+  int first_lane, end_lane; // strip_store::lanes only
   typename V::reg acc[KY][B] = {}; // every lane +0.0
 
   // The strips after next read further along each row: that part is
@@ -287,9 +296,13 @@ template <class V, int KY, int B> struct reduce_strip {
 
   // Input row y0 + U: kernel row r goes to output row y0 + U - r, in slot
   // (U - r) mod KY (y0 is a multiple of KY); then output row y0 + U - KY + 1
-  // is complete.
-  template <int U> [[gnu::always_inline]] inline void input_row(int y0) {
+  // is complete.  AtEnds: the row is among the first or last KY - 1, and
+  // only the kernel rows whose output row exists are done.
+  template <int U, bool AtEnds> [[gnu::always_inline]] inline void input_row(int y0) {
     const int yr = y0 + U;
+    bool feeds[KY];
+#pragma GCC unroll 16
+    for (int r = 0; r < KY; ++r) feeds[r] = !AtEnds || (r <= yr && yr - r < count_y);
     const double *row = top + (index_t)yr * in_nx;
 #pragma GCC unroll 16
     for (int v = 0; v < B; ++v) __builtin_prefetch(row + fetch_ahead + v * V::width);
@@ -299,6 +312,7 @@ template <class V, int KY, int B> struct reduce_strip {
       for (int v = 0; v < B; ++v) in[v] = V::load(row + c + v * V::width);
 #pragma GCC unroll 16
       for (int r = 0; r < KY; ++r) {
+        if (!feeds[r]) continue;
         const int slot = (U - r + KY) % KY;
         const typename V::reg k = V::bcast(kern[r * kern_nx + c]);
 #pragma GCC unroll 16
@@ -311,8 +325,14 @@ template <class V, int KY, int B> struct reduce_strip {
       double *dst = out + (index_t)j * out_stride;
 #pragma GCC unroll 16
       for (int v = 0; v < B; ++v) {
-        __builtin_prefetch(dst + fetch_ahead + v * V::width, 1);
-        V::store(dst + v * V::width, acc[done][v]);
+        if constexpr (Store == strip_store::streamed) {
+          V::stream(dst + v * V::width, acc[done][v]);
+        } else if constexpr (Store == strip_store::lanes) {
+          V::store_lanes(dst, acc[done][v], first_lane, end_lane);
+        } else {
+          __builtin_prefetch(dst + fetch_ahead + v * V::width, 1);
+          V::store(dst + v * V::width, acc[done][v]);
+        }
       }
     }
 #pragma GCC unroll 16
@@ -320,33 +340,84 @@ template <class V, int KY, int B> struct reduce_strip {
   }
 
   // Input rows y0 ... y0 + KY - 1, as far as they exist.
-  template <int... U> inline void input_rows(int y0, int rows, std::integer_sequence<int, U...>) {
-    (void)((y0 + U < rows && (input_row<U>(y0), true)) && ...);
+  template <bool AtEnds, int... U>
+  [[gnu::always_inline]] inline void input_rows(int y0, int rows,
+                                                std::integer_sequence<int, U...>) {
+    (void)((y0 + U < rows && (input_row<U, AtEnds>(y0), true)) && ...);
   }
 
-  void run() {
+  [[gnu::always_inline]] inline void run() {
     const int rows = count_y + KY - 1;
-    for (int y0 = 0; y0 < rows; y0 += KY)
-      input_rows(y0, rows, std::make_integer_sequence<int, KY>{});
+    for (int y0 = 0; y0 < rows; y0 += KY) {
+      if (y0 >= KY - 1 && y0 + KY <= count_y)
+        input_rows<false>(y0, rows, std::make_integer_sequence<int, KY>{});
+      else
+        input_rows<true>(y0, rows, std::make_integer_sequence<int, KY>{});
+    }
   }
 };
 
-// One band: output rows j0 ... j0 + rows - 1 in strips across the block,
-// whole strips of B vectors, then of one vector, the last one overlapping
-// outputs already done (computed again to the same bits; count_x >= width).
-// Meanwhile the input rows that the next band adds, and its output rows,
-// are fetched into the caches, a share per strip, each row as one stream.
+// One strip, in a function of its own, where its accumulators are locals
+// that stay in registers (as members of an object that outlives the call
+// they would go through memory).
+template <class V, int KY, int B, strip_store Store>
+[[gnu::noinline]] void run_strip(const double *top, index_t in_nx, const double *kern,
+                                 int kern_nx, int count_y, double *out, index_t out_stride,
+                                 int first_lane, int end_lane) {
+  static_assert(Store != strip_store::lanes || B == 1);
+  reduce_strip<V, KY, B, Store> s{top,     in_nx,      kern,       kern_nx, count_y,
+                                  out,     out_stride, first_lane, end_lane};
+  s.run();
+}
+
+// Whether the strips write the block's output rows with non-temporal
+// stores: asked for, and every row can start its whole lines at the same
+// output (a whole number of lines apart).
+template <class V> bool strips_stream(const reduce_block &b) {
+  return b.stream_out && b.out_stride % 8 == 0 && (std::uintptr_t)b.out % sizeof(double) == 0;
+}
+
+// One band: output rows j0 ... j0 + rows - 1 in strips of B vectors across
+// the block (at least one strip wide).
+// Unless the band streams, the last strip overlaps outputs already done
+// (computed again to the same bits) when the count is not a multiple of B
+// vectors, and meanwhile the input rows that the next band adds and its
+// output rows are fetched into the caches, a share per strip, each row as
+// one stream.
+// A streaming band's strips start at the first whole line of output, and
+// their stores go straight to memory, which leaves the caches to the input
+// rows.  The outputs before that line and after the last strip are done a
+// vector at a time, each output stored once: a plain store to a line that
+// is also streamed to would stall both.
 template <class V, int KY, int B>
-void reduce_band_strips(const reduce_block &b, int j0, int rows, int next_rows) {
+void reduce_band_strips(const reduce_block &b, int j0, int rows, int next_rows, bool stream) {
   const double *top = b.in + (index_t)(b.oy0 + j0) * b.in_nx + b.ox0;
   double *out = b.out + (index_t)j0 * b.out_stride;
-  auto strip = [&](auto vectors, int i) {
-    reduce_strip<V, KY, decltype(vectors)::value> s{top + i, b.in_nx, b.kern, b.kern_nx,
-                                                      rows, out + i, b.out_stride};
-    s.run();
-  };
   constexpr int group = B * V::width;
   const int count = b.count_x;
+  auto strips = [&](int i) {
+    run_strip<V, KY, B, strip_store::prefetched>(top + i, b.in_nx, b.kern, b.kern_nx, rows,
+                                                 out + i, b.out_stride, 0, V::width);
+  };
+  auto streamed_strip = [&](int i) {
+    run_strip<V, KY, B, strip_store::streamed>(top + i, b.in_nx, b.kern, b.kern_nx, rows,
+                                               out + i, b.out_stride, 0, V::width);
+  };
+  // Outputs i + first ... i + end - 1 from the vector at i.
+  auto lanes = [&](int i, int first, int end) {
+    run_strip<V, KY, 1, strip_store::lanes>(top + i, b.in_nx, b.kern, b.kern_nx, rows, out + i,
+                                            b.out_stride, first, end);
+  };
+  int i = 0;
+  if (stream) {
+    constexpr std::uintptr_t line = 8 * sizeof(double);
+    const int first_line = (int)((line - (std::uintptr_t)out % line) % line / sizeof(double));
+    if (first_line > 0) lanes(0, 0, first_line);
+    for (i = first_line; i + group <= count; i += group) streamed_strip(i);
+    for (; i + V::width <= count; i += V::width) lanes(i, 0, V::width);
+    if (i < count) lanes(count - V::width, i - (count - V::width), V::width);
+    return;
+  }
   tap_layout next_in{top, b.in_nx, 0, -1, 1, 0};
   next_in.ahead = top + (index_t)(rows + KY - 1) * b.in_nx;
   next_in.ahead_rows = next_rows;
@@ -356,14 +427,12 @@ void reduce_band_strips(const reduce_block &b, int j0, int rows, int next_rows) 
   next_out.ahead_rows = next_rows;
   next_out.ahead_len = count;
   band_prefetch fetch_in(next_in, count / group), fetch_out(next_out, count / group);
-  int i = 0;
   for (; i + group <= count; i += group) {
     fetch_in.next_share();
     fetch_out.next_share();
-    strip(std::integral_constant<int, B>{}, i);
+    strips(i);
   }
-  for (; i + V::width <= count; i += V::width) strip(std::integral_constant<int, 1>{}, i);
-  if (i < count) strip(std::integral_constant<int, 1>{}, count - V::width);
+  if (i < count) strips(count - group);
 }
 
 // Output rows per band of strips: the KY - 1 unstored rows at each end of a
@@ -372,14 +441,17 @@ void reduce_band_strips(const reduce_block &b, int j0, int rows, int next_rows) 
 constexpr int strip_band_rows = 32;
 
 template <class V, int KY> void reduce_strips(const reduce_block &b) {
+  const bool stream = strips_stream<V>(b);
   const int bands = (b.count_y + strip_band_rows - 1) / strip_band_rows;
   auto band_start = [&](int n) { return (int)((index_t)b.count_y * n / bands); };
   for (int n = 0; n < bands; ++n) {
     // Bands of nearly equal heights.
     const int j0 = band_start(n), j1 = band_start(n + 1);
     const int next_rows = n + 1 < bands ? band_start(n + 2) - j1 : 0;
-    reduce_band_strips<V, KY, V::strip_vectors>(b, j0, j1 - j0, next_rows);
+    reduce_band_strips<V, KY, V::strip_vectors>(b, j0, j1 - j0, next_rows, stream);
   }
+  // Non-temporal stores are ordered after all earlier stores only by a fence.
+  if (stream) V::fence();
 }
 
 // Whether a block goes to the strips: measured faster than the row groups

@@ -247,6 +247,7 @@ extern "C" int internal_wrap_reduce(const double *in, int in_nx, int in_ny, cons
     block.count_y = static_cast<int>(interior_ny);
     block.out = out + ay.low_end * grid_nx + ax.low_end;
     block.out_stride = static_cast<int>(grid_nx);
+    block.stream_out = mexconv::streams_output(static_cast<std::size_t>(grid_nx * ay.count));
     mexconv::reduce_block_run(block);
   }
 

@@ -1,7 +1,9 @@
 // Every instruction-set level of the interior kernels against the scalar
 // definitions, bit for bit, over a table of kernel shapes, steps and block
 // sizes, on data with NaNs and signed zeros.
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <climits>
 #include <random>
 #include <string>
@@ -105,6 +107,42 @@ TEST_P(InteriorLevels, ReduceMatchesScalarDefinition) {
     kernels().reduce(b);
     ASSERT_TRUE(bits_equal(expected, actual)) << describe(s);
   }
+}
+
+// Output written past the caches: the rows start at every offset from a
+// 64-byte line (the strips then begin at the first whole line), and the
+// widths leave a strip's worth or less over.  With a row stride that is not
+// a whole number of lines, or kernels that have no streaming path, the flag
+// changes nothing either.
+TEST_P(InteriorLevels, ReduceStreamingOutputMatchesScalarDefinition) {
+  std::mt19937_64 rng(5);
+  struct case_shape {
+    int kern_nx, kern_ny, count_x, count_y, out_stride;
+  };
+  const case_shape cases[] = {{5, 5, 32, 32, 40}, {5, 5, 45, 33, 56}, {3, 5, 75, 70, 80},
+                              {5, 5, 75, 40, 77}, {3, 3, 40, 35, 48}};
+  for (const case_shape &c : cases)
+    for (int offset = 0; offset < 8; ++offset) {
+      const int in_nx = c.count_x + c.kern_nx - 1, in_ny = c.count_y + c.kern_ny - 1;
+      const std::vector<double> in = random_samples((std::size_t)in_nx * in_ny, rng);
+      const std::vector<double> kern = random_samples((std::size_t)c.kern_nx * c.kern_ny, rng);
+      const std::size_t out_size = (std::size_t)c.out_stride * c.count_y;
+      const std::vector<double> untouched = random_samples(out_size, rng);
+      std::vector<double> expected = untouched;
+      // Room to place the rows at the offset from a line.
+      std::vector<double> storage(out_size + 16);
+      double *actual = storage.data() + (8 - (std::uintptr_t)storage.data() / 8 % 8) % 8 + offset;
+      std::copy(untouched.begin(), untouched.end(), actual);
+      mexconv::reduce_block b{in.data(), in_nx, kern.data(), c.kern_nx, c.kern_ny, 0, 1,
+                              c.count_x, 0, 1, c.count_y, expected.data(), c.out_stride};
+      mexconv::reduce_block_scalar(b);
+      b.out = actual;
+      b.stream_out = true;
+      kernels().reduce(b);
+      ASSERT_TRUE(bits_equal(expected.data(), actual, out_size))
+          << "kernel " << c.kern_nx << "x" << c.kern_ny << ", counts " << c.count_x << "x"
+          << c.count_y << ", stride " << c.out_stride << ", offset " << offset;
+    }
 }
 
 // Column clips: none, a middle third of the footprint, its first column and

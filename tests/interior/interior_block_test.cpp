@@ -110,20 +110,25 @@ TEST_P(InteriorLevels, ReduceMatchesScalarDefinition) {
 }
 
 // Output written past the caches: the rows start at every offset from a
-// 64-byte line (the strips then begin at the first whole line), and the
-// widths leave a strip's worth or less over.  With a row stride that is not
-// a whole number of lines, or kernels that have no streaming path, the flag
-// changes nothing either.
+// 64-byte line (the streamed stores then begin at the first whole line),
+// and the widths leave a strip's worth or less over.  The strips (five-row
+// kernels) stream; for the other kernels (row groups, step 2, split rows)
+// and for a row stride that is not a whole number of lines the flag must
+// change nothing.
 TEST_P(InteriorLevels, ReduceStreamingOutputMatchesScalarDefinition) {
   std::mt19937_64 rng(5);
   struct case_shape {
-    int kern_nx, kern_ny, count_x, count_y, out_stride;
+    int kern_nx, kern_ny, dx, dy, count_x, count_y, out_stride;
   };
-  const case_shape cases[] = {{5, 5, 32, 32, 40}, {5, 5, 45, 33, 56}, {3, 5, 75, 70, 80},
-                              {5, 5, 75, 40, 77}, {3, 3, 40, 35, 48}};
+  const case_shape cases[] = {{5, 5, 1, 1, 32, 32, 40}, {5, 5, 1, 1, 45, 33, 56},
+                              {3, 5, 1, 1, 75, 70, 80}, {5, 5, 1, 1, 75, 40, 77},
+                              {3, 3, 1, 1, 40, 35, 48}, {9, 9, 1, 1, 13, 6, 16},
+                              {9, 9, 1, 1, 50, 7, 56},  {5, 5, 2, 2, 37, 9, 40},
+                              {4, 3, 3, 1, 21, 5, 24},  {2, 7, 2, 8, 70, 3, 72}};
   for (const case_shape &c : cases)
     for (int offset = 0; offset < 8; ++offset) {
-      const int in_nx = c.count_x + c.kern_nx - 1, in_ny = c.count_y + c.kern_ny - 1;
+      const int in_nx = (c.count_x - 1) * c.dx + c.kern_nx;
+      const int in_ny = (c.count_y - 1) * c.dy + c.kern_ny;
       const std::vector<double> in = random_samples((std::size_t)in_nx * in_ny, rng);
       const std::vector<double> kern = random_samples((std::size_t)c.kern_nx * c.kern_ny, rng);
       const std::size_t out_size = (std::size_t)c.out_stride * c.count_y;
@@ -133,15 +138,17 @@ TEST_P(InteriorLevels, ReduceStreamingOutputMatchesScalarDefinition) {
       std::vector<double> storage(out_size + 16);
       double *actual = storage.data() + (8 - (std::uintptr_t)storage.data() / 8 % 8) % 8 + offset;
       std::copy(untouched.begin(), untouched.end(), actual);
-      mexconv::reduce_block b{in.data(), in_nx, kern.data(), c.kern_nx, c.kern_ny, 0, 1,
-                              c.count_x, 0, 1, c.count_y, expected.data(), c.out_stride};
+      mexconv::reduce_block b{in.data(), in_nx,     kern.data(), c.kern_nx, c.kern_ny,
+                              0,         c.dx,      c.count_x,   0,         c.dy,
+                              c.count_y, expected.data(), c.out_stride};
       mexconv::reduce_block_scalar(b);
       b.out = actual;
       b.stream_out = true;
       kernels().reduce(b);
       ASSERT_TRUE(bits_equal(expected.data(), actual, out_size))
-          << "kernel " << c.kern_nx << "x" << c.kern_ny << ", counts " << c.count_x << "x"
-          << c.count_y << ", stride " << c.out_stride << ", offset " << offset;
+          << "kernel " << c.kern_nx << "x" << c.kern_ny << ", steps " << c.dx << "," << c.dy
+          << ", counts " << c.count_x << "x" << c.count_y << ", stride " << c.out_stride
+          << ", offset " << offset;
     }
 }
 

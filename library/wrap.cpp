@@ -175,6 +175,10 @@ void expand_window(double *const *rows, const double *kern, int kern_nx, int ker
   }
 }
 
+// Input rows per band of the circular reduce's interior (a band's rows,
+// 2048 samples wide, are still in L2 when its edge windows read them).
+constexpr index_t wrap_band_input_rows = 32;
+
 // Below this many multiply-adds an interior block goes to the plain loop.
 constexpr double small_block_taps = 4096;
 
@@ -228,11 +232,19 @@ extern "C" int internal_wrap_reduce(const double *in, int in_nx, int in_ny, cons
   const axis_bands ay = split_axis(y0, dy, y1, kern_ny, in_ny);
   const index_t grid_nx = ax.count;
 
-  // Windows inside the array on both axes: one block.  Each output is one
-  // sum, so computing them apart from the rest changes nothing.
+  // Each output is one sum, so the order they are computed in changes
+  // nothing.  The windows inside the array on both axes go to the interior
+  // kernels, in bands of rows, each band followed by the edge windows of
+  // its rows while those rows are still in the caches; then the edge rows.
   const index_t interior_nx = ax.interior_end - ax.low_end;
   const index_t interior_ny = ay.interior_end - ay.low_end;
-  if (interior_nx > 0 && interior_ny > 0) {
+  const bool has_interior = interior_nx > 0 && interior_ny > 0;
+  const index_t band_rows = dy < wrap_band_input_rows ? wrap_band_input_rows / dy : 1;
+  // Several bands share one choice of kernels (asking the CPU costs
+  // microseconds); a single band asks as any block does.
+  const mexconv::block_kernels *vectors =
+      has_interior && interior_ny > band_rows ? &mexconv::best_kernels() : nullptr;
+  auto interior_rows = [&](index_t j0, index_t nj) {
     mexconv::reduce_block block{};
     block.in = rows[0];
     block.in_nx = in_nx;
@@ -242,19 +254,22 @@ extern "C" int internal_wrap_reduce(const double *in, int in_nx, int in_ny, cons
     block.ox0 = static_cast<int>(ax.origin(ax.low_end));
     block.dx = dx;
     block.count_x = static_cast<int>(interior_nx);
-    block.oy0 = static_cast<int>(ay.origin(ay.low_end));
+    block.oy0 = static_cast<int>(ay.origin(j0));
     block.dy = dy;
-    block.count_y = static_cast<int>(interior_ny);
-    block.out = out + ay.low_end * grid_nx + ax.low_end;
+    block.count_y = static_cast<int>(nj);
+    block.out = out + j0 * grid_nx + ax.low_end;
     block.out_stride = static_cast<int>(grid_nx);
     block.stream_out = mexconv::streams_output(static_cast<std::size_t>(grid_nx * ay.count));
-    mexconv::reduce_block_run(block);
-  }
+    if (vectors != nullptr)
+      vectors->reduce(block);
+    else
+      mexconv::reduce_block_run(block);
+  };
 
-  // Everything that touches an edge band on either axis.
-  for (index_t j = 0; j < ay.count; ++j) {
+  // The windows of row j that touch an edge band on either axis.
+  auto edge_windows = [&](index_t j) {
     const window_axis wy = window_at(ay, j);
-    const bool row_interior = interior_on(ay, j);
+    const bool row_interior = has_interior && interior_on(ay, j);
     double *out_row = out + j * grid_nx;
     // Four windows at a time, the rest one by one.
     window_axis wx[4];
@@ -274,7 +289,16 @@ extern "C" int internal_wrap_reduce(const double *in, int in_nx, int in_ny, cons
     }
     for (int w = 0; w < pending; ++w)
       *dst[w] = reduce_window(rows, kern, kern_nx, kern_ny, wx[w], wy);
-  }
+  };
+
+  if (has_interior)
+    for (index_t j0 = ay.low_end; j0 < ay.interior_end; j0 += band_rows) {
+      const index_t nj = ay.interior_end - j0 < band_rows ? ay.interior_end - j0 : band_rows;
+      interior_rows(j0, nj);
+      for (index_t j = j0; j < j0 + nj; ++j) edge_windows(j);
+    }
+  for (index_t j = 0; j < ay.count; ++j)
+    if (!has_interior || !interior_on(ay, j)) edge_windows(j);
 
   std::free(rows);
   return 0;

@@ -81,7 +81,7 @@ shape random_shape(maker &m) {
 }
 
 // A tall image whose grid covers every row: the reduce's middle rows go in
-// bands of a few hundred, each band with its own edge columns.
+// many bands, each band with its own edge columns.
 shape tall_shape(maker &m) {
   shape s = random_shape(m);
   s.ny = 600 + m.between(0, 200);

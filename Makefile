@@ -5,7 +5,7 @@ OUT   ?= out
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all check configure build demo bench docs clean sanitize fuzz
+.PHONY: all check configure build demo bench docs clean sanitize check-clang fuzz
 
 all: build demo
 
@@ -43,6 +43,16 @@ sanitize:
 	cmake --build $(ASAN_OUT) -j $(JOBS)
 	cd $(ASAN_OUT) && ASAN_OPTIONS=detect_stack_use_after_return=1:strict_string_checks=1:allocator_may_return_null=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+# make check-clang: the whole test suite built with clang in its own tree
+# (GCC is the reference compiler; clang must build the same code, warning
+# free, to the same results).
+CLANG_OUT ?= $(OUT)/clang
+check-clang:
+	tools/setup-deps build check
+	CC=clang CXX=clang++ cmake -S . -B $(CLANG_OUT) -G Ninja $(CMAKE_FLAGS)
+	cmake --build $(CLANG_OUT) -j $(JOBS)
+	cd $(CLANG_OUT) && ctest --output-on-failure -j $(JOBS)
 
 # make fuzz: every libFuzzer harness for FUZZ_SECONDS from its seed corpus,
 # built with clang in its own tree; fails on any finding.

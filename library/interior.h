@@ -13,7 +13,9 @@
 //                    input vector serves every row whose window covers it.
 //                    With a five-row kernel (AVX-512), strips of outputs
 //                    walk down bands of rows instead, all five output rows
-//                    an input row feeds open in registers.
+//                    an input row feeds open in registers; a large output
+//                    (stream_out) goes from them straight to memory in
+//                    whole lines, with non-temporal stores.
 //   reduce, step 2   the same, reading the input rows directly: two loads
 //                    and one permute give the samples c, c + 2, ... of tap
 //                    c for a vector of consecutive outputs.  In both, each

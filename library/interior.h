@@ -11,9 +11,10 @@
 //                    broadcast, one unaligned load, one multiply, one add.
 //                    Several output rows go together, so that one loaded
 //                    input vector serves every row whose window covers it.
-//                    With a five-row kernel (AVX-512), strips of outputs
-//                    walk down bands of rows instead, all five output rows
-//                    an input row feeds open in registers; a large output
+//                    With a five-row kernel (AVX-512, AVX2), strips of
+//                    outputs walk down bands of rows instead, all five
+//                    output rows an input row feeds open in registers; a
+//                    large output
 //                    (stream_out) goes from them straight to memory in
 //                    whole lines, with non-temporal stores.
 //   reduce, step 2   the same, reading the input rows directly: two loads

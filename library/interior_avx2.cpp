@@ -12,9 +12,25 @@ struct avx2_vec {
   static constexpr int width = 4;
   static constexpr int block = 4;
   static constexpr int rows = 2;
+  // Vectors per strip of the step-1 reduce with a five-row kernel: five
+  // rows of accumulators, the input vectors, a tap and a product in the
+  // sixteen registers.
+  static constexpr int strip_vectors = 2;
   static reg zero() { return _mm256_setzero_pd(); }
   static reg load(const double *p) { return _mm256_loadu_pd(p); }
   static void store(double *p, reg v) { _mm256_storeu_pd(p, v); }
+  // A non-temporal store (p aligned to 32 bytes), and the fence that
+  // orders such stores after the earlier ones.
+  static void stream(double *p, reg v) { _mm256_stream_pd(p, v); }
+  static void fence() { _mm_sfence(); }
+  // Stores lanes first ... end - 1 of v (0 <= first < end <= width).
+  static void store_lanes(double *p, reg v, int first, int end) {
+    alignas(32) static const long long ones[12] = {0, 0, 0, 0, -1, -1, -1, -1, 0, 0, 0, 0};
+    // Lane l is stored when both masks have it: l >= first and l < end.
+    const __m256i from = _mm256_loadu_si256((const __m256i *)(ones + 4 - first));
+    const __m256i below = _mm256_loadu_si256((const __m256i *)(ones + 8 - end));
+    _mm256_maskstore_pd(p, _mm256_and_si256(from, below), v);
+  }
   static reg bcast(double v) { return _mm256_set1_pd(v); }
   static reg add(reg a, reg b) { return _mm256_add_pd(a, b); }
   static reg mul(reg a, reg b) { return _mm256_mul_pd(a, b); }

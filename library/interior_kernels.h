@@ -412,7 +412,8 @@ void reduce_band_strips(const reduce_block &b, int j0, int rows, int next_rows, 
   if (stream) {
     constexpr std::uintptr_t line = 8 * sizeof(double);
     const int first_line = (int)((line - (std::uintptr_t)out % line) % line / sizeof(double));
-    if (first_line > 0) lanes(0, 0, first_line);
+    for (; i + V::width <= first_line; i += V::width) lanes(i, 0, V::width);
+    if (i < first_line) lanes(i, 0, first_line - i);
     for (i = first_line; i + group <= count; i += group) streamed_strip(i);
     for (; i + V::width <= count; i += V::width) lanes(i, 0, V::width);
     if (i < count) lanes(count - V::width, i - (count - V::width), V::width);
@@ -456,17 +457,26 @@ template <class V, int KY> void reduce_strips(const reduce_block &b) {
 
 // Whether a block goes to the strips: measured faster than the row groups
 // below for five-row kernels on 2048-wide images (where the row groups use
-// their input rows least well: 8 rows for 4 outputs), and only with
-// AVX-512's 32 registers, which hold the five rows' accumulators.
+// their input rows least well), at the levels whose registers hold the five
+// rows' accumulators for a strip of whole 64-byte lines: AVX-512 (four
+// vectors) and AVX2 (two).
+template <class V> constexpr bool has_strips() {
+  if constexpr (requires { V::strip_vectors; }) {
+    static_assert(V::strip_vectors * V::width % 8 == 0,
+                  "a streamed strip writes whole 64-byte lines");
+    return true;
+  }
+  return false;
+}
 template <class V> bool strips_pay(const reduce_block &b) {
-  if constexpr (requires { V::strip_vectors; })
+  if constexpr (has_strips<V>())
     return b.dy == 1 && b.kern_ny == 5 && b.count_y >= strip_band_rows &&
            b.count_x >= V::strip_vectors * V::width;
   return false;
 }
 
 template <class V> void reduce_step1(const reduce_block &b) {
-  if constexpr (requires { V::strip_vectors; }) {
+  if constexpr (has_strips<V>()) {
     if (strips_pay<V>(b)) return reduce_strips<V, 5>(b);
   }
   auto layout = [&b](int j) { return input_rows<V::rows>(b, j); };

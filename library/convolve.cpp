@@ -303,10 +303,7 @@ struct reduce_op : kernel_source {
     b.out = out + j0 * out_stride + i0;
     b.out_stride = static_cast<int>(out_stride);
     b.stream_out = streams_output(static_cast<std::size_t>(xs->count * ys->count));
-    if (vectors != nullptr)
-      vectors->reduce(b);
-    else
-      reduce_block_run(b);
+    reduce_block_with(vectors, b);
   }
 };
 

@@ -14,9 +14,8 @@
 //                    With a five-row kernel (AVX-512, AVX2), strips of
 //                    outputs walk down bands of rows instead, all five
 //                    output rows an input row feeds open in registers; a
-//                    large output
-//                    (stream_out) goes from them straight to memory in
-//                    whole lines, with non-temporal stores.
+//                    large output (stream_out) goes from them straight to
+//                    memory in whole lines, with non-temporal stores.
 //   reduce, step 2   the same, reading the input rows directly: two loads
 //                    and one permute give the samples c, c + 2, ... of tap
 //                    c for a vector of consecutive outputs.  In both, each
@@ -135,5 +134,14 @@ void expand_block_avx512(const expand_block &b);
 const block_kernels &best_kernels();
 void reduce_block_run(const reduce_block &b);
 void expand_block_run(const expand_block &b);
+
+// The kernels a caller chose once for its many blocks, or (none chosen)
+// those reduce_block_run chooses.
+inline void reduce_block_with(const block_kernels *chosen, const reduce_block &b) {
+  if (chosen != nullptr)
+    chosen->reduce(b);
+  else
+    reduce_block_run(b);
+}
 
 } // namespace mexconv

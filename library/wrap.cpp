@@ -244,6 +244,7 @@ extern "C" int internal_wrap_reduce(const double *in, int in_nx, int in_ny, cons
   // microseconds); a single band asks as any block does.
   const mexconv::block_kernels *vectors =
       has_interior && interior_ny > band_rows ? &mexconv::best_kernels() : nullptr;
+  const bool stream_out = mexconv::streams_output(static_cast<std::size_t>(grid_nx * ay.count));
   auto interior_rows = [&](index_t j0, index_t nj) {
     mexconv::reduce_block block{};
     block.in = rows[0];
@@ -259,11 +260,8 @@ extern "C" int internal_wrap_reduce(const double *in, int in_nx, int in_ny, cons
     block.count_y = static_cast<int>(nj);
     block.out = out + j0 * grid_nx + ax.low_end;
     block.out_stride = static_cast<int>(grid_nx);
-    block.stream_out = mexconv::streams_output(static_cast<std::size_t>(grid_nx * ay.count));
-    if (vectors != nullptr)
-      vectors->reduce(block);
-    else
-      mexconv::reduce_block_run(block);
+    block.stream_out = stream_out;
+    mexconv::reduce_block_with(vectors, block);
   };
 
   // The windows of row j that touch an edge band on either axis.

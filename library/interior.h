@@ -5,8 +5,9 @@
 //
 // Internal to the library (C++ only); not part of the public interface.
 //
-// The kernels (interior_kernels.h, compiled once per instruction-set level in
-// interior_sse2.cpp, interior_avx2.cpp, interior_avx512.cpp):
+// The kernels (kernels/, one header per family, compiled once per
+// instruction-set level in interior_sse2.cpp, interior_avx2.cpp,
+// interior_avx512.cpp):
 //   reduce, step 1   a vector holds consecutive outputs; each tap is one
 //                    broadcast, one unaligned load, one multiply, one add.
 //                    Several output rows go together, so that one loaded

@@ -2,7 +2,8 @@
 // but without -mfma, so no fused multiply-add can appear.
 #include <immintrin.h>
 
-#include "interior_kernels.h"
+#include "kernels/expand.h"
+#include "kernels/reduce.h"
 
 namespace mexconv {
 namespace {

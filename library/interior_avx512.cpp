@@ -2,7 +2,8 @@
 // -mavx512f; -ffp-contract=off keeps every multiply and add separate.
 #include <immintrin.h>
 
-#include "interior_kernels.h"
+#include "kernels/expand.h"
+#include "kernels/reduce.h"
 
 namespace mexconv {
 namespace {

@@ -1,7 +1,8 @@
 // Interior kernels for SSE2 (every x86-64 CPU): two doubles per vector.
 #include <emmintrin.h>
 
-#include "interior_kernels.h"
+#include "kernels/expand.h"
+#include "kernels/reduce.h"
 
 namespace mexconv {
 namespace {

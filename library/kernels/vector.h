@@ -1,0 +1,69 @@
+// The vocabulary every interior kernel is written in: the contract of the
+// vector type, a one-lane stand-in for plain doubles, and a partial store.
+// The kernel headers beside this one are written once over a vector type and
+// compiled once per instruction-set level by interior_sse2.cpp,
+// interior_avx2.cpp and interior_avx512.cpp, each with its own compiler
+// flags.  Include them only from those files, after defining the vector type.
+//
+// Everything in these headers has internal linkage: the copies compiled for
+// different instruction sets must never be merged by the linker.
+//
+// How the kernels stay bit-identical to the scalar definitions: each vector
+// lane holds one output sample, and every lane performs, one rounded multiply
+// and one rounded add at a time, exactly the sequence of operations of the
+// scalar definition for that sample, with the running sum as the first
+// operand of each add.  Only the work across samples is done side by side.
+//
+// A vector type V provides:
+//   reg, width, block, rows        register type, lanes, vectors per group,
+//                                  output rows per group (step-1 reduce and
+//                                  expand)
+//   zero, load, store, bcast,      +0.0 in every lane, unaligned load/store,
+//   add, mul                       one value in every lane, lane-wise ops
+//   deinterleave(lo, hi, e, o)     e/o = even/odd lanes of the 2*width
+//                                  values lo, hi
+//   interleave(e, o, lo, hi)       the inverse
+//   store_from(p, v, skip)         stores lanes skip ... width - 1 only
+//                                  (0 < skip < width)
+#pragma once
+
+#include "../interior.h"
+
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+namespace mexconv {
+namespace {
+
+using index_t = std::ptrdiff_t;
+
+// Plain doubles as a one-lane vector: serves the tails with the same code.
+struct scalar_lane {
+  using reg = double;
+  static constexpr int width = 1;
+  static reg zero() { return 0.0; }
+  static reg load(const double *p) { return *p; }
+  static void store(double *p, reg v) { *p = v; }
+  static reg bcast(double v) { return v; }
+  static reg add(reg a, reg b) { return a + b; }
+  static reg mul(reg a, reg b) { return a * b; }
+  static void store_from(double *p, reg v, int skip) {
+    if (skip == 0) *p = v;
+  }
+  static void deinterleave(reg lo, reg hi, reg &even, reg &odd) {
+    even = lo;
+    odd = hi;
+  }
+};
+
+// Stores lanes skip ... width - 1 of v (skip may be 0 ... width).
+template <class V> inline void store_lanes_from(double *p, typename V::reg v, int skip) {
+  if (skip == 0)
+    V::store(p, v);
+  else if (skip < V::width)
+    V::store_from(p, v, skip);
+}
+
+} // namespace
+} // namespace mexconv

@@ -25,6 +25,12 @@
 //   interleave(e, o, lo, hi)       the inverse
 //   store_from(p, v, skip)         stores lanes skip ... width - 1 only
 //                                  (0 < skip < width)
+//
+// Zero taps (interior.h): a kernel is tested for them once per block;
+// without any, the kernels run as written; with some, they run over
+// zero_skipping<V>, which leaves those products out tap by tap (every lane
+// of a vector shares the broadcast tap, so each lane still repeats the
+// plain order of its own sum).
 #pragma once
 
 #include "../interior.h"
@@ -56,6 +62,29 @@ struct scalar_lane {
     odd = hi;
   }
 };
+
+// V, leaving out the products with zero taps (see above).
+template <class V> struct zero_skipping : V {
+  static constexpr bool skips_zero_taps = true;
+};
+
+template <class V> constexpr bool skips_zero_taps() {
+  if constexpr (requires { V::skips_zero_taps; })
+    return V::skips_zero_taps;
+  return false;
+}
+
+// Whether a kernel over V leaves out the product with this tap.
+template <class V> inline bool leaves_out(double tap) {
+  if constexpr (skips_zero_taps<V>())
+    return is_zero_tap(tap);
+  return false;
+}
+
+// The one-lane stand-in for the tails of a kernel over V: it leaves out the
+// same products.
+template <class V>
+using lane_of = std::conditional_t<skips_zero_taps<V>(), zero_skipping<scalar_lane>, scalar_lane>;
 
 // Stores lanes skip ... width - 1 of v (skip may be 0 ... width).
 template <class V> inline void store_lanes_from(double *p, typename V::reg v, int skip) {

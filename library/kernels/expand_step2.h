@@ -179,6 +179,12 @@ void expand_rows_step2(const expand_block &b, int y, int u_lo, int u_hi, double 
     expand_phase_rest<V>(b, row, 0, lo, hi, u_lo, u_hi, out_row_ptr);
     expand_phase_rest<V>(b, row, 1, lo, hi, u_lo, u_hi, out_row_ptr);
   }
+  // The fringe loops above call an out-of-line helper after the vector
+  // code; GCC then returns from here with the upper halves of the vector
+  // registers still in use (it clears them before the calls to the vector
+  // groups, not on this path), which makes every later SSE instruction of
+  // the caller pay for a state transition.  Cleared explicitly.
+  leave_clean<V>();
 }
 
 } // namespace

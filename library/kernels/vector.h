@@ -25,6 +25,7 @@
 //   interleave(e, o, lo, hi)       the inverse
 //   store_from(p, v, skip)         stores lanes skip ... width - 1 only
 //                                  (0 < skip < width)
+//   clear_upper()                  (AVX levels only) vzeroupper
 //
 // Zero taps (interior.h): a kernel is tested for them once per block;
 // without any, the kernels run as written; with some, they run over
@@ -85,6 +86,14 @@ template <class V> inline bool leaves_out(double tap) {
 // same products.
 template <class V>
 using lane_of = std::conditional_t<skips_zero_taps<V>(), zero_skipping<scalar_lane>, scalar_lane>;
+
+// Clears the upper halves of the ymm/zmm registers where V has them.  The
+// compiler does so itself before every return of a function that used them,
+// except where its analysis loses track (see expand_rows_step2); there the
+// kernel says so explicitly.
+template <class V> inline void leave_clean() {
+  if constexpr (requires { V::clear_upper(); }) V::clear_upper();
+}
 
 // Stores lanes skip ... width - 1 of v (skip may be 0 ... width).
 template <class V> inline void store_lanes_from(double *p, typename V::reg v, int skip) {

@@ -7,7 +7,10 @@
 // The walk follows each function's control flow: fall-through, direct jumps
 // inside the function, and for an indirect jump every instruction of the
 // function (a jump table may lead anywhere).  A call leaves the state as it
-// was.  Every function is entered with clean upper state, which the calling
+// was.  The compiler's cold part of a function ("[clone .cold]") is a part
+// of it: in a linked file its code joins the function's; in an object file,
+// where a jump to it is a relocation against .text.unlikely, the path is
+// not followed (the linked modules cover those paths).  Every function is entered with clean upper state, which the calling
 // convention of the compilers we build with keeps.
 #pragma once
 
@@ -21,8 +24,9 @@ namespace upper_state {
 
 struct instruction {
   std::uint64_t address;
-  std::string text;            // mnemonic and operands
+  std::string text;             // mnemonic and operands
   bool external_target = false; // a relocation names the jump's target
+  bool to_cold_part = false;    // that target is the function's cold part
 };
 
 struct function {
@@ -83,16 +87,36 @@ inline std::vector<function> parse_disassembly(std::FILE *in) {
     if (colon == std::string::npos) continue;
     if (std::sscanf(s.c_str(), " %llx", &address) != 1) continue;
     std::string rest = s.substr(colon + 2);
-    bool relocated = false;
+    bool relocated = false, cold = false;
     const std::size_t reloc = rest.find(": R_");
     if (reloc != std::string::npos) {
       relocated = true;
+      const std::string target = rest.substr(rest.find('\t', reloc) + 1);
+      cold = starts_with(target, ".text.unlikely") || target.find(".cold") != std::string::npos;
       rest = rest.substr(0, rest.rfind('\t', reloc));
     }
     if (rest.empty() || rest == "(bad)") continue;
-    functions.back().code.push_back({address, rest, relocated});
+    functions.back().code.push_back({address, rest, relocated, cold});
   }
-  return functions;
+  // Cold parts join their functions.
+  std::vector<function> joined;
+  std::map<std::string, std::size_t> by_name;
+  for (function &f : functions) {
+    std::string parent;
+    for (const char *suffix : {" [clone .cold]", ".cold"}) {
+      const std::size_t n = std::char_traits<char>::length(suffix);
+      if (f.name.size() > n && f.name.compare(f.name.size() - n, n, suffix) == 0)
+        parent = f.name.substr(0, f.name.size() - n);
+    }
+    const auto it = parent.empty() ? by_name.end() : by_name.find(parent);
+    if (it != by_name.end()) {
+      for (const instruction &i : f.code) joined[it->second].code.push_back(i);
+      continue;
+    }
+    by_name[f.name] = joined.size();
+    joined.push_back(std::move(f));
+  }
+  return joined;
 }
 
 // Whether the instruction names ymm0-15 or zmm0-15, whose upper halves
@@ -153,6 +177,10 @@ inline std::vector<finding> dirty_exits(const function &f) {
         // A jump table (or a tail call through a pointer): anywhere.
         for (std::size_t t = 0; t < n; ++t) work.push_back({t, dirty});
         leave();
+        continue;
+      }
+      if (i.to_cold_part) {
+        if (conditional) work.push_back({k + 1, dirty});
         continue;
       }
       unsigned long long to = 0;

@@ -106,6 +106,14 @@ TEST(StaticScanRules, FindsDirtyExitsOnEveryKindOfPath) {
   };
   for (const example &e : examples)
     EXPECT_EQ(upper_state::dirty_exits(parsed(e.code)).size(), e.dirty_exits) << e.what;
+
+  // A cold part is followed as part of its function: the dirty return is
+  // found there, and the part is not checked again on its own.
+  const upper_state::function with_cold =
+      parsed("    1000:\tvmovapd %ymm1,%ymm0\n    1004:\tjne    2000 <f.cold>\n"
+             "    1006:\tvzeroupper\n    1009:\tret\n"
+             "0000000000002000 <f.cold>:\n    2000:\tret\n");
+  EXPECT_EQ(upper_state::dirty_exits(with_cold).size(), 1u) << "a dirty return in the cold part";
 }
 
 // ------------------------------------------------------------ at run time

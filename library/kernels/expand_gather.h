@@ -121,9 +121,10 @@ inline int lanes_before(int u, int p, int dx) {
 // The samples of phase p in the columns [u_lo, u_hi) outside the lanes
 // [done_lo, done_hi) that the vector code did: the block's left and right
 // fringes, where some grid points of a full window are missing, and the
-// leftovers.
+// leftovers.  (Inlined into every caller, as the compiler did with it
+// before it had a vector type: out of line it costs a call per row.)
 template <class V>
-inline void expand_phase_rest(const expand_block &b, const out_row &row, int p, int done_lo,
+[[gnu::always_inline]] inline void expand_phase_rest(const expand_block &b, const out_row &row, int p, int done_lo,
                               int done_hi, int u_lo, int u_hi, double *out_row_ptr) {
   const int m_lo = lanes_before(u_lo, p, b.dx), m_hi = lanes_before(u_hi, p, b.dx);
   auto sample = [&](int m) { expand_sample<V>(b, row, p, m, out_row_ptr + p + (index_t)m * b.dx); };

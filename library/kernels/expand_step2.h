@@ -21,6 +21,7 @@ template <int R> struct step2_tap {
   // grid row j reaches the row, the tap exists (2t + 1 < kern_nx for the
   // odd one) and is not a zero tap the kernel leaves out.
   unsigned even_rows, odd_rows;
+  bool odd; // the odd columns have this contribution (2t + 1 < kern_nx)
 };
 
 // Out rows per pass and pairs of vectors per row and group, by level.
@@ -66,7 +67,7 @@ inline bool step2_taps_of_rows(const expand_block &b, int y, int j_lo, int j_hi,
     }
     step2_tap<R> &e = list.tap[list.count];
     e.offset = (index_t)j * b.in_stride - t;
-    const bool odd = 2 * t + 1 < b.kern_nx;
+    const bool odd = e.odd = 2 * t + 1 < b.kern_nx;
     e.even_rows = e.odd_rows = 0;
     for (int rr = 0; rr < R; ++rr) {
       const index_t r = (index_t)y + rr - (index_t)j * b.dy;
@@ -117,12 +118,22 @@ inline void expand_group_step2(const expand_block &b, const step2_taps<R> &list,
     for (int v = 0; v < B; ++v) in[v] = V::load(in0 + e.offset + v * V::width);
 #pragma GCC unroll 16
     for (int rr = 0; rr < R; ++rr) {
-      if (e.even_rows >> rr & 1u) {
+      // Without zero taps both masks are those of the rows reached (the odd
+      // one when the odd tap exists), tested as such.
+      const bool adds_even = (e.even_rows >> rr & 1u) != 0;
+      if constexpr (!skips_zero_taps<V>()) {
+        if (!adds_even) continue;
+      }
+      if (adds_even) {
         const typename V::reg ke = V::bcast(e.tap[rr][0]);
 #pragma GCC unroll 16
         for (int v = 0; v < B; ++v) even[rr][v] = V::add(even[rr][v], V::mul(in[v], ke));
       }
-      if (!(e.odd_rows >> rr & 1u)) continue;
+      if constexpr (skips_zero_taps<V>()) {
+        if (!(e.odd_rows >> rr & 1u)) continue;
+      } else if (!e.odd) {
+        continue;
+      }
       const typename V::reg ko = V::bcast(e.tap[rr][1]);
 #pragma GCC unroll 16
       for (int v = 0; v < B; ++v) odd[rr][v] = V::add(odd[rr][v], V::mul(in[v], ko));

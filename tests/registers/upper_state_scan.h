@@ -145,7 +145,8 @@ inline std::vector<finding> dirty_exits(const function &f) {
   std::vector<std::pair<std::size_t, bool>> work{{0, false}};
   std::vector<char> reported(n, 0);
   while (!work.empty()) {
-    const auto [k, dirty_in] = work.back();
+    const std::size_t k = work.back().first;
+    const bool dirty_in = work.back().second;
     work.pop_back();
     if (k >= n) continue;
     if (seen[k] && (dirty_at[k] || !dirty_in)) continue;

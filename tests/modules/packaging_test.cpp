@@ -28,8 +28,8 @@ struct module_file {
 const std::vector<std::string> needed_x86_64 = {"libmx.so", "libmex.so", "libmat.so",
                                                 "libm.so.6", "libstdc++.so.6",
                                                 "libpthread.so.0", "libc.so.6"};
-const names platform_calls = {"mxIsDouble", "mxIsSparse",           "mxGetClassName",
-                              "mxGetPr",    "mxGetM",               "mxGetN",
+const names platform_calls = {"mxIsDouble", "mxIsSparse", "mxGetNumberOfDimensions",
+                              "mxGetClassName", "mxGetPr", "mxGetM", "mxGetN",
                               "mxCreateDoubleMatrix", "mexErrMsgTxt"};
 
 // convReduce and convExpand: their argument checks, and the whole library.

@@ -109,12 +109,12 @@ const rejected_case rejected[] = {
      [](arguments &a) {
        a.matrix(3, 3).matrix(3, 3).text("Into").matrix(3, 3).text("OutputSize").pair(3, 4);
      },
-     "'Into' is 3x3 but 'OutputSize' is 3x4"},
+     "'Into' is 3x3 but the result is 3x4"},
     {"sparse into",
      [](arguments &a) { a.matrix(3, 3).matrix(3, 3).text("Into").sparse(3, 3, 1); },
      "'Into' must be a full matrix, not sparse"},
     {"char small", [](arguments &a) { a.array(MEXHOST_CHAR, 30, 30).matrix(3, 3); },
-     "SMALL must be a double matrix (got char)"},
+     "SMALL must be numeric or logical (got char)"},
     {"kernel larger than the output",
      [](arguments &a) { a.matrix(2, 2).matrix(3, 3); },
      "KERNEL (3x3) must not be larger than the output (2x2) unless 'Boundary' is 'circular'"},

@@ -98,13 +98,20 @@ const rejected_case rejected[] = {
     {"no kernel", [](arguments &a) { a.matrix(5, 6); },
      "needs IMAGE and KERNEL (convReduce() prints the usage)"},
     {"char image", [](arguments &a) { a.array(MEXHOST_CHAR, 40, 40).matrix(3, 3); },
-     "IMAGE must be a double matrix (got char)"},
+     "IMAGE must be numeric or logical (got char)"},
     {"sparse image", [](arguments &a) { a.sparse(40, 40, 2).matrix(3, 3); },
      "IMAGE must be a full matrix, not sparse"},
     {"complex kernel", [](arguments &a) { a.matrix(5, 6).array(MEXHOST_DOUBLE, 3, 3, true); },
-     "KERNEL must be real, not complex"},
-    {"logical kernel", [](arguments &a) { a.matrix(5, 6).array(MEXHOST_LOGICAL, 3, 3); },
-     "KERNEL must be a double matrix (got logical)"},
+     "KERNEL must be real, not complex (filter with its real and imaginary parts in two calls and "
+     "combine the results)"},
+    {"cell kernel", [](arguments &a) { a.matrix(5, 6).array(MEXHOST_CELL, 3, 3); },
+     "KERNEL must be numeric or logical (got cell)"},
+    {"3-d kernel",
+     [](arguments &a) {
+       const mwSize dims[3] = {3, 3, 2};
+       a.matrix(5, 6).nd_array(MEXHOST_DOUBLE, 3, dims);
+     },
+     "KERNEL must be a matrix, not an array of 3 dimensions"},
     {"int8 step",
      [](arguments &a) {
        image_and_kernel(a);
@@ -128,7 +135,8 @@ const rejected_case rejected[] = {
        image_and_kernel(a);
        a.text("Boundary").scalar(2);
      },
-     "the value of 'Boundary' must be a character row vector"},
+     "a number as 'Boundary' must be 0 (zero padding; got 2); other padding values are not "
+     "supported"},
     {"kernel larger than the image", [](arguments &a) { a.matrix(5, 6).matrix(3, 7); },
      "KERNEL (3x7) must not be larger than IMAGE (5x6) unless 'Boundary' is 'circular'"},
     {"empty image, circular",
@@ -154,7 +162,7 @@ const rejected_case rejected[] = {
        image_and_kernel(a);
        a.text("Into").matrix(5, 6);
      },
-     "unknown option 'Into'; valid options are Boundary, Step, Start, Stop"},
+     "unknown option 'Into'; valid options are Boundary, Step, Start, Stop, Shape, Mode"},
 };
 
 class ConvReduceRejects : public ::testing::TestWithParam<rejected_case> {};

@@ -52,6 +52,10 @@ public:
   arguments &array(mexhost_class c, mwSize rows, mwSize cols, bool is_complex = false) {
     return add(mexhost_new_array(c, rows, cols, is_complex));
   }
+  // An array of any number of extents, zeros.
+  arguments &nd_array(mexhost_class c, mwSize ndims, const mwSize *dims, bool is_complex = false) {
+    return add(mexhost_new_nd_array(c, ndims, dims, is_complex));
+  }
   arguments &sparse(mwSize rows, mwSize cols, mwSize stored) {
     return add(mexhost_new_sparse(rows, cols, stored, false));
   }
@@ -71,25 +75,44 @@ private:
 struct outcome {
   bool raised = false;
   std::string message;
+  std::string identifier; // of an error raised with one
   bool result_stored = false; // plhs[0] no longer holds what the host put there
-  mwSize rows = 0, cols = 0;
-  std::vector<double> values;
+  mwSize rows = 0, cols = 0;   // cols: all extents past the first
+  std::vector<mwSize> dims;
+  mxClassID class_id = mxUNKNOWN_CLASS;
+  std::vector<double> values, imag_values; // of a single result: converted exactly
 };
+
+// The elements of a double or single part, as doubles.
+inline std::vector<double> part_values(const void *data, mxClassID c, std::size_t count) {
+  std::vector<double> v(count);
+  for (std::size_t i = 0; i < count; ++i)
+    v[i] = c == mxSINGLE_CLASS ? static_cast<const float *>(data)[i]
+                               : static_cast<const double *>(data)[i];
+  return v;
+}
 
 inline outcome call(const arguments &args, int nlhs = 1) {
   mxArray *untouched = mexhost_new_matrix(0, 0);
   mxArray *plhs[2] = {untouched, untouched};
-  char message[1024];
+  char message[1024], identifier[128];
   outcome o;
-  o.raised = mexhost_call_gateway(mexFunction, nlhs, plhs, args.count(),
-                                  const_cast<const mxArray **>(args.data()), message,
-                                  sizeof message) != 0;
-  if (o.raised) o.message = message;
+  o.raised = mexhost_call_gateway_with_id(mexFunction, nlhs, plhs, args.count(),
+                                          const_cast<const mxArray **>(args.data()), message,
+                                          sizeof message, identifier, sizeof identifier) != 0;
+  if (o.raised) {
+    o.message = message;
+    o.identifier = identifier;
+  }
   o.result_stored = plhs[0] != untouched;
   if (o.result_stored && plhs[0] != nullptr) {
-    o.rows = mxGetM(plhs[0]);
-    o.cols = mxGetN(plhs[0]);
-    o.values.assign(mxGetPr(plhs[0]), mxGetPr(plhs[0]) + o.rows * o.cols);
+    const mxArray *r = plhs[0];
+    o.rows = mxGetM(r);
+    o.cols = mxGetN(r);
+    o.dims.assign(mxGetDimensions(r), mxGetDimensions(r) + mxGetNumberOfDimensions(r));
+    o.class_id = mxGetClassID(r);
+    o.values = part_values(mxGetData(r), o.class_id, o.rows * o.cols);
+    if (mxIsComplex(r)) o.imag_values = part_values(mxGetImagData(r), o.class_id, o.rows * o.cols);
     mxDestroyArray(plhs[0]);
   }
   mxDestroyArray(untouched);

@@ -151,7 +151,7 @@ TEST(ConvExpandGateway, WithoutArgumentsPrintsItsUsage) {
   outcome o;
   const std::string printed = mexconv_test::captured_stdout([&] { o = call(none, 0); });
   EXPECT_FALSE(o.raised);
-  EXPECT_EQ(printed.rfind("R = convExpand(SMALL, KERNEL, Name, Value, ...)\n", 0), 0u);
+  EXPECT_EQ(printed.rfind("convExpand  Place the samples of an array on a grid and add a kernel around each\n", 0), 0u);
 }
 
 } // namespace

@@ -207,7 +207,7 @@ TEST(ConvReduceGateway, WithoutArgumentsPrintsItsUsage) {
   outcome o;
   const std::string printed = mexconv_test::captured_stdout([&] { o = call(none, 0); });
   EXPECT_FALSE(o.raised);
-  EXPECT_EQ(printed.rfind("R = convReduce(IMAGE, KERNEL, Name, Value, ...)\n", 0), 0u);
+  EXPECT_EQ(printed.rfind("convReduce  Correlate an image with a kernel and keep the samples of a grid\n", 0), 0u);
   EXPECT_NE(printed.find("'Boundary'"), std::string::npos);
 }
 

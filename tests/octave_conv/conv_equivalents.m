@@ -24,6 +24,7 @@ for kind = {"integer", "real"}
   for kernel_size = {[3 3], [4 2], [2 5]}
     I = test_data(9, 8, 1, kind{1});
     X = test_data(7, 8, 2, kind{1});
+    RGB = reshape(test_data(9, 24, 4, kind{1}), 9, 8, 3);
     K = test_data(kernel_size{1}(1), kernel_size{1}(2), 3, kind{1});
     %  what                          theirs                           ours
     rows_of_table = {
@@ -38,6 +39,7 @@ for kind = {"integer", "real"}
       "imfilter replicate",        @() imfilter(I, K, "replicate"), @() convReduce(I, K, "Boundary", "replicate", "Shape", "same")
       "imfilter circular",         @() imfilter(I, K, "circular"),  @() convReduce(I, K, "Boundary", "circular", "Shape", "same")
       "imfilter symmetric",        @() imfilter(I, K, "symmetric"), @() convReduce(I, odd_padded(K), "Boundary", "symmetric")
+      "imfilter, RGB pages",       @() imfilter(RGB, K, "replicate"), @() convReduce(RGB, K, "Boundary", "replicate", "Shape", "same")
       "impyramid reduce",          @() impyramid(I, "reduce"),      @() convReduce(I, k5' * k5, "Boundary", "replicate", "Step", 2)
       "impyramid expand",          @() impyramid(X, "expand"),      @() convExpand(X, 4 * (k5' * k5), "Boundary", 0, "Step", 2, "OutputSize", 2 * size(X) - 1)
     };

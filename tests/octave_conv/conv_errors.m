@@ -124,4 +124,20 @@ end
 if !isequal(convExpand(zeros(0, 2), K, "OutputSize", [6 4], "Start", [7 1], "Step", 2), zeros(6, 4))
   failures{end + 1} = "an empty grid does not leave the output as it is";
 end
+% 'ereflect' rescales an edge kernel to the norm of the kernel it came
+% from: taps that cancel at the edge leave no norm (NaN there), an all-zero
+% kernel none anywhere.
+R = convReduce(magic(5), [1 0 -1], "Boundary", "ereflect");
+if !all(all(isnan(R(:, [1 5])))) || any(any(isnan(R(:, 2:4))))
+  failures{end + 1} = "ereflect with [1 0 -1] is not NaN on the edge columns alone";
+end
+if !all(all(isnan(convReduce(magic(5), zeros(3), "Boundary", "ereflect"))))
+  failures{end + 1} = "ereflect with an all-zero kernel is not NaN everywhere";
+end
+% The boundary names of imfilter and padarray are the same treatments.
+for alias = {"symmetric", "reflect2"; "replicate", "repeat"; 0, "zero"; int8(0), "zero"}.'
+  if !same_bits(convReduce(I, K, "Boundary", alias{1}), convReduce(I, K, "Boundary", alias{2}))
+    failures{end + 1} = sprintf("'Boundary' %s is not %s", num2str(alias{1}), alias{2});
+  end
+end
 finish_checks(failures);

@@ -13,6 +13,7 @@
 // only mean an allocation failure, which is raised as well.
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include "conv_args.h"
 #include "conv_arrays.h"
@@ -131,8 +132,7 @@ int expand_part(const expand_plan &p, const mxArray *small, const convmex::array
   double *out = single ? out_buffer : convmex::result_page(result, part, page, out_size);
   if (p.o->into != nullptr) {
     const double *start = convmex::page_doubles(p.o->into, part, page, out_size, out);
-    if (start != out)
-      for (size_t i = 0; i < out_size; ++i) out[i] = start[i];
+    if (start != out) std::memcpy(out, start, out_size * sizeof *out);
   } else if (single) {
     for (size_t i = 0; i < out_size; ++i) out[i] = 0.0;
   }

@@ -96,8 +96,9 @@ void check_small(extents small, const axis_grid &gx, const axis_grid &gy) {
   const bool empty_grid = gx.count == 0 || gy.count == 0;
   if (empty_grid ? small.rows * static_cast<long long>(small.cols) != 0
                  : small.rows != gx.count || small.cols != gy.count)
-    convmex::fail("sizeMismatch", "SMALL is %dx%d but the grid (Start, Step, Stop) has %dx%d points",
-                  small.rows, small.cols, gx.count, gy.count);
+    convmex::fail("sizeMismatch",
+                  "SMALL is %dx%d but the grid (Start, Step, Stop) has %dx%d points", small.rows,
+                  small.cols, gx.count, gy.count);
 }
 
 // What one library call of a page needs besides its samples and output.
@@ -138,7 +139,8 @@ int expand_part(const expand_plan &p, const mxArray *small, const convmex::array
   }
   int status = 0;
   if (has_part && small_size > 0)
-    status = expand_page(p, convmex::page_doubles(small, part, page, small_size, small_buffer), out);
+    status =
+        expand_page(p, convmex::page_doubles(small, part, page, small_size, small_buffer), out);
   if (single && status == 0) convmex::store_single_page(result, part, page, out_size, out);
   return status;
 }

@@ -122,8 +122,9 @@ void read_boundary(const mxArray *value, options *o) {
   }
   char valid[160] = "";
   list_names(valid, sizeof valid, boundary_names, boundary_count, ~0u);
-  fail("badBoundary", "unknown 'Boundary' '%s'; valid boundaries are %s, symmetric, replicate and 0",
-       name, valid);
+  fail("badBoundary",
+       "unknown 'Boundary' '%s'; valid boundaries are %s, symmetric, replicate and 0", name,
+       valid);
 }
 
 void read_shape(const mxArray *value, options *o) {
@@ -277,8 +278,9 @@ long long page_count(const mxArray *a) {
   for (mwSize i = 2; i < dimensions; ++i) {
     if (dims[i] == 0) return 0;
     // An array with no elements may have huge extents: the count saturates.
-    pages = dims[i] > static_cast<mwSize>(LLONG_MAX / pages) ? LLONG_MAX
-                                                               : pages * static_cast<long long>(dims[i]);
+    pages = dims[i] > static_cast<mwSize>(LLONG_MAX / pages)
+                ? LLONG_MAX
+                : pages * static_cast<long long>(dims[i]);
   }
   return pages;
 }

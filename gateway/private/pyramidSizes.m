@@ -1,0 +1,39 @@
+function sizes = pyramidSizes(caller, imageSize, opts)
+% PYRAMIDSIZES  The [rows cols] of every level of a pyramid, checked
+%
+% sizes = pyramidSizes(CALLER, IMAGESIZE, OPTS) returns one row per level:
+% level 1 is IMAGESIZE (the image's first two extents), and each further
+% level has ceil(n / step) samples along an axis of n, the points of the
+% default grid of a reduce with that step.  Without OPTS.levels the levels
+% go on while the next one would still be at least as large as the kernel
+% on both axes and have more than one sample.  With OPTS.levels every level
+% but the last is reduced, so each of those must be at least as large as the
+% kernel; an error says which level is not, before anything is computed.
+kernelSize = size(opts.kernel);
+step = opts.step;
+if isempty(opts.levels) && all(step == 1)
+  pyramidError(caller, 'badLevels', ...
+       '''Step'' [1 1] does not make the levels smaller: give ''Levels'' with it');
+end
+
+sizes = imageSize;
+while true
+  current = sizes(end, :);
+  if ~isempty(opts.levels)
+    if size(sizes, 1) == opts.levels
+      break;
+    end
+    if any(current < kernelSize)
+      pyramidError(caller, 'badLevels', ...
+           ['''Levels'' %d does not fit: level %d is %dx%d, smaller than the %dx%d kernel, ' ...
+            'so at most %d levels can be made'], ...
+           opts.levels, size(sizes, 1), current, kernelSize, size(sizes, 1));
+    end
+  end
+  next = ceil(current ./ step);
+  if isempty(opts.levels) && (any(next < kernelSize) || prod(next) < 2)
+    break;
+  end
+  sizes(end + 1, :) = next;
+end
+end

@@ -1,4 +1,4 @@
-% laplacianPyramid  Laplacian pyramid of an image: the detail each level loses, and a low-pass residual
+% laplacianPyramid  Laplacian pyramid: the detail of each level and a low-pass residual
 %
 % L = laplacianPyramid(I)
 % L = laplacianPyramid(I, Name, Value, ...)
@@ -14,11 +14,17 @@
 % prod(STEP) is set there); and L{n} = G{n}, the low-pass residual.  L{k}
 % has the size and class of G{k}.
 %
-% laplacianCollapse(L, ...) with the same options gives I back:
-%   - to rounding, for every boundary, kernel and step: for a kernel whose
-%     taps are not negative and sum to at most 1 (the default) the result
-%     differs from I by at most 4 * n * eps(class) * max(abs(I(:)))
-%     (the error of the last bit of each level, carried down the levels);
+% laplacianCollapse(L, ...) with the same options gives I back, J:
+%   - to rounding, for every boundary, kernel and step:
+%       max(abs(J(:) - I(:))) <= n * eps(class) * M * gain^(n - 1)
+%     where M is the largest magnitude in any Gaussian level (max(abs(I(:)))
+%     for a kernel of non-negative taps summing to 1, except with 'extend',
+%     whose odd reflection overshoots) and gain >= 1 is the largest absolute
+%     row sum of the matrix of the expand above (1 for the default kernel
+%     and step away from the edges; the edges, steps that the kernel does
+%     not split evenly, and kernels with negative taps raise it);
+%   - within n * eps(class) * max(abs(I(:))) with the default kernel and
+%     step and every boundary but 'extend';
 %   - bit for bit when every level is exact in floating point: an image of
 %     whole numbers with a dyadic kernel (taps that are multiples of a power
 %     of two, such as the default) and any boundary but 'ereflect' (whose

@@ -17,14 +17,15 @@ opts.boundary = 'reflect1';
 opts.step = [2 2];
 
 if mod(numel(args), 2) ~= 0
-  pyramidError(caller, 'badOptions', 'options come in name-value pairs (got %d arguments after the image)', ...
-       numel(args));
+  pyramidError(caller, 'badOptions', ...
+               'options come in name-value pairs: the last option name has no value');
 end
 for n = 1:2:numel(args)
   name = args{n};
   value = args{n + 1};
   if ~ischar(name) || size(name, 1) ~= 1
-    pyramidError(caller, 'badOptions', 'argument %d must be an option name (a character row vector)', n + 1);
+    pyramidError(caller, 'badOptions', ...
+               'argument %d must be an option name (a character row vector)', n + 1);
   end
   switch lower(name)
     case 'levels'
@@ -37,7 +38,7 @@ for n = 1:2:numel(args)
       opts.step = readStep(caller, value);
     otherwise
       pyramidError(caller, 'badOptions', ...
-           'unknown option ''%s''; valid options are Levels, Kernel, Boundary, Step', name);
+                   'unknown option ''%s''; valid options are Levels, Kernel, Boundary, Step', name);
   end
 end
 end
@@ -52,15 +53,15 @@ function levels = readLevels(caller, value)
 if ~isnumeric(value) || ~isreal(value) || ~isscalar(value) || ~isfinite(value) ...
    || value < 1 || value ~= round(value)
   pyramidError(caller, 'badLevels', '''Levels'' must be a whole number of at least 1 (got %s)', ...
-       describe(value));
+               describe(value));
 end
 levels = double(value);
 end
 
 function K = readKernel(caller, value)
 if ~(isnumeric(value) || islogical(value)) || isempty(value) || ndims(value) > 2 || issparse(value)
-  pyramidError(caller, 'badKernel', '''Kernel'' must be a non-empty numeric vector or matrix (got %s)', ...
-       describe(value));
+  pyramidError(caller, 'badKernel', ...
+               '''Kernel'' must be a non-empty numeric vector or matrix (got %s)', describe(value));
 end
 if ~isreal(value)
   pyramidError(caller, 'badKernel', '''Kernel'' must be real, not complex');
@@ -92,8 +93,8 @@ function step = readStep(caller, value)
 if ~isnumeric(value) || ~isreal(value) || ~any(numel(value) == [1 2]) || ~all(isfinite(value(:))) ...
    || any(value(:) < 1) || any(value(:) ~= round(value(:)))
   pyramidError(caller, 'badStep', ...
-       '''Step'' must be [rowStep colStep] or one scalar for both, whole numbers of at least 1 (got %s)', ...
-       describe(value));
+               ['''Step'' must be [rowStep colStep] or one scalar for both, whole numbers ' ...
+                'of at least 1 (got %s)'], describe(value));
 end
 step = double(value(:).');
 if isscalar(step)

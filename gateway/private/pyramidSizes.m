@@ -6,14 +6,16 @@ function sizes = pyramidSizes(caller, imageSize, opts)
 % level has ceil(n / step) samples along an axis of n, the points of the
 % default grid of a reduce with that step.  Without OPTS.levels the levels
 % go on while the next one would still be at least as large as the kernel
-% on both axes and have more than one sample.  With OPTS.levels every level
-% but the last is reduced, so each of those must be at least as large as the
-% kernel; an error says which level is not, before anything is computed.
+% on both axes, have more than one sample and be smaller than the last (an
+% axis with step 1 keeps its extent, so the other axis decides).  With
+% OPTS.levels every level but the last is reduced, so each of those must be
+% at least as large as the kernel; an error says which level is not, before
+% anything is computed.
 kernelSize = size(opts.kernel);
 step = opts.step;
 if isempty(opts.levels) && all(step == 1)
   pyramidError(caller, 'badLevels', ...
-       '''Step'' [1 1] does not make the levels smaller: give ''Levels'' with it');
+               '''Step'' [1 1] does not make the levels smaller: give ''Levels'' with it');
 end
 
 sizes = imageSize;
@@ -25,13 +27,13 @@ while true
     end
     if any(current < kernelSize)
       pyramidError(caller, 'badLevels', ...
-           ['''Levels'' %d does not fit: level %d is %dx%d, smaller than the %dx%d kernel, ' ...
-            'so at most %d levels can be made'], ...
-           opts.levels, size(sizes, 1), current, kernelSize, size(sizes, 1));
+                   ['''Levels'' %d does not fit: level %d is %dx%d, smaller than the %dx%d ' ...
+                    'kernel, so at most %d levels can be made'], ...
+                   opts.levels, size(sizes, 1), current, kernelSize, size(sizes, 1));
     end
   end
   next = ceil(current ./ step);
-  if isempty(opts.levels) && (any(next < kernelSize) || prod(next) < 2)
+  if isempty(opts.levels) && (any(next < kernelSize) || prod(next) < 2 || isequal(next, current))
     break;
   end
   sizes(end + 1, :) = next;

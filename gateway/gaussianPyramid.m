@@ -26,8 +26,11 @@
 %               [1 4 6 4 1] / 16 on both axes.
 %   'Boundary'  how each level continues past its edges, any treatment of
 %               convReduce; default 'reflect1' (c b | a b c d | c b).
-%               'repeat' with the default kernel gives exactly the levels
-%               of impyramid(G{k}, 'reduce').
+%               'repeat' with the default kernel gives the levels of
+%               impyramid(G{k}, 'reduce'): bit for bit while they are exact
+%               in floating point (8-bit images: the first five reductions),
+%               to within 4 * eps * max(abs(G{k}(:))) otherwise, since
+%               impyramid adds two 5-tap sums and convReduce one of 25.
 %   'Step'      [rowStep colStep], or one scalar for both; default 2.
 %               With step 1 on both axes 'Levels' must be given.
 %

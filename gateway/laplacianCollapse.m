@@ -65,7 +65,8 @@ for k = 1:numel(L)
   end
   sizes(k, :) = extents(1:2);
 end
-expected = pyramidSizes(caller, sizes(1, :), setfield(opts, 'levels', numel(L)));
+expected = pyramidSizes(caller, sizes(1, :), setfield(opts, 'levels', numel(L)), ...
+                        sprintf('L of %d levels', numel(L)));
 for k = 2:numel(L)
   if ~isequal(sizes(k, :), expected(k, :))
     pyramidError(caller, 'badPyramid', ...

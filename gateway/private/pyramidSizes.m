@@ -1,4 +1,4 @@
-function sizes = pyramidSizes(caller, imageSize, opts)
+function sizes = pyramidSizes(caller, imageSize, opts, levelsText)
 % PYRAMIDSIZES  The [rows cols] of every level of a pyramid, checked
 %
 % sizes = pyramidSizes(CALLER, IMAGESIZE, OPTS) returns one row per level:
@@ -10,7 +10,11 @@ function sizes = pyramidSizes(caller, imageSize, opts)
 % axis with step 1 keeps its extent, so the other axis decides).  With
 % OPTS.levels every level but the last is reduced, so each of those must be
 % at least as large as the kernel; an error says which level is not, before
-% anything is computed.
+% anything is computed.  LEVELSTEXT, if given, names the number of levels in
+% that error (default: 'Levels' and its value).
+if nargin < 4 && ~isempty(opts.levels)
+  levelsText = sprintf('''Levels'' %d', opts.levels);
+end
 kernelSize = size(opts.kernel);
 step = opts.step;
 if isempty(opts.levels) && all(step == 1)
@@ -27,9 +31,9 @@ while true
     end
     if any(current < kernelSize)
       pyramidError(caller, 'badLevels', ...
-                   ['''Levels'' %d does not fit: level %d is %dx%d, smaller than the %dx%d ' ...
-                    'kernel, so at most %d levels can be made'], ...
-                   opts.levels, size(sizes, 1), current, kernelSize, size(sizes, 1));
+                   '%s is too many: level %d is %dx%d, smaller than the %dx%d kernel (%d %s)', ...
+                   levelsText, size(sizes, 1), current, kernelSize, size(sizes, 1), ...
+                   plural(size(sizes, 1), 'level fits', 'levels fit'));
     end
   end
   next = ceil(current ./ step);
@@ -37,5 +41,13 @@ while true
     break;
   end
   sizes(end + 1, :) = next;
+end
+end
+
+function text = plural(count, one, many)
+if count == 1
+  text = one;
+else
+  text = many;
 end
 end

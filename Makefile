@@ -73,13 +73,16 @@ bench:
 	OPENBLAS_NUM_THREADS=1 $(BENCH_OUT)/bin/convolve_bench --benchmark_repetitions=5
 
 # docs/treatments.png: the treatment data, checked against the library, drawn
-# with gnuplot.
+# with gnuplot.  docs/pyramid.png: a zone plate and its pyramids, made in
+# Octave by the pyramid functions (docs/pyramid_picture.m).
 docs:
 	tools/setup-deps build docs
 	cmake -S . -B $(OUT) -G Ninja $(CMAKE_FLAGS)
 	cmake --build $(OUT) -j $(JOBS) --target treatments
 	$(OUT)/bin/treatments --data $(OUT)/docs
 	gnuplot -e "data='$(OUT)/docs'; output='docs/treatments.png'" docs/treatments.gp
+	cmake --build $(OUT) -j $(JOBS)
+	tools/octave --out $(OUT) --path docs --eval "imwrite(pyramid_picture(), 'docs/pyramid.png')"
 
 clean:
 	rm -rf $(OUT)

@@ -7,6 +7,9 @@
 %   every boundary but 'extend';
 % - bit for bit on 8-bit integer images with dyadic kernels and every
 %   boundary but 'ereflect'.
+% The round trip holds for any expand that both functions share; what shows
+% that the detail is the one of the help is a ramp: kernels that interpolate
+% straight lines at their step leave no detail of it away from the edges.
 boundaries = {'dont-compute', 'zero', 'repeat', 'reflect1', 'reflect2', 'qreflect2', ...
               'extend', 'ereflect', 'circular'};
 failures = {};
@@ -71,6 +74,22 @@ for b = find(~strcmp(boundaries, 'ereflect'))
                                       boundaries{b}, k, mat2str(steps{s}), i);
         end
       end
+    end
+  end
+end
+% The detail of a ramp, away from the edges: exactly 0 with dyadic kernels,
+% 0 to rounding with ninths.  Each kernel's taps, split by the step, sum to
+% 1 / step in every phase and are symmetric.
+ramp = (1:60)' + 3 * (1:45);
+interpolating = {[1 4 6 4 1] / 16, 2, 0; [1 2 1] / 4, 2, 0; [1 2 3 2 1] / 9, 3, 64 * eps * 195};
+for b = 1:numel(boundaries)
+  for k = 1:size(interpolating, 1)
+    [kernel, step, tolerance] = interpolating{k, :};
+    L = laplacianPyramid(ramp, 'Boundary', boundaries{b}, 'Kernel', kernel, 'Step', step, 'Levels', 2);
+    inside = L{1}(7:54, 7:39);
+    if max(abs(inside(:))) > tolerance
+      failures{end + 1} = sprintf('%s, kernel %d: the detail of a ramp is not 0 inside', ...
+                                  boundaries{b}, k);
     end
   end
 end

@@ -1,3 +1,4 @@
+function G = gaussianPyramid(I, varargin)
 % gaussianPyramid  Gaussian pyramid of an image: blur and subsample, level by level
 %
 % G = gaussianPyramid(I)
@@ -44,7 +45,6 @@
 %   cellfun(@(g) size(g, 1), G)'     % 100 50 25 13 7
 %
 % See also laplacianPyramid, laplacianCollapse, convReduce.
-function G = gaussianPyramid(I, varargin)
 if nargin < 1
   pyramidError('gaussianPyramid', 'badImage', ...
                'no image given (usage: G = gaussianPyramid(I, Name, Value, ...))');

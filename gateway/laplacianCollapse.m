@@ -1,3 +1,4 @@
+function I = laplacianCollapse(L, varargin)
 % laplacianCollapse  Image from its Laplacian pyramid: the inverse of laplacianPyramid
 %
 % I = laplacianCollapse(L)
@@ -20,11 +21,12 @@
 % and the kernel is not larger than any level but the last.
 %
 % Example:
+%   I = rand(100, 80);
 %   L = laplacianPyramid(I, 'Boundary', 'repeat');
-%   J = laplacianCollapse(L, 'Boundary', 'repeat');   % J is I to rounding
+%   J = laplacianCollapse(L, 'Boundary', 'repeat');
+%   max(abs(J(:) - I(:))) <= numel(L) * eps * max(abs(I(:)))   % true
 %
 % See also laplacianPyramid, gaussianPyramid, convExpand.
-function I = laplacianCollapse(L, varargin)
 if nargin < 1
   pyramidError('laplacianCollapse', 'badPyramid', ...
                'no pyramid given (usage: I = laplacianCollapse(L, Name, Value, ...))');

@@ -1,3 +1,4 @@
+function L = laplacianPyramid(I, varargin)
 % laplacianPyramid  Laplacian pyramid: the detail of each level and a low-pass residual
 %
 % L = laplacianPyramid(I)
@@ -41,7 +42,6 @@
 %   isequal(laplacianCollapse(L, 'Levels', 3), I)     % true, bit for bit
 %
 % See also laplacianCollapse, gaussianPyramid, convExpand.
-function L = laplacianPyramid(I, varargin)
 if nargin < 1
   pyramidError('laplacianPyramid', 'badImage', ...
                'no image given (usage: L = laplacianPyramid(I, Name, Value, ...))');

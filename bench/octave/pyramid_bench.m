@@ -16,13 +16,16 @@
 % Each round runs every contender once, in a fresh random order; the best of
 % the rounds counts (the machine's speed drifts).  Run it single-threaded
 % (make bench-pyramid sets OMP_NUM_THREADS=1 and OPENBLAS_NUM_THREADS=1).
-%   tools/octave bench/octave/pyramid_bench.m [ROUNDS]
+%   tools/octave --path bench/octave bench/octave/pyramid_bench.m [ROUNDS]
 rounds = 7;
-arguments = argv();
-if ~isempty(arguments)
-  rounds = str2double(arguments{1});
+if exist('OCTAVE_VERSION', 'builtin')
+  % Octave: the rounds from the command line, impyramid from the image package.
+  arguments = argv();
+  if ~isempty(arguments)
+    rounds = str2double(arguments{1});
+  end
+  pkg('load', 'image');
 end
-pkg('load', 'image');
 
 levels = 5;
 k = [1 4 6 4 1] / 16;

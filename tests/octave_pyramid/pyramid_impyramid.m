@@ -8,7 +8,7 @@
 try
   pkg('load', 'image');
 catch
-  fprintf(stderr, 'SKIPPED: the image package (impyramid) is not installed\n');
+  fprintf(2, 'SKIPPED: the image package (impyramid) is not installed\n');
   exit(77);
 end
 failures = {};

@@ -1,6 +1,7 @@
 % Every rejected call raises its error, with its identifier and the text
 % that names the option and what it got, before any level is computed; the
-% three functions check the options alike.
+% three functions check the options alike.  The treatments are convReduce's:
+% a bad 'Boundary' gets convReduce's own text, under the caller's name.
 failures = {};
 I = ones(20, 16);
 % {function, arguments, identifier (after mexconv:FUNCTION:), message (after 'FUNCTION: ')}
@@ -23,7 +24,7 @@ cases = {
   'gaussianPyramid', {I, 'Kernel', 'abc'}, 'badKernel', '''Kernel'' must be a non-empty numeric vector or matrix (got ''abc'')'
   'gaussianPyramid', {I, 'Kernel', [1 2i 1]}, 'badKernel', '''Kernel'' must be real, not complex'
   'gaussianPyramid', {I, 'Kernel', [1 NaN 1]}, 'badKernel', '''Kernel'' must be finite (it holds Inf or NaN)'
-  'gaussianPyramid', {I, 'Boundary', 'bogus'}, 'badBoundary', 'unknown ''Boundary'' ''bogus''; valid boundaries are dont-compute, zero, repeat, reflect1, reflect2, qreflect2, extend, ereflect, circular'
+  'gaussianPyramid', {I, 'Boundary', 'bogus'}, 'badBoundary', convreduce_message('bogus')
   'gaussianPyramid', {I, 'Step', 0}, 'badStep', '''Step'' must be [rowStep colStep] or one scalar for both, whole numbers of at least 1 (got 0)'
   'gaussianPyramid', {I, 'Step', [2 2 2]}, 'badStep', '''Step'' must be [rowStep colStep] or one scalar for both, whole numbers of at least 1 (got [2 2 2])'
   'gaussianPyramid', {I, 'Step', 1.5}, 'badStep', '''Step'' must be [rowStep colStep] or one scalar for both, whole numbers of at least 1 (got 1.5)'
@@ -41,7 +42,8 @@ cases = {
   'laplacianCollapse', {{I, ones(10, 8)}, 'Step', 3}, 'badPyramid', 'level 2 of L is 10x8, but with ''Step'' [3 3] a level 20x16 has one 7x6 below it'
   'laplacianCollapse', {{I, ones(10, 8)}, 'Levels', 3}, 'badLevels', '''Levels'' is 3 but L has 2 levels'
   'laplacianCollapse', {{ones(4), ones(2)}}, 'badLevels', 'L of 2 levels is too many: level 1 is 4x4, smaller than the 5x5 kernel (1 level fits)'
-  'laplacianCollapse', {{I, ones(10, 8)}, 'Boundary', 7}, 'badBoundary', 'the value of ''Boundary'' must be a character row vector'
+  'laplacianCollapse', {{I, ones(10, 8)}, 'Boundary', 7}, 'badBoundary', convreduce_message(7)
+  'laplacianPyramid', {I, 'Boundary', {}}, 'badBoundary', convreduce_message({})
   };
 for c = 1:size(cases, 1)
   [name, args, id, message] = cases{c, :};

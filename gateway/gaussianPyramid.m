@@ -19,9 +19,10 @@ function G = gaussianPyramid(I, varargin)
 % Options (names are case-insensitive):
 %   'Levels'    the number of levels, G{1} included.  Default: as many as
 %               fit, that is, levels are made while the next one would
-%               still be at least as large as the kernel on both axes and
-%               have more than one sample.  Every level that is reduced
-%               must be at least as large as the kernel.
+%               still be at least as large as the kernel on both axes,
+%               have more than one sample and be smaller than the last (an
+%               axis with step 1 keeps its extent).  Every level that is
+%               reduced must be at least as large as the kernel.
 %   'Kernel'    the low-pass kernel, a matrix, or a vector v for the
 %               separable kernel v(:) * v(:).'; default the 5-tap binomial
 %               [1 4 6 4 1] / 16 on both axes.

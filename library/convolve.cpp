@@ -20,7 +20,8 @@
 #include "convolve.h"
 #include "call_limits.h"
 #include "convolve_walk.h"
-#include "interior.h"
+#include "grid.h"
+#include "interior_runner.h"
 
 #include <cstddef>
 
@@ -29,59 +30,7 @@ namespace {
 
 using index = std::ptrdiff_t;
 
-// The grid positions along one axis, and which band each one falls in.
-// Window origins grow with the position number, so the low band is a
-// prefix, the high band a suffix and the interior what lies between.
-struct axis_bands {
-  index first_origin; // window origin of position 0
-  index step;
-  index count;      // number of grid positions (0 for an empty grid)
-  index low_end;    // positions [0, low_end) lie in the low band
-  index high_begin; // [low_end, high_begin) interior, [high_begin, count) high
-  index high_limit; // where every high-band window is laid
-
-  index origin(index i) const { return first_origin + i * step; }
-  // A low-band window is laid at 0; its code is -1 when flush with the
-  // first sample, -(k+1) when it hangs k samples over.
-  int low_code(index i) const { return static_cast<int>(origin(i) - 1); }
-  // A high-band window is laid at the high limit; +1 when flush with the
-  // last sample, +(k+1) when it hangs k samples past it.
-  int high_code(index i) const {
-    return static_cast<int>(origin(i) - high_limit + 1);
-  }
-};
-
-// Number of grid positions first, first+step, ... below end.
-index grid_count(int first, int step, int end) {
-  const index n = (static_cast<index>(end) - first + step - 1) / step;
-  return n > 0 ? n : 0;
-}
-
-// How many of the first `count` window origins lie below `limit`.
-index origins_below(index first_origin, index step, index count,
-                    index limit) {
-  if (limit <= first_origin) return 0;
-  const index n = (limit - first_origin + step - 1) / step;
-  return n < count ? n : count;
-}
-
-// Bands along one axis.  A kernel of one tap has no edge positions inside
-// the image: its low limit is 0 and its high limit the image extent.
-axis_bands bands_of(int first, int step, int end, int kern_n, int image_n) {
-  axis_bands a;
-  a.first_origin = static_cast<index>(first) - kern_n / 2;
-  a.step = step;
-  a.count = grid_count(first, step, end);
-  const index low_limit = kern_n == 1 ? 0 : 1;
-  a.high_limit = kern_n == 1 ? image_n : static_cast<index>(image_n) - kern_n;
-  a.low_end = origins_below(a.first_origin, step, a.count, low_limit);
-  // A position below the low limit stays in the low band even when it is
-  // also at or past the high limit (a kernel as wide as the image).
-  const index below_high =
-      origins_below(a.first_origin, step, a.count, a.high_limit);
-  a.high_begin = below_high > a.low_end ? below_high : a.low_end;
-  return a;
-}
+using axis_bands = clamped_axis;
 
 // sum over taps r (outer), c (inner), from +0.0, of window(c, r) * taps(c, r);
 // the window index runs along a kernel row and skips row_gap at its end.
@@ -212,6 +161,7 @@ constexpr index middle_band_rows = 32;
 
 struct reduce_op : kernel_source {
   const axis_bands *xs, *ys;
+  interior_runner *run;
   const double *in;
   index in_nx;
   double *out;
@@ -261,17 +211,13 @@ struct reduce_op : kernel_source {
     }
     const double *interior_kernel = kernels + xs.low_end * kern_size;
     const double *right_kernels = interior_kernel + kern_size;
-    // Several bands share one choice of kernels (asking the CPU costs
-    // microseconds); a single band asks as any block does.
     const bool has_interior = xs.high_begin > xs.low_end;
-    const block_kernels *vectors =
-        has_interior && ys.high_begin - ys.low_end > middle_band_rows ? &best_kernels() : nullptr;
     for (index j0 = ys.low_end; j0 < ys.high_begin; j0 += middle_band_rows) {
       const index nj = ys.high_begin - j0 < middle_band_rows ? ys.high_begin - j0
                                                               : middle_band_rows;
       if (has_interior)
         run_block(xs.low_end, xs.high_begin - xs.low_end, j0, nj, ys.origin(j0),
-                  interior_kernel, vectors);
+                  interior_kernel);
       for (index i = 0; i < xs.low_end; ++i) column_with(i, j0, nj, 0, kernels + i * kern_size);
       for (index i = xs.high_begin; i < xs.count; ++i)
         column_with(i, j0, nj, xs.high_limit, right_kernels + (i - xs.high_begin) * kern_size);
@@ -285,9 +231,9 @@ struct reduce_op : kernel_source {
   }
 
   // Grid points i0.. x j0.., windows from x origin(i0) and y origin_y on,
-  // with the given kernels, or those reduce_block_run chooses.
+  // with the given taps.
   void run_block(index i0, index ni, index j0, index nj, index origin_y,
-                 const double *taps, const block_kernels *vectors = nullptr) const {
+                 const double *taps) const {
     reduce_block b;
     b.in = in;
     b.in_nx = static_cast<int>(in_nx);
@@ -302,13 +248,13 @@ struct reduce_op : kernel_source {
     b.count_y = static_cast<int>(nj);
     b.out = out + j0 * out_stride + i0;
     b.out_stride = static_cast<int>(out_stride);
-    b.stream_out = streams_output(static_cast<std::size_t>(xs->count * ys->count));
-    reduce_block_with(vectors, b);
+    run->reduce(b);
   }
 };
 
 struct expand_op : kernel_source {
   const axis_bands *xs, *ys;
+  interior_runner *run;
   const double *in;
   index in_stride; // grid_nx
   double *out;
@@ -352,7 +298,7 @@ struct expand_op : kernel_source {
     b.count_y = static_cast<int>(nj);
     b.out = out;
     b.out_nx = static_cast<int>(out_nx);
-    expand_block_run(b);
+    run->expand(b);
   }
 };
 
@@ -362,10 +308,11 @@ void reduce_with(edge_handler handler, const double *in, int in_nx,
                  int in_ny, const double *kern, double *kern_buf, int kern_nx,
                  int kern_ny, int x0, int dx, int x1, int y0, int dy, int y1,
                  double *out) {
-  const axis_bands xs = bands_of(x0, dx, x1, kern_nx, in_nx);
-  const axis_bands ys = bands_of(y0, dy, y1, kern_ny, in_ny);
+  const axis_bands xs = clamped_axis_of(x0, dx, x1, kern_nx, in_nx);
+  const axis_bands ys = clamped_axis_of(y0, dy, y1, kern_ny, in_ny);
   if (xs.count == 0 || ys.count == 0) return;
 
+  interior_runner run(static_cast<std::size_t>(xs.count * ys.count));
   reduce_op op;
   op.handler = handler;
   op.kern = kern;
@@ -375,6 +322,7 @@ void reduce_with(edge_handler handler, const double *in, int in_nx,
   op.direction = EDGE_REDUCE;
   op.xs = &xs;
   op.ys = &ys;
+  op.run = &run;
   op.in = in;
   op.in_nx = in_nx;
   op.out = out;
@@ -386,10 +334,11 @@ void expand_with(edge_handler handler, const double *in, const double *kern,
                  double *kern_buf, int kern_nx, int kern_ny, int x0, int dx,
                  int x1, int y0, int dy, int y1, double *out, int out_nx,
                  int out_ny) {
-  const axis_bands xs = bands_of(x0, dx, x1, kern_nx, out_nx);
-  const axis_bands ys = bands_of(y0, dy, y1, kern_ny, out_ny);
+  const axis_bands xs = clamped_axis_of(x0, dx, x1, kern_nx, out_nx);
+  const axis_bands ys = clamped_axis_of(y0, dy, y1, kern_ny, out_ny);
   if (xs.count == 0 || ys.count == 0) return;
 
+  interior_runner run;
   expand_op op;
   op.handler = handler;
   op.kern = kern;
@@ -399,6 +348,7 @@ void expand_with(edge_handler handler, const double *in, const double *kern,
   op.direction = EDGE_EXPAND;
   op.xs = &xs;
   op.ys = &ys;
+  op.run = &run;
   op.in = in;
   op.in_stride = xs.count;
   op.out = out;

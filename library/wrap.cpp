@@ -20,7 +20,8 @@
 
 #include "call_limits.h"
 #include "convolve.h"
-#include "interior.h"
+#include "grid.h"
+#include "interior_runner.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,45 +32,8 @@ namespace {
 
 using index_t = std::int64_t;
 
-// Number of grid positions origin0, origin0 + step, ... that lie below
-// bound.  step >= 1 whenever bound > origin0.
-index_t positions_below(index_t origin0, index_t step, index_t bound) {
-  if (bound <= origin0) return 0;
-  return (bound - origin0 + step - 1) / step;
-}
-
-// One axis of the grid, split into its bands: positions [0, low_end) are in
-// the low band, [low_end, interior_end) in the interior and
-// [interior_end, count) in the high band.
-struct axis_bands {
-  index_t origin0; // window origin of position 0
-  index_t step;
-  index_t count; // number of grid positions
-  index_t low_end;
-  index_t interior_end;
-  index_t period; // extent of the large array along this axis
-
-  index_t origin(index_t i) const { return origin0 + i * step; }
-};
-
-axis_bands split_axis(int first, int step, int end, int kern_n, int period) {
-  const index_t centre = kern_n / 2;
-  axis_bands a{};
-  a.origin0 = index_t{first} - centre;
-  a.step = step;
-  a.period = period;
-  // Origins of the grid lie below end_origin; windows that start below
-  // first_leaving stay inside the array.
-  const index_t end_origin = index_t{end} - centre;
-  const index_t first_leaving = index_t{period} - kern_n + 1;
-  const index_t interior_bound = end_origin < first_leaving ? end_origin : first_leaving;
-  a.count = positions_below(a.origin0, a.step, end_origin);
-  a.low_end = positions_below(a.origin0, a.step, 0);
-  if (a.low_end > a.count) a.low_end = a.count;
-  a.interior_end = positions_below(a.origin0, a.step, interior_bound);
-  if (a.interior_end < a.low_end) a.interior_end = a.low_end;
-  return a;
-}
+using mexconv::positions_below;
+using axis_bands = mexconv::periodic_axis;
 
 // Where the taps of one window fall along one axis: tap k lands on
 // (start + k) mod period when the window wraps, on start + k otherwise.
@@ -92,7 +56,7 @@ window_axis window_at(const axis_bands &a, index_t i) {
     if (lifted < 0) lifted = lifted % a.period + a.period;
     return {lifted, a.period, true};
   }
-  return {origin, a.period, i >= a.interior_end};
+  return {origin, a.period, i >= a.high_begin};
 }
 
 // Row tables: entry r is the address of row r of the large array.
@@ -179,11 +143,6 @@ void expand_window(double *const *rows, const double *kern, int kern_nx, int ker
 // 2048 samples wide, are still in L2 when its edge windows read them).
 constexpr index_t wrap_band_input_rows = 32;
 
-// Below this many multiply-adds an interior block goes to the plain loop.
-constexpr double small_block_taps = 4096;
-
-bool interior_on(const axis_bands &a, index_t i) { return i >= a.low_end && i < a.interior_end; }
-
 // Columns [lo, hi) of the large array; empty when lo >= hi.
 struct column_span {
   index_t lo, hi;
@@ -210,7 +169,7 @@ column_span columns_clear_of_edges(const axis_bands &ax, int kern_nx) {
     }
   };
   for (index_t i = 0; i < ax.low_end; ++i) add_window(i);
-  for (index_t i = ax.interior_end; i < ax.count; ++i) add_window(i);
+  for (index_t i = ax.high_begin; i < ax.count; ++i) add_window(i);
   return clear;
 }
 
@@ -228,23 +187,19 @@ extern "C" int internal_wrap_reduce(const double *in, int in_nx, int in_ny, cons
     std::free(rows);
     return 0;
   }
-  const axis_bands ax = split_axis(x0, dx, x1, kern_nx, in_nx);
-  const axis_bands ay = split_axis(y0, dy, y1, kern_ny, in_ny);
+  const axis_bands ax = mexconv::periodic_axis_of(x0, dx, x1, kern_nx, in_nx);
+  const axis_bands ay = mexconv::periodic_axis_of(y0, dy, y1, kern_ny, in_ny);
   const index_t grid_nx = ax.count;
 
   // Each output is one sum, so the order they are computed in changes
   // nothing.  The windows inside the array on both axes go to the interior
   // kernels, in bands of rows, each band followed by the edge windows of
   // its rows while those rows are still in the caches; then the edge rows.
-  const index_t interior_nx = ax.interior_end - ax.low_end;
-  const index_t interior_ny = ay.interior_end - ay.low_end;
+  const index_t interior_nx = ax.high_begin - ax.low_end;
+  const index_t interior_ny = ay.high_begin - ay.low_end;
   const bool has_interior = interior_nx > 0 && interior_ny > 0;
   const index_t band_rows = dy < wrap_band_input_rows ? wrap_band_input_rows / dy : 1;
-  // Several bands share one choice of kernels (asking the CPU costs
-  // microseconds); a single band asks as any block does.
-  const mexconv::block_kernels *vectors =
-      has_interior && interior_ny > band_rows ? &mexconv::best_kernels() : nullptr;
-  const bool stream_out = mexconv::streams_output(static_cast<std::size_t>(grid_nx * ay.count));
+  mexconv::interior_runner run(static_cast<std::size_t>(grid_nx * ay.count));
   auto interior_rows = [&](index_t j0, index_t nj) {
     mexconv::reduce_block block{};
     block.in = rows[0];
@@ -260,22 +215,21 @@ extern "C" int internal_wrap_reduce(const double *in, int in_nx, int in_ny, cons
     block.count_y = static_cast<int>(nj);
     block.out = out + j0 * grid_nx + ax.low_end;
     block.out_stride = static_cast<int>(grid_nx);
-    block.stream_out = stream_out;
-    mexconv::reduce_block_with(vectors, block);
+    run.reduce(block);
   };
 
   // The windows of row j that touch an edge band on either axis.
   auto edge_windows = [&](index_t j) {
     const window_axis wy = window_at(ay, j);
-    const bool row_interior = has_interior && interior_on(ay, j);
+    const bool row_interior = has_interior && ay.interior(j);
     double *out_row = out + j * grid_nx;
     // Four windows at a time, the rest one by one.
     window_axis wx[4];
     double *dst[4];
     int pending = 0;
     for (index_t i = 0; i < ax.count; ++i) {
-      if (row_interior && interior_on(ax, i)) {
-        i = ax.interior_end - 1; // done by the block
+      if (row_interior && ax.interior(i)) {
+        i = ax.high_begin - 1; // done by the block
         continue;
       }
       wx[pending] = window_at(ax, i);
@@ -290,13 +244,13 @@ extern "C" int internal_wrap_reduce(const double *in, int in_nx, int in_ny, cons
   };
 
   if (has_interior)
-    for (index_t j0 = ay.low_end; j0 < ay.interior_end; j0 += band_rows) {
-      const index_t nj = ay.interior_end - j0 < band_rows ? ay.interior_end - j0 : band_rows;
+    for (index_t j0 = ay.low_end; j0 < ay.high_begin; j0 += band_rows) {
+      const index_t nj = ay.high_begin - j0 < band_rows ? ay.high_begin - j0 : band_rows;
       interior_rows(j0, nj);
       for (index_t j = j0; j < j0 + nj; ++j) edge_windows(j);
     }
   for (index_t j = 0; j < ay.count; ++j)
-    if (!has_interior || !interior_on(ay, j)) edge_windows(j);
+    if (!has_interior || !ay.interior(j)) edge_windows(j);
 
   std::free(rows);
   return 0;
@@ -314,12 +268,12 @@ extern "C" int internal_wrap_expand(const double *in, const double *kern, int ke
     std::free(rows);
     return 0;
   }
-  const axis_bands ax = split_axis(x0, dx, x1, kern_nx, out_nx);
-  const axis_bands ay = split_axis(y0, dy, y1, kern_ny, out_ny);
+  const axis_bands ax = mexconv::periodic_axis_of(x0, dx, x1, kern_nx, out_nx);
+  const axis_bands ay = mexconv::periodic_axis_of(y0, dy, y1, kern_ny, out_ny);
   const index_t grid_nx = ax.count;
-  const index_t interior_nx = ax.interior_end - ax.low_end;
-  const index_t interior_ny = ay.interior_end - ay.low_end;
-  const mexconv::block_kernels &kernels = mexconv::best_kernels();
+  const index_t interior_nx = ax.high_begin - ax.low_end;
+  const index_t interior_ny = ay.high_begin - ay.low_end;
+  mexconv::interior_runner run;
 
   // The interior positions of the interior rows, clipped to the columns
   // [clip_lo, clip_hi) of out.  Only the positions whose windows reach
@@ -327,10 +281,10 @@ extern "C" int internal_wrap_expand(const double *in, const double *kern, int ke
   // strips at the edges of a row are a handful of samples, which the plain
   // loop does faster than the vector kernel can set itself up.
   auto interior_block = [&](index_t j0, index_t rows_count, index_t clip_lo, index_t clip_hi) {
-    index_t i_lo = positions_below(ax.origin0, ax.step, clip_lo - kern_nx + 1);
-    index_t i_hi = positions_below(ax.origin0, ax.step, clip_hi);
+    index_t i_lo = positions_below(ax.first_origin, ax.step, clip_lo - kern_nx + 1);
+    index_t i_hi = positions_below(ax.first_origin, ax.step, clip_hi);
     if (i_lo < ax.low_end) i_lo = ax.low_end;
-    if (i_hi > ax.interior_end) i_hi = ax.interior_end;
+    if (i_hi > ax.high_begin) i_hi = ax.high_begin;
     if (i_lo >= i_hi) return;
     mexconv::expand_block block{};
     block.in = in + j0 * grid_nx + i_lo;
@@ -349,11 +303,7 @@ extern "C" int internal_wrap_expand(const double *in, const double *kern, int ke
     block.rows_first = true;
     block.clip_lo = static_cast<int>(clip_lo);
     block.clip_hi = static_cast<int>(clip_hi);
-    const index_t columns = clip_hi - clip_lo < kern_nx ? clip_hi - clip_lo : kern_nx;
-    if (static_cast<double>(block.count_x) * rows_count * columns * kern_ny < small_block_taps)
-      mexconv::expand_block_scalar(block);
-    else
-      kernels.expand(block);
+    run.expand(block);
   };
 
   // Windows overlap, so the order of the additions is part of the result:
@@ -383,9 +333,9 @@ extern "C" int internal_wrap_expand(const double *in, const double *kern, int ke
   index_t block_end = ay.low_end; // interior rows whose clean columns are done
   for (index_t j = 0; j < ay.count; ++j) {
     const window_axis wy = window_at(ay, j);
-    const bool row_interior = interior_on(ay, j);
+    const bool row_interior = ay.interior(j);
     if (j == block_end && row_interior && clean.lo < clean.hi) {
-      const index_t left = ay.interior_end - j;
+      const index_t left = ay.high_begin - j;
       const index_t count = left < chunk_rows ? left : chunk_rows;
       interior_block(j, count, clean.lo, clean.hi);
       block_end = j + count;
@@ -401,7 +351,7 @@ extern "C" int internal_wrap_expand(const double *in, const double *kern, int ke
         } else {
           interior_block(j, 1, 0, out_nx);
         }
-        i = ax.interior_end - 1;
+        i = ax.high_begin - 1;
         continue;
       }
       expand_window(rows, kern, kern_nx, kern_ny, in_row[i], window_at(ax, i), wy);

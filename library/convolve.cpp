@@ -22,6 +22,7 @@
 #include "convolve_walk.h"
 #include "grid.h"
 #include "interior_runner.h"
+#include "window_loops.h"
 
 #include <cstddef>
 
@@ -32,48 +33,21 @@ using index = std::ptrdiff_t;
 
 using axis_bands = clamped_axis;
 
-// sum over taps r (outer), c (inner), from +0.0, of window(c, r) * taps(c, r);
-// the window index runs along a kernel row and skips row_gap at its end.
-double window_dot(const double *window, index row_gap, const double *taps,
-                  int kern_nx, int kern_ny) {
-  double sum = 0.0;
-  for (int r = 0; r < kern_ny; ++r, window += row_gap)
-    for (int c = 0; c < kern_nx; ++c) sum = sum + *window++ * *taps++;
-  return sum;
-}
+// The columns of the grid in the order of their handler calls, written
+// once for every pass: each low-band position (its own code), then all the
+// interior positions (code 0, asked for even when there is none), then each
+// high-band position.  visit(x_edge, s) is called once per column span s.
+struct column_span {
+  index first, count; // positions first ... first + count - 1
+  index ax;           // where an edge window is laid (edge spans only)
+  bool interior;
+};
 
-// window_dot for `count` windows of one column, `window_step` apart, into
-// out[0], out[out_step], ...: four at a time, so that four independent sums
-// are in flight instead of one chain of dependent adds; each sum keeps its
-// own order.
-void column_dots(const double *window, index window_step, index row_gap, const double *taps,
-                 int kern_nx, int kern_ny, index count, double *out, index out_step) {
-  index n = 0;
-  for (; n + 4 <= count; n += 4, window += 4 * window_step, out += 4 * out_step) {
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-    const double *w = window, *t = taps;
-    for (int r = 0; r < kern_ny; ++r, w += row_gap)
-      for (int c = 0; c < kern_nx; ++c, ++w, ++t) {
-        s0 = s0 + w[0] * *t;
-        s1 = s1 + w[window_step] * *t;
-        s2 = s2 + w[2 * window_step] * *t;
-        s3 = s3 + w[3 * window_step] * *t;
-      }
-    out[0] = s0;
-    out[out_step] = s1;
-    out[2 * out_step] = s2;
-    out[3 * out_step] = s3;
-  }
-  for (; n < count; ++n, window += window_step, out += out_step)
-    *out = window_dot(window, row_gap, taps, kern_nx, kern_ny);
-}
-
-// window(c, r) += v * taps(c, r), taps in row-major order.
-void window_add(double *window, index row_gap, double v, const double *taps,
-                int kern_nx, int kern_ny) {
-  for (int r = 0; r < kern_ny; ++r, window += row_gap)
-    for (int c = 0; c < kern_nx; ++c, ++window)
-      *window = *window + v * *taps++;
+template <class Visit> void columns_in_call_order(const axis_bands &xs, Visit &&visit) {
+  for (index i = 0; i < xs.low_end; ++i) visit(xs.low_code(i), column_span{i, 1, 0, false});
+  visit(0, column_span{xs.low_end, xs.high_begin - xs.low_end, 0, true});
+  for (index i = xs.high_begin; i < xs.count; ++i)
+    visit(xs.high_code(i), column_span{i, 1, xs.high_limit, false});
 }
 
 // The walk itself, shared by both operations.  Op supplies
@@ -87,18 +61,14 @@ void window_add(double *window, index row_gap, double v, const double *taps,
 //   interior(i0, ni, j0, nj)      the block of middle rows j0.. x interior
 //                                 columns i0.., under the (0, 0) kernel.
 template <class Op>
-void walk_band_row(const axis_bands &xs, index j, int y_edge, index ay,
-                   Op &op) {
-  for (index i = 0; i < xs.low_end; ++i) {
-    op.adjust(xs.low_code(i), y_edge);
-    op.point(i, j, 0, ay);
-  }
-  op.adjust(0, y_edge); // made even when the row has no interior position
-  if (xs.high_begin > xs.low_end) op.row_run(xs.low_end, xs.high_begin - xs.low_end, j, ay);
-  for (index i = xs.high_begin; i < xs.count; ++i) {
-    op.adjust(xs.high_code(i), y_edge);
-    op.point(i, j, xs.high_limit, ay);
-  }
+void walk_band_row(const axis_bands &xs, index j, int y_edge, index ay, Op &op) {
+  columns_in_call_order(xs, [&](int x_edge, const column_span &s) {
+    op.adjust(x_edge, y_edge);
+    if (!s.interior)
+      op.point(s.first, j, s.ax, ay);
+    else if (s.count > 0)
+      op.row_run(s.first, s.count, j, ay);
+  });
 }
 
 template <class Op>
@@ -110,19 +80,14 @@ void walk_middle_column(const axis_bands &ys, index i, index ax, Op &op) {
 // edge column.
 template <class Op>
 void walk_middle(const axis_bands &xs, const axis_bands &ys, Op &op) {
-  for (index i = 0; i < xs.low_end; ++i) {
-    op.adjust(xs.low_code(i), 0);
-    walk_middle_column(ys, i, 0, op);
-  }
-  op.adjust(0, 0);
-  const index interior_cols = xs.high_begin - xs.low_end;
   const index middle_rows = ys.high_begin - ys.low_end;
-  if (interior_cols > 0 && middle_rows > 0)
-    op.interior(xs.low_end, interior_cols, ys.low_end, middle_rows);
-  for (index i = xs.high_begin; i < xs.count; ++i) {
-    op.adjust(xs.high_code(i), 0);
-    walk_middle_column(ys, i, xs.high_limit, op);
-  }
+  columns_in_call_order(xs, [&](int x_edge, const column_span &s) {
+    op.adjust(x_edge, 0);
+    if (!s.interior)
+      walk_middle_column(ys, s.first, s.ax, op);
+    else if (s.count > 0 && middle_rows > 0)
+      op.interior(s.first, s.count, ys.low_end, middle_rows);
+  });
 }
 
 // An operation whose results do not depend on the order of its points may
@@ -168,8 +133,8 @@ struct reduce_op : kernel_source {
   index out_stride; // grid_nx
 
   void point(index i, index j, index ax, index ay) const {
-    out[j * out_stride + i] = window_dot(in + ay * in_nx + ax, in_nx - kern_nx,
-                                         kern_buf, kern_nx, kern_ny);
+    out[j * out_stride + i] = window_dot(strided_rows<const double>{in + ay * in_nx + ax, in_nx},
+                                         plain_columns, kern_buf, kern_nx, kern_ny);
   }
 
   void row_run(index i0, index ni, index j, index ay) const {
@@ -199,16 +164,11 @@ struct reduce_op : kernel_source {
       for (index e = 0; e < kern_size; ++e) kernels[slot * kern_size + e] = kern_buf[e];
     };
     // Slots: the left columns, the interior, the right columns.
-    for (index i = 0; i < xs.low_end; ++i) {
-      adjust(xs.low_code(i), 0);
-      keep(i);
-    }
-    adjust(0, 0);
-    keep(xs.low_end);
-    for (index i = xs.high_begin; i < xs.count; ++i) {
-      adjust(xs.high_code(i), 0);
-      keep(i - xs.high_begin + xs.low_end + 1);
-    }
+    index slot = 0;
+    columns_in_call_order(xs, [&](int x_edge, const column_span &) {
+      adjust(x_edge, 0);
+      keep(slot++);
+    });
     const double *interior_kernel = kernels + xs.low_end * kern_size;
     const double *right_kernels = interior_kernel + kern_size;
     const bool has_interior = xs.high_begin > xs.low_end;
@@ -226,8 +186,8 @@ struct reduce_op : kernel_source {
   }
 
   void column_with(index i, index j0, index nj, index ax, const double *taps) const {
-    column_dots(in + ys->origin(j0) * in_nx + ax, ys->step * in_nx, in_nx - kern_nx, taps,
-                kern_nx, kern_ny, nj, out + j0 * out_stride + i, out_stride);
+    window_dots_in_column(in + ys->origin(j0) * in_nx + ax, ys->step * in_nx, in_nx, taps,
+                          kern_nx, kern_ny, nj, out + j0 * out_stride + i, out_stride);
   }
 
   // Grid points i0.. x j0.., windows from x origin(i0) and y origin_y on,
@@ -261,8 +221,8 @@ struct expand_op : kernel_source {
   index out_nx;
 
   void point(index i, index j, index ax, index ay) const {
-    window_add(out + ay * out_nx + ax, out_nx - kern_nx, in[j * in_stride + i],
-               kern_buf, kern_nx, kern_ny);
+    window_add(strided_rows<double>{out + ay * out_nx + ax, out_nx}, plain_columns,
+               in[j * in_stride + i], kern_buf, kern_nx, kern_ny);
   }
 
   void row_run(index i0, index ni, index j, index ay) const {

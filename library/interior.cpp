@@ -1,5 +1,6 @@
 #include "interior.h"
 #include "interior_runner.h"
+#include "window_loops.h"
 
 namespace mexconv {
 
@@ -10,12 +11,8 @@ void reduce_block_scalar(const reduce_block &b) {
     double *out_row = b.out + (std::ptrdiff_t)j * b.out_stride;
     for (int i = 0; i < b.count_x; ++i) {
       const double *window = row + b.ox0 + (std::ptrdiff_t)i * b.dx;
-      const double *tap = b.kern;
-      double sum = 0.0;
-      for (int r = 0; r < b.kern_ny; ++r, window += in_nx)
-        for (int c = 0; c < b.kern_nx; ++c)
-          sum = sum + window[c] * *tap++;
-      out_row[i] = sum;
+      out_row[i] = window_dot(strided_rows<const double>{window, in_nx}, plain_columns, b.kern,
+                              b.kern_nx, b.kern_ny);
     }
   }
 }
@@ -31,10 +28,8 @@ void expand_point_scalar(const expand_block &b, int i, int j) {
   double *window = b.out + (std::ptrdiff_t)(b.oy0 + (std::ptrdiff_t)j * b.dy) * out_nx + ox;
   const std::ptrdiff_t c_lo = b.clip_lo > ox ? b.clip_lo - ox : 0;
   const std::ptrdiff_t c_hi = b.clip_hi - ox < b.kern_nx ? b.clip_hi - ox : b.kern_nx;
-  const double *taps = b.kern;
-  for (int r = 0; r < b.kern_ny; ++r, window += out_nx, taps += b.kern_nx)
-    for (std::ptrdiff_t c = c_lo; c < c_hi; ++c)
-      window[c] = window[c] + v * taps[c];
+  window_add_columns(strided_rows<double>{window, out_nx}, 0, v, b.kern, b.kern_nx, b.kern_ny,
+                     c_lo, c_hi);
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 #include "convolve.h"
 #include "grid.h"
 #include "interior_runner.h"
+#include "window_loops.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -70,73 +71,17 @@ template <class T> T **new_row_table(T *base, int nx, int ny) {
   return rows;
 }
 
-// Correlation of one window: sum from +0.0 over kernel rows (outer) and
-// columns (inner).
-double reduce_window(const double *const *rows, const double *kern, int kern_nx,
-                     int kern_ny, const window_axis &wx, const window_axis &wy) {
-  double sum = 0.0;
-  const double *tap = kern;
-  for (index_t r = 0; r < kern_ny; ++r) {
-    const double *row = rows[wy.at(r)];
-    if (wx.wraps) {
-      // The column of tap c is (start + c) mod period: one remainder, then
-      // a step that wraps at the period (a division per tap would cost many
-      // times the tap itself).
-      index_t column = wx.start % wx.period;
-      for (index_t c = 0; c < kern_nx; ++c) {
-        sum = sum + row[column] * *tap++;
-        if (++column == wx.period) column = 0;
-      }
-    } else {
-      const double *window = row + wx.start;
-      for (index_t c = 0; c < kern_nx; ++c) sum = sum + window[c] * *tap++;
-    }
-  }
-  return sum;
-}
+// The rows of one window: kernel row r on the array row wy.at(r).
+template <class T> struct wrapped_rows {
+  T *const *table;
+  const window_axis &wy;
+  T *operator()(index_t r) const { return table[wy.at(r)]; }
+  T *operator()(int, index_t r) const { return table[wy.at(r)]; } // four windows of one row
+};
 
-// reduce_window for four windows of one grid row, into *dst[0..3]: four
-// independent sums in flight instead of one chain of dependent adds, each in
-// reduce_window's order.  A window that does not wrap never reaches the
-// period within its row, so the same column step serves both kinds.
-void reduce_windows4(const double *const *rows, const double *kern, int kern_nx, int kern_ny,
-                     const window_axis *wx, const window_axis &wy, double *const *dst) {
-  double sum[4] = {0.0, 0.0, 0.0, 0.0};
-  index_t first_column[4];
-  for (int w = 0; w < 4; ++w)
-    first_column[w] = wx[w].wraps ? wx[w].start % wx[w].period : wx[w].start;
-  const index_t period = wx[0].period;
-  const double *tap = kern;
-  for (index_t r = 0; r < kern_ny; ++r) {
-    const double *row = rows[wy.at(r)];
-    index_t column[4] = {first_column[0], first_column[1], first_column[2], first_column[3]};
-    for (index_t c = 0; c < kern_nx; ++c, ++tap)
-      for (int w = 0; w < 4; ++w) {
-        sum[w] = sum[w] + row[column[w]] * *tap;
-        if (++column[w] == period) column[w] = 0;
-      }
-  }
-  for (int w = 0; w < 4; ++w) *dst[w] = sum[w];
-}
-
-// Adds v times the kernel at one window, taps in row-major order.
-void expand_window(double *const *rows, const double *kern, int kern_nx, int kern_ny,
-                   double v, const window_axis &wx, const window_axis &wy) {
-  const double *tap = kern;
-  for (index_t r = 0; r < kern_ny; ++r) {
-    double *row = rows[wy.at(r)];
-    if (wx.wraps) {
-      index_t column = wx.start % wx.period; // as in reduce_window
-      for (index_t c = 0; c < kern_nx; ++c) {
-        double &sample = row[column];
-        sample = sample + v * *tap++;
-        if (++column == wx.period) column = 0;
-      }
-    } else {
-      double *window = row + wx.start;
-      for (index_t c = 0; c < kern_nx; ++c) window[c] = window[c] + v * *tap++;
-    }
-  }
+// Its columns: a wrapping window starts at the remainder of its start.
+mexconv::window_columns columns_of(const window_axis &wx) {
+  return {wx.wraps ? wx.start % wx.period : wx.start, wx.period, wx.wraps};
 }
 
 // Input rows per band of the circular reduce's interior (a band's rows,
@@ -235,12 +180,16 @@ extern "C" int internal_wrap_reduce(const double *in, int in_nx, int in_ny, cons
       wx[pending] = window_at(ax, i);
       dst[pending] = out_row + i;
       if (++pending == 4) {
-        reduce_windows4(rows, kern, kern_nx, kern_ny, wx, wy, dst);
+        const index_t first[4] = {columns_of(wx[0]).first, columns_of(wx[1]).first,
+                                  columns_of(wx[2]).first, columns_of(wx[3]).first};
+        mexconv::window_dots4<true>(wrapped_rows<const double>{rows, wy}, first, wx[0].period,
+                                    kern, kern_nx, kern_ny, dst);
         pending = 0;
       }
     }
     for (int w = 0; w < pending; ++w)
-      *dst[w] = reduce_window(rows, kern, kern_nx, kern_ny, wx[w], wy);
+      *dst[w] = mexconv::window_dot(wrapped_rows<const double>{rows, wy}, columns_of(wx[w]), kern,
+                                    kern_nx, kern_ny);
   };
 
   if (has_interior)
@@ -354,7 +303,8 @@ extern "C" int internal_wrap_expand(const double *in, const double *kern, int ke
         i = ax.high_begin - 1;
         continue;
       }
-      expand_window(rows, kern, kern_nx, kern_ny, in_row[i], window_at(ax, i), wy);
+      mexconv::window_add(wrapped_rows<double>{rows, wy}, columns_of(window_at(ax, i)), in_row[i],
+                          kern, kern_nx, kern_ny);
     }
   }
 

@@ -1,6 +1,8 @@
 // The argument checks shared by convReduce and convExpand; see conv_args.h.
 #include "conv_args.h"
 
+#include "../library/grid.h"
+
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -140,7 +142,7 @@ bool supports_overhang(const char *boundary) {
 
 // 1-based position of the last grid point (count >= 1).
 long long last_position(const axis_grid &g) {
-  return static_cast<long long>(g.first) + 1 + static_cast<long long>(g.count - 1) * g.step;
+  return mexconv::last_position(g.first, g.step, g.count) + 1;
 }
 
 void check_axis(const options &o, const axis_grid &g, int kern_n,
@@ -213,7 +215,7 @@ axis_grid grid_axis(const options &o, int axis, long long default_stop) {
   g.first = static_cast<int>(start - 1);
   g.step = static_cast<int>(step);
   g.end = static_cast<int>(stop);
-  g.count = stop >= start ? static_cast<int>((stop - start) / step + 1) : 0;
+  g.count = static_cast<int>(mexconv::positions_below(start - 1, step, stop));
   return g;
 }
 

@@ -57,7 +57,8 @@
  *   The interior of each operation (windows wholly inside the image), and
  *   the interior positions of each edge-band row, run on vector kernels for
  *   SSE2, AVX2 or AVX-512, the best one the CPU and the operating system
- *   support, asked with cpuid on each call (no state, no constructors).
+ *   support, asked with cpuid at most once per call, at its first block
+ *   large enough to gain (no state between calls, no constructors).
  *   Each vector lane is one output sample repeating the scalar order of its
  *   own sum, so every level gives the same bits as the plain loops.
  *   internal_reduce computes its middle rows band by band after making that

@@ -81,7 +81,9 @@ inline bool product_fits(const char *function, const char *x_name, int nx, const
 }
 
 // Number of positions along the axis (the steps are checked first).
-inline count_t positions(const axis_arguments &g) { return positions_below(g.first, g.step, g.end); }
+inline count_t positions(const axis_arguments &g) {
+  return positions_below(g.first, g.step, g.end);
+}
 
 inline bool grid_fits(const call_arguments &a) {
   // Each count may be near 2^32, so their product is not formed: it could

@@ -118,7 +118,8 @@ inline void window_add_columns(const Rows &rows, window_index first, double v,
 template <class Rows>
 inline void window_add(const Rows &rows, const window_columns &cols, double v,
                        const double *taps, int kern_nx, int kern_ny) {
-  if (!cols.wraps) return window_add_columns(rows, cols.first, v, taps, kern_nx, kern_ny, 0, kern_nx);
+  if (!cols.wraps)
+    return window_add_columns(rows, cols.first, v, taps, kern_nx, kern_ny, 0, kern_nx);
   for (window_index r = 0; r < kern_ny; ++r) {
     double *row = rows(r);
     window_index column = cols.first; // as in window_dot

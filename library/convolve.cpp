@@ -194,21 +194,19 @@ struct reduce_op : kernel_source {
   // with the given taps.
   void run_block(index i0, index ni, index j0, index nj, index origin_y,
                  const double *taps) const {
-    reduce_block b;
-    b.in = in;
-    b.in_nx = static_cast<int>(in_nx);
-    b.kern = taps;
-    b.kern_nx = kern_nx;
-    b.kern_ny = kern_ny;
-    b.ox0 = static_cast<int>(xs->origin(i0));
-    b.dx = static_cast<int>(xs->step);
-    b.count_x = static_cast<int>(ni);
-    b.oy0 = static_cast<int>(origin_y);
-    b.dy = static_cast<int>(ys->step);
-    b.count_y = static_cast<int>(nj);
-    b.out = out + j0 * out_stride + i0;
-    b.out_stride = static_cast<int>(out_stride);
-    run->reduce(b);
+    run->reduce({.in = in,
+                 .in_nx = static_cast<int>(in_nx),
+                 .kern = taps,
+                 .kern_nx = kern_nx,
+                 .kern_ny = kern_ny,
+                 .ox0 = static_cast<int>(xs->origin(i0)),
+                 .dx = static_cast<int>(xs->step),
+                 .count_x = static_cast<int>(ni),
+                 .oy0 = static_cast<int>(origin_y),
+                 .dy = static_cast<int>(ys->step),
+                 .count_y = static_cast<int>(nj),
+                 .out = out + j0 * out_stride + i0,
+                 .out_stride = static_cast<int>(out_stride)});
   }
 };
 
@@ -244,21 +242,19 @@ struct expand_op : kernel_source {
   // Grid points i0.. x j0.., column by column, windows from x origin(i0)
   // and y origin_y on.
   void run_block(index i0, index ni, index j0, index nj, index origin_y) const {
-    expand_block b;
-    b.in = in + j0 * in_stride + i0;
-    b.in_stride = static_cast<int>(in_stride);
-    b.kern = kern_buf;
-    b.kern_nx = kern_nx;
-    b.kern_ny = kern_ny;
-    b.ox0 = static_cast<int>(xs->origin(i0));
-    b.dx = static_cast<int>(xs->step);
-    b.count_x = static_cast<int>(ni);
-    b.oy0 = static_cast<int>(origin_y);
-    b.dy = static_cast<int>(ys->step);
-    b.count_y = static_cast<int>(nj);
-    b.out = out;
-    b.out_nx = static_cast<int>(out_nx);
-    run->expand(b);
+    run->expand({.in = in + j0 * in_stride + i0,
+                 .in_stride = static_cast<int>(in_stride),
+                 .kern = kern_buf,
+                 .kern_nx = kern_nx,
+                 .kern_ny = kern_ny,
+                 .ox0 = static_cast<int>(xs->origin(i0)),
+                 .dx = static_cast<int>(xs->step),
+                 .count_x = static_cast<int>(ni),
+                 .oy0 = static_cast<int>(origin_y),
+                 .dy = static_cast<int>(ys->step),
+                 .count_y = static_cast<int>(nj),
+                 .out = out,
+                 .out_nx = static_cast<int>(out_nx)});
   }
 };
 

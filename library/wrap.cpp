@@ -146,21 +146,19 @@ extern "C" int internal_wrap_reduce(const double *in, int in_nx, int in_ny, cons
   const index_t band_rows = dy < wrap_band_input_rows ? wrap_band_input_rows / dy : 1;
   mexconv::interior_runner run(static_cast<std::size_t>(grid_nx * ay.count));
   auto interior_rows = [&](index_t j0, index_t nj) {
-    mexconv::reduce_block block{};
-    block.in = rows[0];
-    block.in_nx = in_nx;
-    block.kern = kern;
-    block.kern_nx = kern_nx;
-    block.kern_ny = kern_ny;
-    block.ox0 = static_cast<int>(ax.origin(ax.low_end));
-    block.dx = dx;
-    block.count_x = static_cast<int>(interior_nx);
-    block.oy0 = static_cast<int>(ay.origin(j0));
-    block.dy = dy;
-    block.count_y = static_cast<int>(nj);
-    block.out = out + j0 * grid_nx + ax.low_end;
-    block.out_stride = static_cast<int>(grid_nx);
-    run.reduce(block);
+    run.reduce({.in = rows[0],
+                .in_nx = in_nx,
+                .kern = kern,
+                .kern_nx = kern_nx,
+                .kern_ny = kern_ny,
+                .ox0 = static_cast<int>(ax.origin(ax.low_end)),
+                .dx = dx,
+                .count_x = static_cast<int>(interior_nx),
+                .oy0 = static_cast<int>(ay.origin(j0)),
+                .dy = dy,
+                .count_y = static_cast<int>(nj),
+                .out = out + j0 * grid_nx + ax.low_end,
+                .out_stride = static_cast<int>(grid_nx)});
   };
 
   // The windows of row j that touch an edge band on either axis.
@@ -227,32 +225,30 @@ extern "C" int internal_wrap_expand(const double *in, const double *kern, int ke
   // The interior positions of the interior rows, clipped to the columns
   // [clip_lo, clip_hi) of out.  Only the positions whose windows reach
   // those columns are handed over: the others add nothing there.  The narrow
-  // strips at the edges of a row are a handful of samples, which the plain
-  // loop does faster than the vector kernel can set itself up.
+  // strips at the edges of a row are a handful of samples, which the runner
+  // leaves to the plain loop (faster there than the vectors' setup).
   auto interior_block = [&](index_t j0, index_t rows_count, index_t clip_lo, index_t clip_hi) {
     index_t i_lo = positions_below(ax.first_origin, ax.step, clip_lo - kern_nx + 1);
     index_t i_hi = positions_below(ax.first_origin, ax.step, clip_hi);
     if (i_lo < ax.low_end) i_lo = ax.low_end;
     if (i_hi > ax.high_begin) i_hi = ax.high_begin;
     if (i_lo >= i_hi) return;
-    mexconv::expand_block block{};
-    block.in = in + j0 * grid_nx + i_lo;
-    block.in_stride = static_cast<int>(grid_nx);
-    block.kern = kern;
-    block.kern_nx = kern_nx;
-    block.kern_ny = kern_ny;
-    block.ox0 = static_cast<int>(ax.origin(i_lo));
-    block.dx = dx;
-    block.count_x = static_cast<int>(i_hi - i_lo);
-    block.oy0 = static_cast<int>(ay.origin(j0));
-    block.dy = dy;
-    block.count_y = static_cast<int>(rows_count);
-    block.out = rows[0];
-    block.out_nx = out_nx;
-    block.rows_first = true;
-    block.clip_lo = static_cast<int>(clip_lo);
-    block.clip_hi = static_cast<int>(clip_hi);
-    run.expand(block);
+    run.expand({.in = in + j0 * grid_nx + i_lo,
+                .in_stride = static_cast<int>(grid_nx),
+                .kern = kern,
+                .kern_nx = kern_nx,
+                .kern_ny = kern_ny,
+                .ox0 = static_cast<int>(ax.origin(i_lo)),
+                .dx = dx,
+                .count_x = static_cast<int>(i_hi - i_lo),
+                .oy0 = static_cast<int>(ay.origin(j0)),
+                .dy = dy,
+                .count_y = static_cast<int>(rows_count),
+                .out = rows[0],
+                .out_nx = out_nx,
+                .rows_first = true,
+                .clip_lo = static_cast<int>(clip_lo),
+                .clip_hi = static_cast<int>(clip_hi)});
   };
 
   // Windows overlap, so the order of the additions is part of the result:

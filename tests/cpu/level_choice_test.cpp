@@ -60,3 +60,35 @@ TEST(LevelChoice, EachProcessorGetsTheWidestLevelItAndItsSystemSupport) {
 }
 
 } // namespace
+
+// The library's own choice for a block: small blocks run on the scalar
+// kernel without asking the processor; the first larger block asks, and the
+// answer is kept for the rest of the call.
+TEST(LevelChoice, SmallBlocksDoNotAskAndTheAnswerIsKept) {
+  const mexconv::block_kernels *asked = nullptr;
+  const mexconv::block_kernels &scalar = mexconv::block_kernels_by_level[0];
+  EXPECT_EQ(&mexconv::kernels_for_block(mexconv::small_block_taps - 1, asked), &scalar);
+  EXPECT_EQ(asked, nullptr);
+  const mexconv::block_kernels &best =
+      mexconv::block_kernels_by_level[(int)mexconv::best_level()];
+  EXPECT_EQ(&mexconv::kernels_for_block(mexconv::small_block_taps, asked), &best);
+  EXPECT_EQ(asked, &best);
+  const mexconv::block_kernels kept_elsewhere = scalar;
+  asked = &kept_elsewhere; // a runner's memory is not asked again
+  EXPECT_EQ(&mexconv::kernels_for_block(1e9, asked), &kept_elsewhere);
+  EXPECT_EQ(&mexconv::kernels_for_block(1.0, asked), &scalar);
+}
+
+// An expand block's cost counts only the columns inside its clip: the
+// circular expand's narrow edge strips are small blocks.
+TEST(LevelChoice, AClippedExpandCostsOnlyItsColumns) {
+  mexconv::expand_block b{};
+  b.count_x = 10;
+  b.count_y = 3;
+  b.kern_nx = 5;
+  b.kern_ny = 4;
+  EXPECT_EQ(mexconv::block_taps(b), 10.0 * 3 * 5 * 4);
+  b.clip_lo = 7;
+  b.clip_hi = 9;
+  EXPECT_EQ(mexconv::block_taps(b), 10.0 * 3 * 2 * 4);
+}

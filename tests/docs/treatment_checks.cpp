@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <iterator>
 #include <vector>
 
@@ -214,6 +216,109 @@ int check_all() {
   return failures == 0 ? 0 : 1;
 }
 
+// ---------------------------------------------------------------------------
+// The copies of the treatment pictures.  The picture of what reduce reads
+// past the edges of a b c d is worked out from each treatment's continuation
+// and compared with every place that writes it out: the labels of the table
+// above, the list in convolve.h (three samples past each edge) and the
+// README's table (two; with a true minus sign, and dots where nothing is
+// read).
+
+std::string continuation_picture(Continuation rule, int reach) {
+  const char *const samples = "abcd";
+  const int n = 4;
+  auto past = [&](int p) -> std::string {
+    switch (rule) {
+    case Continuation::not_computed: return "\u00b7";
+    case Continuation::zeros: return "0";
+    case Continuation::repeat: return {samples[clamped(p, n)]};
+    case Continuation::reflect1: return {samples[reflected1(p, n)]};
+    case Continuation::reflect2: return {samples[reflected2(p, n)]};
+    case Continuation::extend:
+      return std::string(p < 0 ? "2a-" : "2d-") + samples[reflected1(p, n)];
+    }
+    return "?";
+  };
+  std::string picture;
+  for (int p = -reach; p < 0; ++p) picture += past(p) + " ";
+  picture += "| a b c d |";
+  for (int p = n; p < n + reach; ++p) picture += " " + past(p);
+  return picture;
+}
+
+bool is_picture(const std::string &text) { return text.find("| a b c d |") != std::string::npos; }
+
+std::string replaced(std::string text, const std::string &from, const std::string &to) {
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::vector<std::string> lines_of(const char *path) {
+  std::vector<std::string> lines;
+  std::ifstream file(path);
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
+}
+
+// Whether a line holds `key`; rest: the text after it on the first such
+// line, trimmed.
+bool find_after(const std::vector<std::string> &lines, const std::string &key,
+                std::string &rest) {
+  for (const std::string &line : lines) {
+    const std::size_t at = line.find(key);
+    if (at == std::string::npos) continue;
+    rest = line.substr(at + key.size());
+    rest.erase(0, rest.find_first_not_of(' '));
+    rest.erase(rest.find_last_not_of(' ') + 1);
+    return true;
+  }
+  return false;
+}
+
+int check_copies(const char *readme_path, const char *header_path) {
+  const std::vector<std::string> readme = lines_of(readme_path), header = lines_of(header_path);
+  int failures = 0;
+  auto fail = [&](const Treatment &t, const char *where, const std::string &got,
+                  const std::string &want) {
+    std::printf("treatments: %s: %s has \"%s\", the continuation gives \"%s\"\n", t.name,
+                where, got.c_str(), want.c_str());
+    ++failures;
+  };
+  if (readme.empty() || header.empty()) {
+    std::printf("treatments: cannot read %s or %s\n", readme_path, header_path);
+    return 1;
+  }
+  for (const Treatment &t : treatments) {
+    const std::string three = continuation_picture(t.reads, 3);
+    if (is_picture(t.reads_label) && t.reads_label != three)
+      fail(t, "its label", t.reads_label, three);
+    std::string rest;
+    if (!find_after(header, std::string("\"") + t.name + "\"", rest))
+      fail(t, "convolve.h", "(no entry)", three);
+    else if (is_picture(rest) && rest != three)
+      fail(t, "convolve.h", rest, three);
+    const std::string two = continuation_picture(t.reads, 2);
+    if (!find_after(readme, std::string("| `") + t.name + "` | `", rest)) {
+      fail(t, "README.md", "(no row)", two);
+      continue;
+    }
+    const std::string cell = replaced(replaced(rest.substr(0, rest.find('`')), "\\|", "|"),
+                                      "\u2212", "-");
+    if (cell != two) fail(t, "README.md", cell, two);
+  }
+  if (failures == 0)
+    std::printf("treatments: README.md and convolve.h show the pictures of the model\n");
+  return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
-int main() { return check_all(); }
+// treatment_checks [README.md convolve.h]: the library against the picture,
+// and, given the two files, their copies of the pictures against the model.
+int main(int argc, char **argv) {
+  const int library = check_all();
+  if (argc == 3) return check_copies(argv[1], argv[2]) | library;
+  return library;
+}

@@ -8,9 +8,12 @@
 //      call for the whole interior block, one call per right column;
 //   3. bottom-band rows, as pass 1.
 // The interior block (windows inside the image on both axes) is nearly all
-// of the work on a large image; it goes to interior.h in one piece.  So do
-// the interior positions of each band row, which share one adjusted kernel:
-// a block one row high.  The rest of the bands stays here as plain loops.
+// of the work on a large image; it goes to the interior runner
+// (interior_runner.h) in one piece.  So do the interior positions of each
+// band row, which share one adjusted kernel: a block one row high.  The rest
+// of the bands runs the plain loops of window_loops.h.  The bands themselves
+// are clamped_axis_of in grid.h; the order of the handler calls along a row
+// is columns_in_call_order below, for every pass.
 // For expand the walk order is also the order of accumulation, so it is
 // part of the result; the blocks keep it.
 //

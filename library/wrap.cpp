@@ -1,16 +1,17 @@
 // Circular (periodic) correlate-and-subsample and upsample-and-convolve.
 //
 // Both operations treat the large array as one period of an infinite tiling.
-// Each axis of the grid is split into three bands of window origins:
+// Each axis of the grid is split into three bands of window origins
+// (periodic_axis_of in grid.h):
 //   low       origin < 0: the window starts before the array; a tap's index
 //             is the remainder of (origin + period + tap) by the period
 //   interior  0 <= origin < period - kern + 1: the window lies wholly inside
 //             the array and is indexed directly
 //   high      the rest: the window runs past the end; a tap's index is the
 //             remainder of (origin + tap) by the period
-// so that only windows that cross an edge pay for remainders.  Windows that
-// are interior on both axes go to the interior-block functions of
-// interior.h, which hold the fast kernels.
+// so that only windows that cross an edge pay for remainders (their loops
+// are window_loops.h).  Windows that are interior on both axes go as blocks
+// to the interior runner (interior_runner.h), which holds the fast kernels.
 //
 // Index arithmetic is 64-bit throughout, so that grid positions anywhere in
 // the int range, plus a kernel's extent, cannot overflow.

@@ -90,7 +90,8 @@ bench-pyramid:
 docs:
 	tools/setup-deps build docs
 	cmake -S . -B $(OUT) -G Ninja $(CMAKE_FLAGS)
-	cmake --build $(OUT) -j $(JOBS) --target treatments
+	cmake --build $(OUT) -j $(JOBS) --target treatments treatment_checks
+	$(OUT)/bin/treatment_checks
 	$(OUT)/bin/treatments --data $(OUT)/docs
 	gnuplot -e "data='$(OUT)/docs'; output='docs/treatments.png'" docs/treatments.gp
 	cmake --build $(OUT) -j $(JOBS)

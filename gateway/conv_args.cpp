@@ -1,6 +1,8 @@
 // The argument checks shared by convReduce and convExpand; see conv_args.h.
 #include "conv_args.h"
 
+#include "../library/grid.h"
+
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -208,7 +210,7 @@ bool supports_overhang(const char *boundary) {
 
 // 1-based position of the last grid point (count >= 1).
 long long last_position(const axis_grid &g) {
-  return static_cast<long long>(g.first) + 1 + static_cast<long long>(g.count - 1) * g.step;
+  return mexconv::last_position(g.first, g.step, g.count) + 1;
 }
 
 // What the grid error adds when 'Shape' put the grid outside.
@@ -256,7 +258,7 @@ axis_grid grid_between(long long first, long long step, long long last) {
   g.first = static_cast<int>(first - 1);
   g.step = static_cast<int>(step);
   g.end = static_cast<int>(last);
-  g.count = last >= first ? static_cast<int>((last - first) / step + 1) : 0;
+  g.count = static_cast<int>(mexconv::positions_below(first - 1, step, last));
   return g;
 }
 

@@ -16,6 +16,8 @@
 // Internal to the library (C++ only); not part of the public interface.
 #pragma once
 
+#include "grid.h"
+
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -38,16 +40,16 @@ namespace limits_detail {
 using count_t = std::int64_t;
 
 // One axis of the grid, with the names its arguments have in the prototype.
-struct grid_axis {
+struct axis_arguments {
   const char *first_name, *kern_name, *large_name;
   int first, step, end, kern_n, large_n;
 };
 
-inline grid_axis x_axis(const call_arguments &a) {
+inline axis_arguments x_axis(const call_arguments &a) {
   return {"x0", "kern_nx", a.large_x, a.x0, a.dx, a.x1, a.kern_nx, a.large_nx};
 }
 
-inline grid_axis y_axis(const call_arguments &a) {
+inline axis_arguments y_axis(const call_arguments &a) {
   return {"y0", "kern_ny", a.large_y, a.y0, a.dy, a.y1, a.kern_ny, a.large_ny};
 }
 
@@ -65,7 +67,7 @@ inline bool steps_and_extents_positive(const call_arguments &a) {
          at_least_one(a.function, "kern_ny", a.kern_ny);
 }
 
-inline bool kernel_fits(const char *function, const grid_axis &g) {
+inline bool kernel_fits(const char *function, const axis_arguments &g) {
   if (g.kern_n <= g.large_n) return true;
   std::printf("%s: %s must not exceed %s (got %d > %d)\n", function, g.kern_name, g.large_name,
               g.kern_n, g.large_n);
@@ -78,10 +80,9 @@ inline bool product_fits(const char *function, const char *x_name, int nx, const
   return false;
 }
 
-// Number of positions first, first + step, ... below end; step >= 1.
-inline count_t positions(const grid_axis &g) {
-  const count_t n = (count_t{g.end} - g.first + g.step - 1) / g.step;
-  return n > 0 ? n : 0;
+// Number of positions along the axis (the steps are checked first).
+inline count_t positions(const axis_arguments &g) {
+  return positions_below(g.first, g.step, g.end);
 }
 
 inline bool grid_fits(const call_arguments &a) {
@@ -96,10 +97,10 @@ inline bool grid_fits(const call_arguments &a) {
 
 // A one-tap window at or past the extent has no place inside the array:
 // every position along such an axis must lie below the extent.
-inline bool one_tap_positions_inside(const char *function, const grid_axis &g) {
+inline bool one_tap_positions_inside(const char *function, const axis_arguments &g) {
   const count_t n = positions(g);
   if (g.kern_n != 1 || n == 0) return true;
-  const count_t last = g.first + (n - 1) * g.step;
+  const count_t last = last_position(g.first, g.step, n);
   if (last < g.large_n) return true;
   std::printf("%s: with %s 1 every grid position must be below %s (got %lld >= %d)\n", function,
               g.kern_name, g.large_name, static_cast<long long>(last), g.large_n);
@@ -108,7 +109,7 @@ inline bool one_tap_positions_inside(const char *function, const grid_axis &g) {
 
 // A low-band window's edge code is its origin minus 1; the first origin is
 // the lowest, and its code must be an int.
-inline bool low_codes_fit(const char *function, const grid_axis &g) {
+inline bool low_codes_fit(const char *function, const axis_arguments &g) {
   if (positions(g) == 0) return true;
   const count_t lowest = count_t{INT_MIN} + g.kern_n / 2 + 1;
   if (g.first >= lowest) return true;
@@ -125,7 +126,7 @@ inline bool low_codes_fit(const char *function, const grid_axis &g) {
 // along that axis below the extent, and every edge code within an int.
 inline bool edge_call_is_valid(const call_arguments &a) {
   using namespace limits_detail;
-  const grid_axis gx = x_axis(a), gy = y_axis(a);
+  const axis_arguments gx = x_axis(a), gy = y_axis(a);
   return steps_and_extents_positive(a) && kernel_fits(a.function, gx) &&
          kernel_fits(a.function, gy) &&
          product_fits(a.function, a.large_x, a.large_nx, a.large_y, a.large_ny) &&

@@ -2,8 +2,10 @@
  * convolve.h - two-dimensional correlate-and-subsample / upsample-and-convolve
  * over a sampling grid, with named boundary treatments and circular variants.
  *
- * This header is the manual.  It is valid C99 and C++; every function has C
- * linkage.
+ * This header is the manual of the public interface.  It is valid C99 and
+ * C++; every function has C linkage.  What handler authors need besides (the
+ * handler contract, the edge codes and the walk's calls, each handler's
+ * folding) is in edge_handlers.h, which this header includes.
  *
  * DATA LAYOUT
  *   A sample array is a contiguous array of doubles, x varying fastest:
@@ -86,7 +88,8 @@
  *   The interior of each operation (windows wholly inside the image), and
  *   the interior positions of each edge-band row, run on vector kernels for
  *   SSE2, AVX2 or AVX-512, the best one the CPU and the operating system
- *   support, asked with cpuid on each call (no state, no constructors).
+ *   support, asked with cpuid at most once per call, at its first block
+ *   large enough to gain (no state between calls, no constructors).
  *   Each vector lane is one output sample repeating the scalar order of its
  *   own sum, so every level gives the same bits as the plain loops (see
  *   THE SAME BITS).  Code that uses the 256- and 512-bit registers clears
@@ -121,34 +124,11 @@
 #ifndef MEXCONV_CONVOLVE_H
 #define MEXCONV_CONVOLVE_H
 
+#include "edge_handlers.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif
-
-/* Direction passed to an edge handler. */
-#define EDGE_REDUCE 0 /* called from internal_reduce */
-#define EDGE_EXPAND 1 /* called from internal_expand; handlers that tell the
-                         directions apart treat any value other than
-                         EDGE_REDUCE as EDGE_EXPAND */
-
-/*
- * edge_handler - turns a kernel into a boundary-adjusted kernel.
- *
- *   kern      kern_nx x kern_ny taps, read only
- *   x_edge,   edge codes per axis: 0 interior; -1 / +1 window flush with the
- *   y_edge    first / last sample; -(k+1) / +(k+1) window hanging k samples
- *             over the low / high edge
- *   adjusted  receives kern_nx x kern_ny taps (must not overlap kern); every
- *             element is written
- *   direction EDGE_REDUCE or EDGE_EXPAND
- *
- * Returns 0.  A handler reads only kern, writes only adjusted, keeps no state
- * and allocates nothing.  When kern_nx or kern_ny is 0 or less it touches
- * nothing.
- */
-typedef int (*edge_handler)(const double *kern, int kern_nx, int kern_ny,
-                            int x_edge, int y_edge, double *adjusted,
-                            int direction);
 
 /*
  * edge_function - looks a treatment name up (exact, case-sensitive).
@@ -161,129 +141,6 @@ typedef int (*edge_handler)(const double *kern, int kern_nx, int kern_ny,
 edge_handler edge_function(const char *edge_name);
 
 /*
- * THE HANDLERS - usable directly as edge_handler functions; edge_function
- * selects every one but predict, which no name selects.
- *
- *   Decoding, per axis, a code e over the kernel extent n (integer division):
- *     signed overhang s = e+1 for e < 0, e-1 for e > 0, 0 for e = 0; o = |s|
- *     half-width      h = n/2 on the low side (e < 0), (n-1)/2 otherwise
- *   Tap x belongs at position p = x + s from the application origin; 0..n-1
- *   are the image samples under the laid window, p < 0 lies before the first
- *   one, p > n-1 past the last.  Grids whose positions lie inside the image
- *   give only codes with o <= h.  The edge element is index 0 on the low
- *   side, n-1 on the high side.
- *
- *   Elements that sum taps start at +0.0 and add them one at a time in the
- *   order given (folds: tap order, rows outer), so a lone -0.0 arrives as
- *   +0.0; nocompute and zero copy values and keep -0.0.
- *
- *   Expand kernels: the window serves the input sample h - o samples inside
- *   the edge sample; the kernel is laid at its true place (taps landing
- *   outside dropped) and the sample's images beyond the edge add their
- *   contributions back inside.  Separable handlers combine the axes as
- *     adjusted(ax, ay) = sum over sy in Sy(ay) (outer), sx in Sx(ax) (inner)
- *                        of kern(sx, sy)
- *   with S(a) the list of source taps of destination a along that axis: for
- *   the reflections the direct tap a - s, then the mirror tap.
- *
- *   nocompute  "dont-compute"  both directions.  Codes -1, 0, +1 on both axes:
- *              a copy of kern; any overhang: all +0.0.
- *   zero       0 0 | a b c d | 0 0    both directions.  Taps move by s, the
- *              values copied; taps landing outside are dropped.
- *   predict    as zero; in reduce then every element times
- *              sum |kern| / sum |taps kept| (NaN everywhere if that is 0).
- *   repeat     a a | a b c d | d d
- *              reduce: taps past the edge add onto the edge element.
- *              expand: S(a) = a - s; when o == h (the served sample is the
- *              edge sample) followed by the copy taps a-s+1 ... n-1 (low) or
- *              a-s-1 ... 0 (high), one per copy beyond the edge.
- *   reflect1   c b | a b c d | c b    (about the edge sample)
- *              reduce: p < 0 adds onto -p, p > n-1 onto 2(n-1) - p.
- *              expand: mirror tap a + 2h - o (low), a + o - 2h (high), only
- *              when o != h.
- *   reflect2   b a | a b c d | d c    (about half a sample beyond it)
- *              reduce: p < 0 adds onto -p - 1, p > n-1 onto 2n - 1 - p.
- *              expand: mirror tap a + 2h + 1 - o (low), a + o - 2h - 1
- *              (high), for every nonzero code.
- *   qreflect2  reflect2's reduce kernel in both directions, so that expand is
- *              the exact transpose of reduce.
- *   Extend     "extend"  2a-c 2a-b | a b c d | 2d-c 2d-b  (not separable)
- *              reduce: a tap v at p past the edge puts -v on its mirror about
- *              the edge sample, then +2v on the edge element; past a corner
- *              -v on the element mirrored through the corner and +2v on the
- *              corner element.
- *              expand, per element: + direct; then along x: - mirror
- *              (reflect1's mirror tap, o != h)
- *              or + 2 x each copy tap (o == h); then along y likewise, each
- *              y term followed by its corner terms: - (Rx, Ry) when o != h on
- *              both axes, + 2 x (c, r) over the copies when o == h on both,
- *              nothing when o == h on one axis only.
- *   ereflect   both directions.  reflect1's reduce fold; then the edge column
- *              (x code != 0) and the edge row (y code != 0) are multiplied by
- *              sqrt 2 = 1.4142135623730951 (a corner element twice); then
- *              every element is divided by norm(adjusted) / norm(kern), the
- *              norms summing squares in index order.  Codes (0, 0) give the
- *              kernel exactly.  The division has no guard: a zero norm
- *              after the fold (an all-zero kernel, taps that cancel) or an
- *              infinite or NaN tap gives NaN everywhere; a sum of squares
- *              that overflows (taps above about 1e154) makes the ratio 0
- *              (elements +-inf, zeros NaN) or infinite (elements 0).
- *
- *   Codes past the half-width (o > h) come only from grid positions outside
- *   the image.  nocompute, zero, predict and repeat apply the rules above to
- *   every code.  reflect1, reflect2, qreflect2, Extend and ereflect treat an
- *   overhang larger than h as exactly h: the window centred on the edge
- *   sample.  Their reduce kernels then still keep the kernel's sum (ereflect
- *   its norm) for every code.  For any int codes, INT_MIN and INT_MAX
- *   included, a handler reads only the kern_nx x kern_ny taps of kern and
- *   writes exactly the kern_nx x kern_ny elements of adjusted.
- */
-int nocompute(const double *kern, int kern_nx, int kern_ny, int x_edge,
-              int y_edge, double *adjusted, int direction);
-int zero(const double *kern, int kern_nx, int kern_ny, int x_edge,
-         int y_edge, double *adjusted, int direction);
-int predict(const double *kern, int kern_nx, int kern_ny, int x_edge,
-            int y_edge, double *adjusted, int direction);
-int repeat(const double *kern, int kern_nx, int kern_ny, int x_edge,
-           int y_edge, double *adjusted, int direction);
-int reflect1(const double *kern, int kern_nx, int kern_ny, int x_edge,
-             int y_edge, double *adjusted, int direction);
-int reflect2(const double *kern, int kern_nx, int kern_ny, int x_edge,
-             int y_edge, double *adjusted, int direction);
-int qreflect2(const double *kern, int kern_nx, int kern_ny, int x_edge,
-              int y_edge, double *adjusted, int direction);
-int Extend(const double *kern, int kern_nx, int kern_ny, int x_edge,
-           int y_edge, double *adjusted, int direction);
-int ereflect(const double *kern, int kern_nx, int kern_ny, int x_edge,
-             int y_edge, double *adjusted, int direction);
-
-/*
- * BANDS, EDGE CODES AND THE WALK (internal_reduce and internal_expand)
- *   Along each axis, with n the kernel extent, N the extent of the larger
- *   array and o = position - n/2 the window origin:
- *     low limit  L = 1, but 0 when n == 1
- *     high limit H = N - n, but N when n == 1
- *     band       window origin       edge code     kernel laid at (ax / ay)
- *     low        o < L               o - 1         0
- *     interior   L <= o < H          0             o
- *     high       o >= L and o >= H   o - H + 1     H
- *   -1 / +1: the window is flush with the first / last sample; -(k+1) /
- *   +(k+1): it hangs k samples over.  Example: N = 6, n = 3, positions 0..5
- *   give the codes -2 -1 0 0 1 2.  A one-tap kernel has no edge positions
- *   inside the image.  Both codes are nonzero only in the four corners.
- *
- *   The grid is walked in three passes, and the handler is called once per
- *   distinct pair of codes in each pass, never per interior point:
- *     1. top-band rows (low band along y), in increasing y; in each row one
- *        call per left position, one (0, y_edge) call for all interior
- *        positions of the row, one call per right position;
- *     2. the middle rows, column by column in increasing x, each column top
- *        to bottom: one call per left column, one (0, 0) call for every
- *        interior column, one call per right column;
- *     3. bottom-band rows (high band along y), as pass 1.
- *   The edge calls are made even where a row has no interior position or a
- *   column no middle row.  An empty grid calls no handler.
- *
  * LIMITS (checked on entry, see ARGUMENT CHECKS; -1 outside them)
  *   dx, dy >= 1; 1 <= kern_nx <= N_x and 1 <= kern_ny <= N_y (N the extents
  *   of the larger array); along an axis with kernel extent 1 every grid
@@ -292,7 +149,7 @@ int ereflect(const double *kern, int kern_nx, int kern_ny, int x_edge,
  *   kern_nx/2 - 1 >= INT_MIN, y0 likewise).  The overhang needs no limit:
  *   every treatment supports every grid whose positions lie inside the
  *   larger array, and every handler reads and writes only the kernel's taps
- *   for any codes (THE HANDLERS).
+ *   for any codes (THE HANDLERS in edge_handlers.h).
  *   Neither function allocates or keeps state; concurrent calls need their
  *   own out and kern_buf.
  */
@@ -309,8 +166,9 @@ int ereflect(const double *kern, int kern_nx, int kern_ny, int x_edge,
  *
  * out[j*grid_nx + i] = sum over taps r (outer), c (inner), from +0.0, of
  *   in[(ay + r)*in_nx + ax + c] * adjusted[r*kern_nx + c]
- * (the products with zero taps left out, see ZERO TAPS) with (ax, ay) where the window is laid (BANDS above) and adjusted the
- * handler's kernel for the point's codes, direction EDGE_REDUCE.
+ * (the products with zero taps left out, see ZERO TAPS) with (ax, ay) where
+ * the window is laid (BANDS in edge_handlers.h) and adjusted the handler's
+ * kernel for the point's codes, direction EDGE_REDUCE.
  * The handler is looked up once, before anything is read or written.
  * Returns 0, or -1 for arguments outside the LIMITS (one line) or an
  * unregistered edge_name (edge_function's two lines); out and kern_buf are

@@ -55,17 +55,9 @@ struct reduce_block {
   double *out;
   int out_stride;
   // Whether out is written past the caches, with non-temporal stores, where
-  // the kernel has them (see streams_output).
+  // the kernel has them (the runner decides, interior_runner.h).
   bool stream_out = false;
 };
-
-// Outputs of at least this many bytes are best written past the caches:
-// they don't fit in them, so caching each line would only cost reading it
-// from memory first and push out the input rows still to be read.
-constexpr std::size_t stream_output_bytes = std::size_t{8} << 20;
-inline bool streams_output(std::size_t samples) {
-  return samples >= stream_output_bytes / sizeof(double);
-}
 
 // A block of internal_expand: the grid points are visited column by column
 // (i outer, j inner, as the middle rows of the walk are; row by row when
@@ -100,13 +92,19 @@ struct expand_block {
 // products stays -0.0.  For every other sum nothing changes: adding +-0.0
 // leaves it as it is, and a sum that starts at +0.0 is never -0.0.  Loops
 // test a kernel for zero taps once (per block, per adjusted kernel) and run
-// in a form without any test per tap when it has none.
+// in a form without any test per tap when it has none (window_loops.h for
+// the plain loops, zero_skipping in kernels/vector.h for the vector ones).
+// Internal linkage: the files built for each instruction set keep their own
+// copies, so no caller of the plain level can be linked to one built for
+// AVX-512.
+namespace {
 inline bool is_zero_tap(double tap) { return tap == 0.0; } // -0.0 as well
 inline bool has_zero_tap(const double *taps, std::ptrdiff_t count) {
   for (std::ptrdiff_t n = 0; n < count; ++n)
     if (is_zero_tap(taps[n])) return true;
   return false;
 }
+} // namespace
 
 // The definitions of the results: plain loops in exactly the order above,
 // each product with a zero tap left out.
@@ -120,12 +118,10 @@ void expand_block_scalar(const expand_block &b);
 enum class simd_level : int { scalar, sse2, avx2, avx512 };
 constexpr int simd_level_count = 4;
 
-// Whether this CPU and its operating system can run the level's kernels
-// (cpuid, and xgetbv for the register state the OS saves).  Asked anew on
-// every call: nothing is cached.
+// Whether this CPU and its operating system can run the level's kernels,
+// and the highest such level: the processor is asked on every call (the
+// choice itself is level_for() in interior_runner.h).
 bool level_available(simd_level level);
-
-// The highest level that level_available() accepts.
 simd_level best_level();
 
 // The kernels of one level.  block_kernels_by_level[int(level)] is constant.
@@ -142,23 +138,5 @@ void reduce_block_avx2(const reduce_block &b);
 void expand_block_avx2(const expand_block &b);
 void reduce_block_avx512(const reduce_block &b);
 void expand_block_avx512(const expand_block &b);
-
-// What the library calls: the kernels of best_level(), chosen on each call
-// (blocks too small to gain from vectors go to the scalar kernels without
-// asking).  Asking the CPU takes microseconds under a hypervisor; a caller
-// that hands over many blocks asks once with best_kernels() and uses what it
-// returns.
-const block_kernels &best_kernels();
-void reduce_block_run(const reduce_block &b);
-void expand_block_run(const expand_block &b);
-
-// The kernels a caller chose once for its many blocks, or (none chosen)
-// those reduce_block_run chooses.
-inline void reduce_block_with(const block_kernels *chosen, const reduce_block &b) {
-  if (chosen != nullptr)
-    chosen->reduce(b);
-  else
-    reduce_block_run(b);
-}
 
 } // namespace mexconv

@@ -1,6 +1,8 @@
 // The benchmark's own choice of interior kernels: the level it is measuring,
-// set before each case.  (The library proper asks the CPU on every call.)
+// set before each case.  (The library proper asks the CPU once per call.)
 #include "bench_run.h"
+
+#include "interior_runner.h"
 
 namespace convolve_bench {
 const mexconv::block_kernels *current_kernels = &mexconv::block_kernels_by_level[0];
@@ -8,8 +10,10 @@ const mexconv::block_kernels *current_kernels = &mexconv::block_kernels_by_level
 
 namespace mexconv {
 
-const block_kernels &best_kernels() { return *convolve_bench::current_kernels; }
-void reduce_block_run(const reduce_block &b) { convolve_bench::current_kernels->reduce(b); }
-void expand_block_run(const expand_block &b) { convolve_bench::current_kernels->expand(b); }
+// The library's own small-block rule, then the level measured.
+const block_kernels &kernels_for_block(double taps, const block_kernels *&) {
+  if (taps < small_block_taps) return block_kernels_by_level[(int)simd_level::scalar];
+  return *convolve_bench::current_kernels;
+}
 
 } // namespace mexconv

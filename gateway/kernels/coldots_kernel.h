@@ -55,6 +55,11 @@ struct column_dots_level {
 extern const column_dots_level column_dots_levels[];
 extern const int column_dots_level_count;
 
+// The level chosen for a processor with these features (cpu/cpu_features.h):
+// the first in the table whose needs they meet.
+struct cpu_features;
+const column_dots_level &column_dots_level_for(const cpu_features &f);
+
 // True when this processor and its operating system support the level
 // (cpuid for the instructions, xgetbv for the saved vector state).
 bool column_dots_level_available(const column_dots_level &level);

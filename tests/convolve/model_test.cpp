@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "convolve.h"
-#include "model.h"
+#include "convolve_model.h"
 #include "test_support.h"
 
 namespace {

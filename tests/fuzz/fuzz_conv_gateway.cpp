@@ -3,7 +3,8 @@
 // fed what a user could type: any number of arguments of every class the
 // stand-in makes, option names and values of every kind, in and out of
 // order.  Every call must end either with an error raised through the
-// platform or with a real double result of the size the help text states;
+// platform or with a full result of the class, complexity and size the help
+// text states;
 // never with a crash, a hang, a memory error or an unbounded allocation
 // (the host refuses results of more than 2^16 elements here, so that a huge
 // request meets a refusal at once).
@@ -101,7 +102,7 @@ mxArray *any_array(byte_reader &bytes) {
   const mwSize rows = pick_extent(bytes) % 5, cols = pick_extent(bytes) % 5;
   if (kind % 5 == 0) return mexhost_new_sparse(rows, cols, bytes.byte() % 4, kind & 0x80);
   const mexhost_class c = static_cast<mexhost_class>(bytes.byte() % 14);
-  return mexhost_new_array(c, rows, cols, c == MEXHOST_DOUBLE && (kind & 0x80));
+  return mexhost_new_array(c, rows, cols, c <= MEXHOST_UINT64 && (kind & 0x80));
 }
 
 // An option name as a user might type it: in any case, cut short, padded,
@@ -194,6 +195,22 @@ void stated_size(const call_arguments &args, long long size[2]) {
   }
 }
 
+// The result's class and complexity: single for a single IMAGE (SMALL),
+// double otherwise; complex when IMAGE is, or for convExpand an 'Into' that
+// is (the last one given counts).
+void check_result_kind(const call_arguments &args, const mxArray *result) {
+  const mxArray *into = nullptr;
+  for (std::size_t i = 2; i + 1 < args.arrays.size(); i += 2)
+    if (option_of(args.texts[i]) == 5) into = args.arrays[i + 1];
+  const mxArray *first = args.arrays[0];
+  FUZZ_CHECK(!mxIsSparse(result), "the result is sparse");
+  FUZZ_CHECK(mxIsSingle(result) == mxIsSingle(first) &&
+                 (mxIsSingle(result) || mxIsDouble(result)),
+             "the result is not of the stated class");
+  const bool complex = mxIsComplex(first) || (is_expand && into != nullptr && mxIsComplex(into));
+  FUZZ_CHECK(mxIsComplex(result) == complex, "the result's complexity is not the stated one");
+}
+
 bool starts_with(const char *text, const char *prefix) {
   return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
@@ -251,8 +268,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   } else {
     FUZZ_CHECK(nrhs >= 2 && nlhs <= 1, "a call with too few arguments or outputs succeeded");
     FUZZ_CHECK(plhs[0] != untouched && plhs[0] != nullptr, "no result was stored");
-    FUZZ_CHECK(mxIsDouble(plhs[0]) && !mxIsComplex(plhs[0]) && !mxIsSparse(plhs[0]),
-               "the result is not a real double matrix");
+    check_result_kind(args, plhs[0]);
     long long expected[2];
     stated_size(args, expected);
     FUZZ_CHECK(static_cast<long long>(mxGetM(plhs[0])) == expected[0] &&

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "convolve.h"
-#include "../convolve/model.h"
+#include "../support/convolve_model.h"
 
 namespace fuzz {
 
@@ -169,40 +169,17 @@ inline bool wrap_call_valid(int large_nx, int large_ny, int kern_nx, int kern_ny
 using convolve_model::expand;
 using convolve_model::reduce;
 
-inline count_t mod(count_t v, count_t n) { return ((v % n) + n) % n; }
-
 // The periodic formulas, one remainder per tap.
 inline std::vector<double> wrap_reduce_model(const std::vector<double> &in, int in_nx, int in_ny,
                                              const std::vector<double> &kern, int kern_nx,
                                              int kern_ny, const grid_args &g) {
-  std::vector<double> out;
-  for (count_t y : convolve_model::positions(g.y0, g.dy, g.y1))
-    for (count_t x : convolve_model::positions(g.x0, g.dx, g.x1)) {
-      double s = 0.0;
-      for (count_t r = 0; r < kern_ny; ++r)
-        for (count_t c = 0; c < kern_nx; ++c)
-          if (kern[r * kern_nx + c] != 0.0) // a zero tap's product is not added
-            s = s + in[mod(y - kern_ny / 2 + r, in_ny) * in_nx + mod(x - kern_nx / 2 + c, in_nx)] *
-                        kern[r * kern_nx + c];
-      out.push_back(s);
-    }
-  return out;
+  return convolve_model::wrap_reduce(in, in_nx, in_ny, kern, kern_nx, kern_ny, g);
 }
 
 inline void wrap_expand_model(const std::vector<double> &in, const std::vector<double> &kern,
                               int kern_nx, int kern_ny, const grid_args &g,
                               std::vector<double> &out, int out_nx, int out_ny) {
-  std::size_t next = 0;
-  for (count_t y : convolve_model::positions(g.y0, g.dy, g.y1))
-    for (count_t x : convolve_model::positions(g.x0, g.dx, g.x1)) {
-      const double v = in[next++];
-      for (count_t r = 0; r < kern_ny; ++r)
-        for (count_t c = 0; c < kern_nx; ++c) {
-          double &t =
-              out[mod(y - kern_ny / 2 + r, out_ny) * out_nx + mod(x - kern_nx / 2 + c, out_nx)];
-          if (kern[r * kern_nx + c] != 0.0) t = v * kern[r * kern_nx + c] + t;
-        }
-    }
+  convolve_model::wrap_expand(in, kern, kern_nx, kern_ny, g, out, out_nx, out_ny);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,13 +1,16 @@
 #include "forced_run.h"
 
+#include "interior_runner.h"
+
 namespace mexconv_test {
 const mexconv::block_kernels *forced_kernels = &mexconv::block_kernels_by_level[0];
 } // namespace mexconv_test
 
 namespace mexconv {
 
-const block_kernels &best_kernels() { return *mexconv_test::forced_kernels; }
-void reduce_block_run(const reduce_block &b) { mexconv_test::forced_kernels->reduce(b); }
-void expand_block_run(const expand_block &b) { mexconv_test::forced_kernels->expand(b); }
+// Every block, small or not, on the forced kernels.
+const block_kernels &kernels_for_block(double, const block_kernels *&) {
+  return *mexconv_test::forced_kernels;
+}
 
 } // namespace mexconv

@@ -6,6 +6,6 @@
 #include "interior.h"
 
 namespace mexconv_test {
-// The kernels that reduce_block_run, expand_block_run and best_kernels give.
+// The kernels that every interior block runs on.
 extern const mexconv::block_kernels *forced_kernels;
 } // namespace mexconv_test

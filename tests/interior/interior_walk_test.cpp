@@ -10,7 +10,7 @@
 
 #include "convolve.h"
 #include "forced_run.h"
-#include "model.h"
+#include "convolve_model.h"
 #include "test_support.h"
 
 namespace {
@@ -140,40 +140,15 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
-// The circular pair by its value formula: every index taken modulo the
-// extent, positions row by row, taps row by row.
-int wrap_index(long long v, int n) { return (int)(((v % n) + n) % n); }
-
+// The circular pair by its value formula (convolve_model.h).
 vector<double> wrap_reduce_model(const vector<double> &in, const shape &s,
                                  const vector<double> &kern) {
-  vector<double> out;
-  for (int y = s.g.y0; y < s.g.y1; y += s.g.dy)
-    for (int x = s.g.x0; x < s.g.x1; x += s.g.dx) {
-      double sum = 0.0;
-      for (int r = 0; r < s.kern_ny; ++r)
-        for (int c = 0; c < s.kern_nx; ++c)
-          if (kern[(std::size_t)r * s.kern_nx + c] != 0.0) // a zero tap adds nothing
-            sum = sum + in[(std::size_t)wrap_index(y - s.kern_ny / 2 + r, s.ny) * s.nx +
-                         wrap_index(x - s.kern_nx / 2 + c, s.nx)] *
-                          kern[(std::size_t)r * s.kern_nx + c];
-      out.push_back(sum);
-    }
-  return out;
+  return convolve_model::wrap_reduce(in, s.nx, s.ny, kern, s.kern_nx, s.kern_ny, s.g);
 }
 
 void wrap_expand_model(const vector<double> &in, const shape &s, const vector<double> &kern,
                        vector<double> &out) {
-  std::size_t next = 0;
-  for (int y = s.g.y0; y < s.g.y1; y += s.g.dy)
-    for (int x = s.g.x0; x < s.g.x1; x += s.g.dx) {
-      const double v = in[next++];
-      for (int r = 0; r < s.kern_ny; ++r)
-        for (int c = 0; c < s.kern_nx; ++c) {
-          double &t = out[(std::size_t)wrap_index(y - s.kern_ny / 2 + r, s.ny) * s.nx +
-                          wrap_index(x - s.kern_nx / 2 + c, s.nx)];
-          if (kern[(std::size_t)r * s.kern_nx + c] != 0.0) t = t + v * kern[(std::size_t)r * s.kern_nx + c];
-        }
-    }
+  convolve_model::wrap_expand(in, kern, s.kern_nx, s.kern_ny, s.g, out, s.nx, s.ny);
 }
 
 // Grids that also run past either end by up to a kernel and a half (the

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../convolve/model.h"
+#include "convolve_model.h"
 #include "convolve.h"
 #include "test_support.h"
 
@@ -183,42 +183,6 @@ std::int64_t count(int first, int step, int end) {
   return n;
 }
 
-// The periodic formula, straight: every tap through the non-negative
-// remainder.
-std::int64_t mod(std::int64_t v, std::int64_t n) { return ((v % n) + n) % n; }
-
-vector<double> wrap_reduce_model(const vector<double> &in, const vector<double> &kern,
-                                 const call_args &a) {
-  vector<double> out;
-  for (std::int64_t y = a.y0; y < a.y1; y += a.dy)
-    for (std::int64_t x = a.x0; x < a.x1; x += a.dx) {
-      double s = 0.0;
-      for (std::int64_t r = 0; r < a.kern_ny; ++r)
-        for (std::int64_t c = 0; c < a.kern_nx; ++c)
-          if (kern[r * a.kern_nx + c] != 0.0) // a zero tap's product is not added
-            s = s + in[mod(y - a.kern_ny / 2 + r, a.large_ny) * a.large_nx +
-                       mod(x - a.kern_nx / 2 + c, a.large_nx)] *
-                        kern[r * a.kern_nx + c];
-      out.push_back(s);
-    }
-  return out;
-}
-
-void wrap_expand_model(const vector<double> &in, const vector<double> &kern, const call_args &a,
-                       vector<double> &out) {
-  std::size_t next = 0;
-  for (std::int64_t y = a.y0; y < a.y1; y += a.dy)
-    for (std::int64_t x = a.x0; x < a.x1; x += a.dx) {
-      const double v = in[next++];
-      for (std::int64_t r = 0; r < a.kern_ny; ++r)
-        for (std::int64_t c = 0; c < a.kern_nx; ++c) {
-          double &t = out[mod(y - a.kern_ny / 2 + r, a.large_ny) * a.large_nx +
-                          mod(x - a.kern_nx / 2 + c, a.large_nx)];
-          if (kern[r * a.kern_nx + c] != 0.0) t = v * kern[r * a.kern_nx + c] + t;
-        }
-    }
-}
-
 struct accepted_case {
   const char *label;
   operation op;
@@ -278,8 +242,14 @@ TEST_P(Accepted, GivesTheModelsResult) {
     convolve_model::expand(edge_function(a.name), in, kern, a.kern_nx, a.kern_ny, g, expected,
                            a.large_nx, a.large_ny);
     break;
-  case operation::wrap_reduce: expected = wrap_reduce_model(in, kern, a); break;
-  case operation::wrap_expand: wrap_expand_model(in, kern, a, expected); break;
+  case operation::wrap_reduce:
+    expected = convolve_model::wrap_reduce(in, a.large_nx, a.large_ny, kern, a.kern_nx,
+                                           a.kern_ny, g);
+    break;
+  case operation::wrap_expand:
+    convolve_model::wrap_expand(in, kern, a.kern_nx, a.kern_ny, g, expected, a.large_nx,
+                                a.large_ny);
+    break;
   }
   int result = -2;
   EXPECT_EQ("", captured_stdout([&] {

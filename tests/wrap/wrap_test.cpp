@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "convolve.h"
+#include "convolve_model.h"
 #include "test_support.h"
 
 namespace {
@@ -31,43 +32,17 @@ int64_t grid_size(const grid &g) {
          int64_t(positions(g.y0, g.dy, g.y1).size());
 }
 
-int64_t floor_mod(int64_t a, int64_t n) {
-  const int64_t r = a % n;
-  return r < 0 ? r + n : r;
-}
-
-// ---------------------------------------------------------------------------
-// Model: the periodic formulas taken literally, one remainder per tap.
-
+// Model: the periodic formulas taken literally (convolve_model.h).
 vector<double> model_reduce(const vector<double> &in, int nx, int ny, const vector<double> &kern,
                             int knx, int kny, const grid &g) {
-  vector<double> out;
-  for (int64_t y : positions(g.y0, g.dy, g.y1))
-    for (int64_t x : positions(g.x0, g.dx, g.x1)) {
-      const int64_t ox = x - knx / 2, oy = y - kny / 2;
-      double s = 0.0;
-      for (int64_t r = 0; r < kny; ++r)
-        for (int64_t c = 0; c < knx; ++c)
-          if (kern[r * knx + c] != 0.0) // a zero tap's product is not added
-            s = s + in[floor_mod(oy + r, ny) * nx + floor_mod(ox + c, nx)] * kern[r * knx + c];
-      out.push_back(s);
-    }
-  return out;
+  return convolve_model::wrap_reduce(in, nx, ny, kern, knx, kny,
+                                     {g.x0, g.dx, g.x1, g.y0, g.dy, g.y1});
 }
 
 void model_expand(const vector<double> &in, const vector<double> &kern, int knx, int kny,
                   const grid &g, vector<double> &out, int nx, int ny) {
-  std::size_t next = 0;
-  for (int64_t y : positions(g.y0, g.dy, g.y1))
-    for (int64_t x : positions(g.x0, g.dx, g.x1)) {
-      const double v = in[next++];
-      const int64_t ox = x - knx / 2, oy = y - kny / 2;
-      for (int64_t r = 0; r < kny; ++r)
-        for (int64_t c = 0; c < knx; ++c) {
-          double &t = out[floor_mod(oy + r, ny) * nx + floor_mod(ox + c, nx)];
-          if (kern[r * knx + c] != 0.0) t = v * kern[r * knx + c] + t;
-        }
-    }
+  convolve_model::wrap_expand(in, kern, knx, kny, {g.x0, g.dx, g.x1, g.y0, g.dy, g.y1}, out, nx,
+                              ny);
 }
 
 // Calls into the library with vectors.

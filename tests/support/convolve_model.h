@@ -1,5 +1,8 @@
-// A second, deliberately plain implementation of internal_reduce and
-// internal_expand for the tests to compare against: every grid point is
+// Plain models of the four operations for the tests (and the fuzz
+// harnesses) to compare against.
+//
+// internal_reduce and internal_expand, a second, deliberately plain
+// implementation: every grid point is
 // placed on its own, straight from the band table (no passes, no running
 // indices, no interior block), and asks the handler for its own kernel.
 // Since handlers are pure, asking once per point gives the same kernels as
@@ -104,6 +107,49 @@ inline void expand(edge_handler handler, const std::vector<double> &in,
   for (std::size_t j = 0; j < ys.size(); ++j)
     if (y_code(j) > 0)
       for (std::size_t i = 0; i < xs.size(); ++i) add_point(i, j);
+}
+
+// internal_wrap_reduce and internal_wrap_expand by the periodic formulas
+// taken literally: every index through the non-negative remainder by the
+// extent (one remainder per tap), positions row by row, taps row by row.
+inline index_t floor_mod(index_t v, index_t n) {
+  const index_t r = v % n;
+  return r < 0 ? r + n : r;
+}
+
+inline std::vector<double> wrap_reduce(const std::vector<double> &in, int in_nx, int in_ny,
+                                       const std::vector<double> &kern, int kern_nx,
+                                       int kern_ny, const grid &g) {
+  std::vector<double> out;
+  for (index_t y : positions(g.y0, g.dy, g.y1))
+    for (index_t x : positions(g.x0, g.dx, g.x1)) {
+      const index_t ox = x - kern_nx / 2, oy = y - kern_ny / 2;
+      double s = 0.0;
+      for (index_t r = 0; r < kern_ny; ++r)
+        for (index_t c = 0; c < kern_nx; ++c)
+          if (kern[r * kern_nx + c] != 0.0) // a zero tap's product is not added
+            s = s + in[floor_mod(oy + r, in_ny) * in_nx + floor_mod(ox + c, in_nx)] *
+                        kern[r * kern_nx + c];
+      out.push_back(s);
+    }
+  return out;
+}
+
+// Adds into out, grid points in increasing y, then increasing x.
+inline void wrap_expand(const std::vector<double> &in, const std::vector<double> &kern,
+                        int kern_nx, int kern_ny, const grid &g, std::vector<double> &out,
+                        int out_nx, int out_ny) {
+  std::size_t next = 0;
+  for (index_t y : positions(g.y0, g.dy, g.y1))
+    for (index_t x : positions(g.x0, g.dx, g.x1)) {
+      const double v = in[next++];
+      const index_t ox = x - kern_nx / 2, oy = y - kern_ny / 2;
+      for (index_t r = 0; r < kern_ny; ++r)
+        for (index_t c = 0; c < kern_nx; ++c) {
+          double &t = out[floor_mod(oy + r, out_ny) * out_nx + floor_mod(ox + c, out_nx)];
+          if (kern[r * kern_nx + c] != 0.0) t = t + v * kern[r * kern_nx + c];
+        }
+    }
 }
 
 } // namespace convolve_model

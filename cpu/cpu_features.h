@@ -1,0 +1,73 @@
+// What the processor and its operating system let the vector kernels use:
+// the one reader of cpuid and xgetbv, shared by the convolution library and
+// the colDots kernels.  It comes in two halves so that the decision can be
+// tested on any machine: read_cpu_words() asks the processor for the raw
+// words, and features_of() is a pure function of those words.
+//
+// Header only, and free of any library call: it is compiled into modules
+// that import a fixed list of functions.  Include it only from files built
+// without instruction-set options, so that every copy of these inline
+// functions is the same code.
+#pragma once
+
+#include <cpuid.h>
+
+namespace mexconv {
+
+// The words the decision reads.
+struct cpu_words {
+  unsigned max_leaf;       // highest standard cpuid leaf (leaf 0, eax)
+  unsigned leaf1_ecx;      // leaf 1, ecx: OSXSAVE (bit 27), AVX (bit 28)
+  unsigned leaf7_ebx;      // leaf 7 subleaf 0, ebx: AVX2 (bit 5), AVX-512F
+                           // (bit 16); 0 when the leaf is not read
+  unsigned long long xcr0; // the register states the operating system saves
+                           // on a context switch; 0 without OSXSAVE
+};
+
+// SSE2 is part of x86-64 and needs no flag.
+struct cpu_features {
+  bool avx2;    // AVX2 instructions, and the YMM state saved
+  bool avx512f; // AVX-512F instructions (with AVX2, which code built with
+                // -mavx512f may also use), and the opmask and ZMM states saved
+};
+
+// XCR0 bits: XMM and YMM state; the same plus opmask, ZMM_Hi256, Hi16_ZMM.
+constexpr unsigned long long xcr0_ymm_state = 0x6;
+constexpr unsigned long long xcr0_zmm_state = 0xe6;
+
+constexpr bool bit_set(unsigned long long word, int bit) { return (word >> bit & 1u) != 0; }
+
+constexpr cpu_features features_of(const cpu_words &w) {
+  const bool osxsave = bit_set(w.leaf1_ecx, 27), avx = bit_set(w.leaf1_ecx, 28);
+  if (!osxsave || !avx || w.max_leaf < 7) return {false, false};
+  const bool ymm_saved = (w.xcr0 & xcr0_ymm_state) == xcr0_ymm_state;
+  const bool zmm_saved = (w.xcr0 & xcr0_zmm_state) == xcr0_zmm_state;
+  const bool avx2 = ymm_saved && bit_set(w.leaf7_ebx, 5);
+  const bool avx512f = avx2 && zmm_saved && bit_set(w.leaf7_ebx, 16);
+  return {avx2, avx512f};
+}
+
+// A few cpuid instructions and one xgetbv: each costs microseconds under a
+// hypervisor, so a caller asks once per call, and only when vectors pay.
+inline cpu_words read_cpu_words() {
+  cpu_words w{};
+  w.max_leaf = __get_cpuid_max(0, nullptr);
+  if (w.max_leaf < 1) return w;
+  unsigned eax, ebx, ecx, edx;
+  __cpuid(1, eax, ebx, ecx, edx);
+  w.leaf1_ecx = ecx;
+  if (bit_set(ecx, 27)) {
+    unsigned lo, hi;
+    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+    w.xcr0 = (unsigned long long)hi << 32 | lo;
+  }
+  if (w.max_leaf >= 7) {
+    __cpuid_count(7, 0, eax, ebx, ecx, edx);
+    w.leaf7_ebx = ebx;
+  }
+  return w;
+}
+
+inline cpu_features read_cpu_features() { return features_of(read_cpu_words()); }
+
+} // namespace mexconv

@@ -1,0 +1,104 @@
+// The sampling grid along one axis, in one place for the walks, the
+// argument checks and the gateways.
+//
+// The grid's positions are first, first + step, ... below end (0-based
+// sample indices; step >= 1).  The window of position i starts at its
+// origin, the position minus kern_n / 2.  Window origins grow with i, so each
+// axis splits into three bands of positions: a low band (a prefix), the
+// interior and a high band (a suffix).  Where the bands lie depends on the
+// boundary:
+//   clamped   (the edge handlers) a window is interior when it lies inside
+//             the array and touches neither edge sample; the others are laid
+//             flush with the edge they hang over and get an edge code
+//   periodic  (the circular variants) a window is interior when it lies
+//             inside the array; the others wrap around it
+//
+// All arithmetic is 64-bit: positions anywhere in the int range, plus a
+// kernel's extent, cannot overflow it.
+//
+// Internal to the library and its gateways (C++ only); not part of the
+// public interface.
+#pragma once
+
+#include <cstdint>
+
+namespace mexconv {
+
+using grid_index = std::int64_t;
+
+// Number of positions first, first + step, ... below end; 0 when end <= first.
+constexpr grid_index positions_below(grid_index first, grid_index step, grid_index end) {
+  return end <= first ? 0 : (end - first + step - 1) / step;
+}
+
+// The last of `count` positions (count >= 1).
+constexpr grid_index last_position(grid_index first, grid_index step, grid_index count) {
+  return first + (count - 1) * step;
+}
+
+// One axis of the grid, with its bands: positions [0, low_end) are in the
+// low band, [low_end, high_begin) in the interior and [high_begin, count) in
+// the high band.
+struct grid_axis {
+  grid_index first_origin; // window origin of position 0
+  grid_index step;
+  grid_index count; // number of positions (0 for an empty grid)
+  grid_index low_end, high_begin;
+
+  constexpr grid_index origin(grid_index i) const { return first_origin + i * step; }
+  constexpr bool interior(grid_index i) const { return i >= low_end && i < high_begin; }
+  constexpr grid_index interior_count() const { return high_begin - low_end; }
+};
+
+// The positions whose windows start below low_limit are the low band, those
+// at or past high_limit the high band.  A position in both (a window as wide
+// as the array) stays in the low band.
+constexpr grid_axis axis_with_bands(int first, int step, int end, int kern_n,
+                                    grid_index low_limit, grid_index high_limit) {
+  grid_axis a{};
+  a.first_origin = grid_index{first} - kern_n / 2;
+  a.step = step;
+  a.count = positions_below(first, step, end);
+  const grid_index below_low = positions_below(a.first_origin, step, low_limit);
+  const grid_index below_high = positions_below(a.first_origin, step, high_limit);
+  a.low_end = below_low < a.count ? below_low : a.count;
+  const grid_index high = below_high < a.count ? below_high : a.count;
+  a.high_begin = high > a.low_end ? high : a.low_end;
+  return a;
+}
+
+// A clamped axis also knows where its edge windows are laid and their codes.
+struct clamped_axis : grid_axis {
+  grid_index high_limit; // where every high-band window is laid
+
+  // A low-band window is laid at 0; its code is -1 when flush with the
+  // first sample, -(k+1) when it hangs k samples over.
+  constexpr int low_code(grid_index i) const { return static_cast<int>(origin(i) - 1); }
+  // A high-band window is laid at the high limit; +1 when flush with the
+  // last sample, +(k+1) when it hangs k samples past it.
+  constexpr int high_code(grid_index i) const {
+    return static_cast<int>(origin(i) - high_limit + 1);
+  }
+};
+
+// A kernel of one tap has no edge positions inside the array: its low limit
+// is 0 and its high limit the array's extent.
+constexpr clamped_axis clamped_axis_of(int first, int step, int end, int kern_n, int large_n) {
+  const grid_index low_limit = kern_n == 1 ? 0 : 1;
+  const grid_index high_limit = kern_n == 1 ? large_n : grid_index{large_n} - kern_n;
+  clamped_axis a{axis_with_bands(first, step, end, kern_n, low_limit, high_limit), 0};
+  a.high_limit = high_limit;
+  return a;
+}
+
+// A periodic axis: the interior windows start at 0 or later and end inside
+// the period.
+struct periodic_axis : grid_axis {
+  grid_index period; // the array's extent along this axis
+};
+
+constexpr periodic_axis periodic_axis_of(int first, int step, int end, int kern_n, int period) {
+  return {axis_with_bands(first, step, end, kern_n, 0, grid_index{period} - kern_n + 1), period};
+}
+
+} // namespace mexconv

@@ -1,0 +1,78 @@
+// Which kernels run an interior block: the one place that decides it.  The
+// walks hand every interior block to a runner and know nothing of levels,
+// thresholds or caches.  Three rules live here:
+//   level      the kernels of the highest level the processor and its
+//              operating system support (level_for, a pure function of the
+//              features)
+//   small      a block of fewer than small_block_taps multiply-adds runs on
+//              the scalar kernel: the vectors would not repay their setup,
+//              nor asking the processor
+//   streaming  a reduce whose whole output has stream_output_bytes or more
+//              writes its blocks past the caches
+// A public entry point makes one runner for its call and passes it down.
+// The runner asks the processor at the first block that is not small, and
+// keeps the answer for the rest of the call (a local object: nothing is
+// kept between calls).
+//
+// Internal to the library (C++ only); not part of the public interface.
+#pragma once
+
+#include "interior.h"
+
+#include "../cpu/cpu_features.h"
+
+#include <cstddef>
+
+namespace mexconv {
+
+constexpr simd_level level_for(const cpu_features &f) {
+  return f.avx512f ? simd_level::avx512 : f.avx2 ? simd_level::avx2 : simd_level::sse2;
+}
+
+// Below this many multiply-adds a block is done by the scalar kernel.  The
+// result is the same either way.
+constexpr double small_block_taps = 8192;
+
+// The multiply-adds of a block (of an expand: those inside its clip).
+inline double block_taps(const reduce_block &b) {
+  return (double)b.count_x * b.count_y * b.kern_nx * b.kern_ny;
+}
+inline double block_taps(const expand_block &b) {
+  const double clip = (double)b.clip_hi - b.clip_lo;
+  const double columns = clip < b.kern_nx ? clip : b.kern_nx;
+  return (double)b.count_x * b.count_y * columns * b.kern_ny;
+}
+
+// Outputs of at least this many bytes are best written past the caches:
+// they don't fit in them, so caching each line would only cost reading it
+// from memory first and push out the input rows still to be read.
+constexpr std::size_t stream_output_bytes = std::size_t{8} << 20;
+constexpr bool streams_output(std::size_t samples) {
+  return samples >= stream_output_bytes / sizeof(double);
+}
+
+// The kernels for a block of `taps` multiply-adds.  `asked` is the
+// runner's memory of the processor's answer (null until it is asked).
+// Defined in interior_run.cpp; a test or a benchmark that chooses the level
+// itself links its own definition in its place.
+const block_kernels &kernels_for_block(double taps, const block_kernels *&asked);
+
+class interior_runner {
+public:
+  // output_samples: the whole output of the operation, for the streaming
+  // rule (0 for an expand, which does not stream).
+  explicit interior_runner(std::size_t output_samples = 0)
+      : stream_out_(streams_output(output_samples)) {}
+
+  void reduce(reduce_block b) {
+    b.stream_out = stream_out_;
+    kernels_for_block(block_taps(b), asked_).reduce(b);
+  }
+  void expand(const expand_block &b) { kernels_for_block(block_taps(b), asked_).expand(b); }
+
+private:
+  const block_kernels *asked_ = nullptr;
+  bool stream_out_;
+};
+
+} // namespace mexconv

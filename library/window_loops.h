@@ -1,0 +1,165 @@
+// The plain window loops, in one place: the dot product of one window with
+// a kernel (one reduce output), four of them side by side, and the scatter
+// of one sample times a kernel into a window (one expand contribution).
+// The clamped walk's edge windows, the circular variants' wrapping windows
+// and the scalar definitions of the interior blocks all run these, so the
+// order of every sum is written once:
+//   reduce  sum = +0.0, then sum = sum + in * tap for the taps in row-major
+//           order
+//   expand  out = out + v * tap, taps in row-major order
+//
+// A window is given by its rows and its columns.  Its rows: a callable that
+// gives the address of the array row under kernel row r (row(w, r) for the
+// four-window loops).  Its columns: tap c of a row falls on column
+// first + c, which goes back to 0 at the period when the window wraps.
+//
+// Every loop leaves out the products with zero taps (interior.h) when
+// SkipZeros is true, and tests nothing per tap when it is false: the caller
+// asks once per kernel (per adjusted kernel at an edge) whether it has any,
+// so kernels without zero taps run the loops as they were before the rule
+// (zero_skip_for and with_zero_skip below).
+//
+// Internal to the library (C++ only); not part of the public interface.
+#pragma once
+
+#include "interior.h"
+
+#include <cstddef>
+#include <type_traits>
+
+namespace mexconv {
+
+using window_index = std::ptrdiff_t;
+
+struct window_columns {
+  window_index first;  // column of tap 0 (below the period when it wraps)
+  window_index period; // the array's extent along a row (wrapping only)
+  bool wraps;
+};
+
+// Whether a loop over these taps must leave out zero-tap products.
+inline bool zero_skip_for(const double *taps, int kern_nx, int kern_ny) {
+  return has_zero_tap(taps, static_cast<std::ptrdiff_t>(kern_nx) * kern_ny);
+}
+
+// loop(std::bool_constant<skip>{}): one loop instantiated for both forms,
+// the form chosen once by the run-time answer `skip`.
+template <class Loop> inline decltype(auto) with_zero_skip(bool skip, Loop &&loop) {
+  if (skip) return loop(std::true_type{});
+  return loop(std::false_type{});
+}
+
+// Whether a loop of the given form adds the product with this tap.
+template <bool SkipZeros> inline bool adds_tap(double tap) {
+  return !SkipZeros || !is_zero_tap(tap);
+}
+
+// The columns of a window that starts at its row pointer and never wraps.
+constexpr window_columns plain_columns{0, 0, false};
+
+// Row r of a window inside a plain array: base + r * stride.
+template <class T> struct strided_rows {
+  T *base;
+  window_index stride;
+  T *operator()(window_index r) const { return base + r * stride; }
+};
+
+// One reduce output: the window's samples times the taps.
+template <bool SkipZeros, class Rows>
+inline double window_dot(const Rows &rows, const window_columns &cols, const double *taps,
+                         int kern_nx, int kern_ny) {
+  double sum = 0.0;
+  for (window_index r = 0; r < kern_ny; ++r) {
+    const double *row = rows(r);
+    if (cols.wraps) {
+      // One remainder per window (in cols.first), then a step that wraps at
+      // the period: a division per tap would cost many times the tap.
+      window_index column = cols.first;
+      for (window_index c = 0; c < kern_nx; ++c, ++taps) {
+        if (adds_tap<SkipZeros>(*taps)) sum = sum + row[column] * *taps;
+        if (++column == cols.period) column = 0;
+      }
+    } else {
+      const double *window = row + cols.first;
+      for (window_index c = 0; c < kern_nx; ++c, ++taps)
+        if (adds_tap<SkipZeros>(*taps)) sum = sum + window[c] * *taps;
+    }
+  }
+  return sum;
+}
+
+// window_dot for four windows into *dst[0..3]: four independent sums in
+// flight instead of one chain of dependent adds, each in window_dot's
+// order.  Window w's tap c of kernel row r is rows(w, r)[first[w] + c],
+// wrapping at `period` when Wraps.  A window that does not wrap never
+// reaches the period within its row, so one column step serves both kinds.
+template <bool Wraps, bool SkipZeros, class Rows>
+inline void window_dots4(const Rows &rows, const window_index *first, window_index period,
+                         const double *taps, int kern_nx, int kern_ny, double *const *dst) {
+  double sum[4] = {0.0, 0.0, 0.0, 0.0};
+  for (window_index r = 0; r < kern_ny; ++r) {
+    const double *row[4] = {rows(0, r), rows(1, r), rows(2, r), rows(3, r)};
+    window_index column[4] = {first[0], first[1], first[2], first[3]};
+    for (window_index c = 0; c < kern_nx; ++c, ++taps) {
+      const bool adds = adds_tap<SkipZeros>(*taps);
+      for (int w = 0; w < 4; ++w) {
+        if (adds) sum[w] = sum[w] + row[w][column[w]] * *taps;
+        ++column[w];
+        if constexpr (Wraps)
+          if (column[w] == period) column[w] = 0;
+      }
+    }
+  }
+  for (int w = 0; w < 4; ++w) *dst[w] = sum[w];
+}
+
+// `count` windows of one column of a plain array, `window_step` apart, into
+// out[0], out[out_step], ...: four at a time, the rest one by one.
+template <bool SkipZeros>
+inline void window_dots_in_column(const double *window, window_index window_step,
+                                  window_index row_stride, const double *taps, int kern_nx,
+                                  int kern_ny, window_index count, double *out,
+                                  window_index out_step) {
+  window_index n = 0;
+  for (; n + 4 <= count; n += 4, window += 4 * window_step, out += 4 * out_step) {
+    auto rows = [&](int w, window_index r) { return window + w * window_step + r * row_stride; };
+    const window_index first[4] = {0, 0, 0, 0};
+    double *const dst[4] = {out, out + out_step, out + 2 * out_step, out + 3 * out_step};
+    window_dots4<false, SkipZeros>(rows, first, 0, taps, kern_nx, kern_ny, dst);
+  }
+  for (; n < count; ++n, window += window_step, out += out_step)
+    *out = window_dot<SkipZeros>(strided_rows<const double>{window, row_stride}, plain_columns, taps,
+                      kern_nx, kern_ny);
+}
+
+// One expand contribution on the taps c_lo <= c < c_hi of each kernel row
+// of a window that does not wrap (the others are left out).
+template <bool SkipZeros, class Rows>
+inline void window_add_columns(const Rows &rows, window_index first, double v,
+                               const double *taps, int kern_nx, int kern_ny, window_index c_lo,
+                               window_index c_hi) {
+  for (window_index r = 0; r < kern_ny; ++r, taps += kern_nx) {
+    double *window = rows(r) + first;
+    for (window_index c = c_lo; c < c_hi; ++c)
+      if (adds_tap<SkipZeros>(taps[c])) window[c] = window[c] + v * taps[c];
+  }
+}
+
+// One expand contribution: v times every tap, added into the window.
+template <bool SkipZeros, class Rows>
+inline void window_add(const Rows &rows, const window_columns &cols, double v,
+                       const double *taps, int kern_nx, int kern_ny) {
+  if (!cols.wraps)
+    return window_add_columns<SkipZeros>(rows, cols.first, v, taps, kern_nx, kern_ny, 0, kern_nx);
+  for (window_index r = 0; r < kern_ny; ++r) {
+    double *row = rows(r);
+    window_index column = cols.first; // as in window_dot
+    for (window_index c = 0; c < kern_nx; ++c, ++taps) {
+      double &sample = row[column];
+      if (adds_tap<SkipZeros>(*taps)) sample = sample + v * *taps;
+      if (++column == cols.period) column = 0;
+    }
+  }
+}
+
+} // namespace mexconv

@@ -63,8 +63,11 @@ fuzz:
 
 # make bench: the benchmarks, in their own build tree, single-threaded.
 # colDots runs against OpenBLAS with one thread and OpenBLAS's own choice
-# of kernel (no OPENBLAS_CORETYPE or OPENBLAS_L2_SIZE override).
-BENCH_OUT ?= $(OUT)/bench
+# of kernel (no OPENBLAS_CORETYPE or OPENBLAS_L2_SIZE override).  Every
+# bench-* target builds in BENCH_OUT, a Release tree; its folder name must
+# not be one the tree in $(OUT) builds into (out/bench is that tree's bench/
+# folder), which the configure step of either tree refuses.
+BENCH_OUT ?= $(OUT)/release
 bench:
 	tools/setup-deps build bench
 	cmake -S . -B $(BENCH_OUT) -G Ninja -DMEXCONV_BENCH=ON -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)

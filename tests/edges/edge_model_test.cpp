@@ -109,8 +109,8 @@ continuation extended(const axis &ax, const axis &ay) {
   };
 }
 
-// The weight of the served sample in what position (p, q) passes on to it
-// in expand.
+// The weight the served sample has in the continued signal at position
+// (p, q): the factor by which a kernel laid there adds into expand.
 using served_weight = std::function<int(int64_t p, int64_t q)>;
 
 // Separable treatments combine the axes: along each, the served sample at
@@ -162,15 +162,19 @@ Taps convolve(const Taps &kern, const axis &ax, const axis &ay, const served_wei
     return list;
   };
   const std::vector<int64_t> px = candidates(ax), py = candidates(ay);
+  std::vector<int> weights; // per candidate (q, p), q outer
+  for (int64_t q : py)
+    for (int64_t p : px) weights.push_back(weight(p, q));
   Taps out(kern.size());
   for (int64_t b = 0; b < ay.n; ++b)
     for (int64_t a = 0; a < ax.n; ++a) {
       double sum = +0.0;
+      const int *w = weights.data();
       for (int64_t q : py)
         for (int64_t p : px) {
           const int64_t tx = a - p + ax.n / 2, ty = b - q + ay.n / 2;
-          const int w = weight(p, q);
-          if (w != 0 && ax.holds_tap(tx) && ay.holds_tap(ty)) sum += w * kern[ty * ax.n + tx];
+          if (*w != 0 && ax.holds_tap(tx) && ay.holds_tap(ty)) sum += *w * kern[ty * ax.n + tx];
+          ++w;
         }
       out[b * ax.n + a] = sum;
     }

@@ -5,7 +5,7 @@ OUT   ?= out
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all check configure build demo bench docs clean sanitize check-clang fuzz
+.PHONY: all check configure build demo bench bench-parallel docs clean sanitize check-clang fuzz
 
 all: build demo
 
@@ -71,6 +71,14 @@ bench:
 	cmake --build $(BENCH_OUT) -j $(JOBS)
 	env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 $(BENCH_OUT)/bin/coldots_bench
 	OPENBLAS_NUM_THREADS=1 $(BENCH_OUT)/bin/convolve_bench --benchmark_repetitions=5
+	$(MAKE) --no-print-directory bench-parallel
+
+# make bench-parallel: a batch of images through pyramids on 1, 2, 4, 8 and
+# all cores with Octave's parallel package (parcellfun), on the modules of
+# the build tree.
+bench-parallel: build
+	tools/setup-deps parallel
+	tools/octave --out $(OUT) --path tests/octave_parallel --path bench/parallel bench/parallel/pyramid_batch.m
 
 # docs/treatments.png: the treatment data, checked against the library, drawn
 # with gnuplot.

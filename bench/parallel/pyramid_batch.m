@@ -50,7 +50,7 @@ for r = 1:rounds
     for s = 1:rows(settings)
       unsetenv(settings{s, 1});
     end
-    if !isequal(typecast([errs errs_again], 'uint64'), typecast([reference reference], 'uint64'))
+    if ~isequal(typecast([errs errs_again], 'uint64'), typecast([reference reference], 'uint64'))
       error('pyramid_batch: the workers gave other bits than the serial calls');
     end
   end

@@ -13,7 +13,8 @@ images = batch_images(36);
 
 cluster = pconnect({'localhost', '127.0.0.1'}, struct('use_tls', false));
 servers = cluster(2:end);
-reval(sprintf("addpath('%s');", strrep(getenv('MEXCONV_CLUSTER_PATH'), ':', "', '")), servers);
+folders = strsplit(getenv('MEXCONV_CLUSTER_PATH'), ':');
+reval(sprintf('addpath(''%s'');', folders{:}), servers);
 network_set(servers, 'nlocaljobs', 2);
 [levels, collapsed, workers] = netcellfun(servers, @batch_job, images, ...
                                           'UniformOutput', false, 'ChunkSize', 2);
@@ -21,16 +22,16 @@ sclose(cluster);
 workers = [workers{:}];
 
 for n = 1:numel(images)
-  if !same_bits(collapsed{n}, serial_images{n})
-    failures{end + 1} = sprintf("image %d: the collapsed image differs", n);
+  if ~same_bits(collapsed{n}, serial_images{n})
+    failures{end + 1} = sprintf('image %d: the collapsed image differs', n);
   end
   for k = 1:5
-    if !same_bits(levels{n}{k}, serial_levels{n}{k})
-      failures{end + 1} = sprintf("image %d, level %d differs", n, k);
+    if ~same_bits(levels{n}{k}, serial_levels{n}{k})
+      failures{end + 1} = sprintf('image %d, level %d differs', n, k);
     end
   end
 end
 if numel(unique(workers)) < 2 || any(workers == getpid())
-  failures{end + 1} = sprintf("the batch ran in %d process(es), not on the servers", numel(unique(workers)));
+  failures{end + 1} = sprintf('the batch ran in %d process(es), not on the servers', numel(unique(workers)));
 end
 finish_checks(failures);

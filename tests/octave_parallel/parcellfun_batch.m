@@ -11,18 +11,18 @@ images = batch_images(36);
 workers = [workers{:}];
 
 for n = 1:numel(images)
-  if !same_bits(collapsed{n}, serial_images{n})
-    failures{end + 1} = sprintf("image %d: the collapsed image differs", n);
+  if ~same_bits(collapsed{n}, serial_images{n})
+    failures{end + 1} = sprintf('image %d: the collapsed image differs', n);
   end
   for k = 1:5
-    if !same_bits(levels{n}{k}, serial_levels{n}{k})
-      failures{end + 1} = sprintf("image %d, level %d differs", n, k);
+    if ~same_bits(levels{n}{k}, serial_levels{n}{k})
+      failures{end + 1} = sprintf('image %d, level %d differs', n, k);
     end
   end
 end
 % parcellfun starts at most one process per core.
 expected_workers = min(4, nproc());
 if expected_workers > 1 && (numel(unique(workers)) < 2 || any(workers == getpid()))
-  failures{end + 1} = sprintf("the batch ran in %d process(es), not in workers", numel(unique(workers)));
+  failures{end + 1} = sprintf('the batch ran in %d process(es), not in workers', numel(unique(workers)));
 end
 finish_checks(failures);

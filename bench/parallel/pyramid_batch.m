@@ -7,7 +7,12 @@
 % (the workers inherit the environment they are started with).  Rounds
 % visit the cases in a fresh random order (the machine's load drifts); the
 % tables give the fastest time of each case and the range over the rounds,
-% and the mean time of one image's pyramid and collapse inside the workers.
+% the mean time of one image's pyramid and collapse inside the workers, and
+% the time of 64 empty jobs on the running workers (what parcellfun itself
+% costs: handing out the jobs and collecting the results).  Last, the
+% memory traffic that 1, 2, 4, 8 and all processes sustain together, each
+% streaming through an array of its own: the bound on the pyramids, which
+% move some 150 MB through memory per image.
 1;
 pkg load parallel;
 nimages = 64;
@@ -28,6 +33,7 @@ serial = zeros(1, rounds);
 cold = zeros(numel(counts), 2, rounds);
 warm = zeros(numel(counts), 2, rounds);
 per_image = zeros(numel(counts), 2, rounds);
+empty = zeros(numel(counts), 2, rounds);
 rand('state', 7);
 for r = 1:rounds
   started = tic;
@@ -47,12 +53,28 @@ for r = 1:rounds
     [errs_again, seconds] = parcellfun(counts(c), @batch_image_job, jobs);
     warm(c, a, r) = toc(started);
     per_image(c, a, r) = mean(seconds);
+    started = tic;
+    parcellfun(counts(c), @empty_job, jobs);
+    empty(c, a, r) = toc(started);
     for s = 1:rows(settings)
       unsetenv(settings{s, 1});
     end
     if ~isequal(typecast([errs errs_again], 'uint64'), typecast([reference reference], 'uint64'))
       error('pyramid_batch: the workers gave other bits than the serial calls');
     end
+  end
+end
+parcellfun_set_nproc(0);
+
+settings = allocators{2, 2};
+for s = 1:rows(settings)
+  setenv(settings{s, 1}, settings{s, 2});
+end
+stream = zeros(numel(counts), rounds);
+for r = 1:rounds
+  for c = randperm(numel(counts))
+    parcellfun(counts(c), @empty_job, num2cell(1:counts(c)));
+    stream(c, r) = sum(parcellfun(counts(c), @stream_job, num2cell(1:counts(c))));
   end
 end
 parcellfun_set_nproc(0);
@@ -66,16 +88,25 @@ printf('this process, one image after another, allocator as it is: %.2f s (%.2f-
        min(serial), min(serial), max(serial));
 for a = 1:2
   printf('\nallocator %s\n', allocators{a, 1});
-  printf('| processes | cold: time (s) | speed-up | warm: time (s) | speed-up | one image in a worker (ms) |\n');
-  printf('|---:|---:|---:|---:|---:|---:|\n');
+  printf('| processes | cold: time (s) | speed-up | warm: time (s) | speed-up | one image in a worker (ms) | 64 empty jobs (s) |\n');
+  printf('|---:|---:|---:|---:|---:|---:|---:|\n');
   base_cold = min(cold(1, a, :));
   base_warm = min(warm(1, a, :));
   for c = 1:numel(counts)
     t_cold = squeeze(cold(c, a, :));
     t_warm = squeeze(warm(c, a, :));
-    printf('| %d | %.2f (%.2f-%.2f) | %.2f | %.2f (%.2f-%.2f) | %.2f | %.0f (%.0f-%.0f) |\n', counts(c), ...
+    printf('| %d | %.2f (%.2f-%.2f) | %.2f | %.2f (%.2f-%.2f) | %.2f | %.0f (%.0f-%.0f) | %.2f (%.2f-%.2f) |\n', counts(c), ...
            min(t_cold), min(t_cold), max(t_cold), base_cold / min(t_cold), ...
            min(t_warm), min(t_warm), max(t_warm), base_warm / min(t_warm), ...
-           1e3 * min(per_image(c, a, :)), 1e3 * min(per_image(c, a, :)), 1e3 * max(per_image(c, a, :)));
+           1e3 * min(per_image(c, a, :)), 1e3 * min(per_image(c, a, :)), 1e3 * max(per_image(c, a, :)), ...
+           min(empty(c, a, :)), min(empty(c, a, :)), max(empty(c, a, :)));
   end
+end
+
+printf('\nmemory traffic of processes streaming at once (allocator keeps freed memory)\n');
+printf('| processes | together (GB/s) | per process (GB/s) |\n');
+printf('|---:|---:|---:|\n');
+for c = 1:numel(counts)
+  printf('| %d | %.1f (%.1f-%.1f) | %.1f |\n', counts(c), max(stream(c, :)) / 1e9, ...
+         min(stream(c, :)) / 1e9, max(stream(c, :)) / 1e9, max(stream(c, :)) / 1e9 / counts(c));
 end

@@ -78,7 +78,7 @@ bench:
 # the build tree.
 bench-parallel: build
 	tools/setup-deps parallel
-	tools/octave --out $(OUT) --path tests/octave_parallel --path bench/parallel bench/parallel/pyramid_batch.m
+	TZ=UTC tools/octave --out $(OUT) --path tests/octave_parallel --path bench/parallel bench/parallel/pyramid_batch.m
 
 # docs/treatments.png: the treatment data, checked against the library, drawn
 # with gnuplot.

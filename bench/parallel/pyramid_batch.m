@@ -12,7 +12,7 @@
 % costs: handing out the jobs and collecting the results).  Last, the
 % memory traffic that 1, 2, 4, 8 and all processes sustain together, each
 % streaming through an array of its own: the bound on the pyramids, which
-% move some 150 MB through memory per image.
+% move about 140 MB through memory per image.
 1;
 pkg load parallel;
 nimages = 64;
@@ -21,9 +21,9 @@ cores = nproc();
 counts = unique([1 2 4 8 cores]);
 counts = counts(counts <= cores);
 jobs = num2cell(1:nimages);
-% Octave's arrays of 8 MB come from mmap and go back to the system when
-% freed, so every new one costs a page fault per 4 KiB page; with these
-% thresholds they come from the heap, which keeps what is freed.
+% The C library hands large arrays back to the system when they are freed,
+% so every new one costs a page fault per 4 KiB page; with these thresholds
+% arrays up to 32 MB come from its heap, which keeps what is freed.
 allocators = {'as it is', {}; ...
               'keeps freed memory', {'MALLOC_MMAP_THRESHOLD_', '33554432'; ...
                                      'MALLOC_TRIM_THRESHOLD_', '1073741824'}};

@@ -5,7 +5,7 @@ OUT   ?= out
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all check configure build demo bench bench-parallel docs clean sanitize check-clang fuzz
+.PHONY: all check configure build demo bench bench-pyramid bench-parallel docs clean sanitize check-clang fuzz
 
 all: build demo
 
@@ -71,7 +71,19 @@ bench:
 	cmake --build $(BENCH_OUT) -j $(JOBS)
 	env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 $(BENCH_OUT)/bin/coldots_bench
 	OPENBLAS_NUM_THREADS=1 $(BENCH_OUT)/bin/convolve_bench --benchmark_repetitions=5
+	$(MAKE) --no-print-directory bench-pyramid
 	$(MAKE) --no-print-directory bench-parallel
+
+# make bench-pyramid: 5-level pyramids of a 2048 x 2048 image in Octave, the
+# pyramid functions against impyramid and conv2, single-threaded, the best of
+# PYRAMID_ROUNDS interleaved rounds (part of make bench).
+PYRAMID_ROUNDS ?= 7
+bench-pyramid:
+	tools/setup-deps build bench
+	cmake -S . -B $(BENCH_OUT) -G Ninja -DMEXCONV_BENCH=ON -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BENCH_OUT) -j $(JOBS)
+	TZ=UTC OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 \
+	  tools/octave --out $(BENCH_OUT) --path bench/octave bench/octave/pyramid_bench.m $(PYRAMID_ROUNDS)
 
 # make bench-parallel: a batch of images through pyramids on 1, 2, 4, 8 and
 # all cores with Octave's parallel package (parcellfun), on the modules of
@@ -81,13 +93,16 @@ bench-parallel: build
 	TZ=UTC tools/octave --out $(OUT) --path tests/octave_parallel --path bench/parallel bench/parallel/pyramid_batch.m
 
 # docs/treatments.png: the treatment data, checked against the library, drawn
-# with gnuplot.
+# with gnuplot.  docs/pyramid.png: a zone plate and its pyramids, made in
+# Octave by the pyramid functions (docs/pyramid_picture.m).
 docs:
 	tools/setup-deps build docs
 	cmake -S . -B $(OUT) -G Ninja $(CMAKE_FLAGS)
 	cmake --build $(OUT) -j $(JOBS) --target treatments
 	$(OUT)/bin/treatments --data $(OUT)/docs
 	gnuplot -e "data='$(OUT)/docs'; output='docs/treatments.png'" docs/treatments.gp
+	cmake --build $(OUT) -j $(JOBS)
+	tools/octave --out $(OUT) --path docs --eval "imwrite(pyramid_picture(), 'docs/pyramid.png')"
 
 clean:
 	rm -rf $(OUT)

@@ -33,6 +33,7 @@ foreach(name convReduce convExpand)
   mexconv_module(${name}_mexa64 ${name}.mexa64 64
     ${gateway_dir}/${name}.cpp
     ${gateway_dir}/conv_args.cpp
+    ${gateway_dir}/conv_arrays.cpp
     ${library_dir}/wrap.cpp
     ${core_sources}
     ${library_dir}/edges.cpp

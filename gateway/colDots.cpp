@@ -16,10 +16,12 @@
 // of the two builds can therefore differ in the last bits.
 //
 // Input checks, made before anything of the input is read: with no input,
-// or a first input that is not a full double matrix (another class, or
-// sparse), the call ends with an error through the platform that says what
-// colDots expects; so does an extent larger than an int holds.  A complex
-// input is accepted and contributes its real part alone.
+// or a first input that is not a full double matrix (another class, sparse,
+// or an array of more than two dimensions, which A'*A refuses too), the
+// call ends with an error through the platform that says what colDots
+// expects; so does an extent larger than an int holds.  A complex input is
+// accepted and contributes its real part alone.  The messages do not name
+// colDots: the host puts the function's name in front of them.
 //
 // The gateway reads nrhs and prhs[0] (not nlhs), allocates nothing of its
 // own and keeps no state.  len and width are ints; every offset into the
@@ -65,10 +67,8 @@ void fill_column_dots(const double *A, int len, int width, double *R) {
 #endif
 }
 
-// What the error messages say colDots expects.  They name colDots in their
-// text, for hosts that do not put the function's name before the message
-// themselves (Octave does, and then shows "colDots: colDots expects ...").
-#define COLDOTS_EXPECTS "colDots expects a full double matrix (real or complex)"
+// What the error messages say colDots expects.
+#define COLDOTS_EXPECTS "expects a full double matrix (real or complex)"
 
 // Appends text to the message at *end, never past limit - 1; keeps the
 // message NUL-terminated.  A plain loop: the module imports no string
@@ -91,6 +91,14 @@ void require_full_double(int nrhs, const mxArray *prhs[]) {
     mexErrMsgTxt(message);
   }
   if (mxIsSparse(prhs[0])) mexErrMsgTxt(COLDOTS_EXPECTS "; the input is sparse");
+  const mwSize dimensions = mxGetNumberOfDimensions(prhs[0]);
+  if (dimensions > 2) {
+    // At most 20 digits: the text and the number fit in 128 bytes.
+    char message[128];
+    std::sprintf(message, COLDOTS_EXPECTS "; the input has %llu dimensions",
+                 (unsigned long long)dimensions);
+    mexErrMsgTxt(message);
+  }
 }
 
 // Ends the call when an extent does not fit in an int.
@@ -98,7 +106,7 @@ void require_int_extent(mwSize extent, const char *what) {
   if (extent <= (mwSize)INT_MAX) return;
   // The text, two numbers of at most 20 digits and the NUL fit in 128 bytes.
   char message[128];
-  std::sprintf(message, "colDots takes at most %d %s; the input has %llu", INT_MAX, what,
+  std::sprintf(message, "takes at most %d %s; the input has %llu", INT_MAX, what,
                (unsigned long long)extent);
   mexErrMsgTxt(message);
 }

@@ -1,93 +1,194 @@
 // convExpand - the MEX gateway of R = convExpand(SMALL, KERNEL, Name, Value,
 // ...): place SMALL's samples on the sampling grid of a larger array and add
 // KERNEL, scaled by each, around its grid point, through internal_expand
-// (internal_wrap_expand for 'Boundary' 'circular').
+// (internal_wrap_expand for 'Boundary' 'circular'), page by page and, for a
+// complex SMALL or 'Into', part by part.
 //
 // The usage text, printed for convExpand() without arguments, is the help
 // block of convExpand.m, compiled in by the build.
 //
 // Every argument is checked before anything is created or computed; the
-// checks raise their errors through mexErrMsgTxt (conv_args.h).  After the
-// checks the call is inside the library's limits, so a -1 from it can only
-// mean an allocation failure, which is raised as well.
+// checks raise their errors through mexErrMsgIdAndTxt (conv_args.h).  After
+// the checks the call is inside the library's limits, so a -1 from it can
+// only mean an allocation failure, which is raised as well.
 #include <climits>
+#include <cstdio>
+#include <cstring>
 
 #include "conv_args.h"
+#include "conv_arrays.h"
 #include "convExpand_help.h"
 #include "convolve.h"
 
+const char *const convmex::gateway_name = "convExpand";
+
 namespace {
 
-// 'OutputSize', or size('Into'), or Step .* size(SMALL), in that order of
-// preference; checked against 'Into' when both are given.
-convmex::extents output_extents(const convmex::options &o, convmex::extents small) {
-  long long size[2];
-  if (o.given[convmex::opt_output_size]) {
+using convmex::axis_grid;
+using convmex::extents;
+
+// 'Shape', or 'OutputSize', or size('Into'), or Step .* size(SMALL), in
+// that order of preference.
+void requested_output(const convmex::options &o, extents small, extents kern, long long size[2]) {
+  if (o.given[convmex::opt_shape]) {
+    size[0] = convmex::expand_shape_extent(o, 0, small.rows, kern.rows);
+    size[1] = convmex::expand_shape_extent(o, 1, small.cols, kern.cols);
+    if (size[0] < 1 || size[1] < 1)
+      convmex::fail("kernelTooLarge",
+                    "with 'Shape' 'valid' KERNEL (%dx%d) leaves no output of Step .* size(SMALL) "
+                    "(%lldx%lld)",
+                    kern.rows, kern.cols, o.step[0] * small.rows, o.step[1] * small.cols);
+  } else if (o.given[convmex::opt_output_size]) {
     size[0] = o.output_size[0];
     size[1] = o.output_size[1];
   } else if (o.into != nullptr) {
     size[0] = static_cast<long long>(mxGetM(o.into));
-    size[1] = static_cast<long long>(mxGetN(o.into));
+    size[1] = static_cast<long long>(mxGetDimensions(o.into)[1]);
   } else {
     size[0] = o.step[0] * small.rows;
     size[1] = o.step[1] * small.cols;
   }
+}
+
+// The output's page extents, checked against the int range.
+extents output_extents(const convmex::options &o, extents small, extents kern) {
+  long long size[2];
+  requested_output(o, small, kern, size);
   if (size[0] > convmex::max_coordinate || size[1] > convmex::max_coordinate ||
       size[0] * size[1] > INT_MAX)
-    convmex::fail("the output would be %lldx%lld, more than an int can count", size[0],
-                  size[1]);
-  if (o.into != nullptr && (static_cast<long long>(mxGetM(o.into)) != size[0] ||
-                            static_cast<long long>(mxGetN(o.into)) != size[1]))
-    convmex::fail("'Into' is %zux%zu but 'OutputSize' is %lldx%lld", mxGetM(o.into),
-                  mxGetN(o.into), size[0], size[1]);
+    convmex::fail("tooLarge", "the output would be %lldx%lld, more than an int can count",
+                  size[0], size[1]);
   return {static_cast<int>(size[0]), static_cast<int>(size[1])};
 }
 
+// The extents as MATLAB prints a size: 3x4x2.
+void show_extents(const mwSize *dims, mwSize count, char *text, int size) {
+  int used = 0;
+  text[0] = '\0';
+  for (mwSize i = 0; i < count && used < size; ++i)
+    used += std::snprintf(text + used, static_cast<size_t>(size - used), "%s%zu", i ? "x" : "",
+                          static_cast<size_t>(dims[i]));
+}
+
+// 'Into' has the result's class and shape: the output's page extents, then
+// SMALL's further extents.
+void check_into(const convmex::options &o, const convmex::array_info &small,
+                const convmex::result_shape &shape) {
+  if (o.into == nullptr) return;
+  const mxClassID wanted = convmex::result_class(small.class_id);
+  if (mxGetClassID(o.into) != wanted)
+    convmex::fail("badInto", "'Into' must be of the result's class, %s (got %s)",
+                  wanted == mxSINGLE_CLASS ? "single" : "double", mxGetClassName(o.into));
+  const mwSize count = mxGetNumberOfDimensions(o.into);
+  const mwSize *dims = mxGetDimensions(o.into);
+  bool same = count == shape.count;
+  for (mwSize i = 0; same && i < count; ++i) same = dims[i] == shape.dims[i];
+  if (!same) {
+    char given[96], wanted_size[96];
+    show_extents(dims, count, given, sizeof given);
+    show_extents(shape.dims, shape.count, wanted_size, sizeof wanted_size);
+    convmex::fail("badInto", "'Into' is %s but the result is %s", given, wanted_size);
+  }
+}
+
 // SMALL holds one sample per grid point: grid rows by grid columns.
-void check_small(convmex::extents small, const convmex::axis_grid &gx,
-                 const convmex::axis_grid &gy) {
+void check_small(extents small, const axis_grid &gx, const axis_grid &gy) {
   const bool empty_grid = gx.count == 0 || gy.count == 0;
   if (empty_grid ? small.rows * static_cast<long long>(small.cols) != 0
                  : small.rows != gx.count || small.cols != gy.count)
-    convmex::fail("SMALL is %dx%d but the grid (Start, Step, Stop) has %dx%d points", small.rows,
+    convmex::fail("sizeMismatch",
+                  "SMALL is %dx%d but the grid (Start, Step, Stop) has %dx%d points", small.rows,
                   small.cols, gx.count, gy.count);
 }
 
-// The result: a copy of 'Into', or zeros.
-mxArray *create_result(const convmex::options &o, convmex::extents out) {
-  mxArray *result =
-      mxCreateDoubleMatrix(static_cast<mwSize>(out.rows), static_cast<mwSize>(out.cols), mxREAL);
-  if (result == nullptr)
-    convmex::fail("cannot create the %dx%d result", out.rows, out.cols);
-  if (o.into != nullptr) {
-    const double *from = mxGetPr(o.into);
-    double *to = mxGetPr(result);
-    const long long count = static_cast<long long>(out.rows) * out.cols;
-    for (long long i = 0; i < count; ++i) to[i] = from[i];
-  }
-  return result;
+// What one library call of a page needs besides its samples and output.
+struct expand_plan {
+  const convmex::options *o;
+  extents out, kern;
+  axis_grid gx, gy;
+  const double *kernel;
+  double *kern_buf; // the library's scratch kernel
+};
+
+int expand_page(const expand_plan &p, const double *small, double *out) {
+  if (p.o->circular)
+    return internal_wrap_expand(small, p.kernel, p.kern.rows, p.kern.cols, p.gx.first, p.gx.step,
+                                p.gx.end, p.gy.first, p.gy.step, p.gy.end, out, p.out.rows,
+                                p.out.cols);
+  return internal_expand(small, p.kernel, p.kern_buf, p.kern.rows, p.kern.cols, p.gx.first,
+                         p.gx.step, p.gx.end, p.gy.first, p.gy.step, p.gy.end, out, p.out.rows,
+                         p.out.cols, p.o->boundary);
 }
 
-// internal_expand needs a scratch kernel of KERNEL's extents.
-int expand_with_treatment(const mxArray *small, const mxArray *kernel, const convmex::options &o,
-                          const convmex::axis_grid &gx, const convmex::axis_grid &gy,
-                          convmex::extents out_size, double *out) {
-  const int kern_nx = static_cast<int>(mxGetM(kernel)), kern_ny = static_cast<int>(mxGetN(kernel));
-  mxArray *scratch =
-      mxCreateDoubleMatrix(static_cast<mwSize>(kern_nx), static_cast<mwSize>(kern_ny), mxREAL);
-  if (scratch == nullptr) return -1;
-  const int status = internal_expand(mxGetPr(small), mxGetPr(kernel), mxGetPr(scratch), kern_nx,
-                                     kern_ny, gx.first, gx.step, gx.end, gy.first, gy.step,
-                                     gy.end, out, out_size.rows, out_size.cols, o.boundary);
-  mxDestroyArray(scratch);
+// One part of one page: the output starts as 'Into' (or zeros) and the
+// samples, when SMALL has this part, are added into it.  A single result is
+// summed in double (buffer) and rounded once.
+int expand_part(const expand_plan &p, const mxArray *small, const convmex::array_info &info,
+                convmex::part_id part, long long page, mxArray *result, double *small_buffer,
+                double *out_buffer) {
+  const size_t small_size = static_cast<size_t>(info.page.rows) * info.page.cols;
+  const size_t out_size = static_cast<size_t>(p.out.rows) * p.out.cols;
+  const bool single = mxGetClassID(result) == mxSINGLE_CLASS;
+  const bool has_part = part == convmex::real_part || info.complex;
+  double *out = single ? out_buffer : convmex::result_page(result, part, page, out_size);
+  if (p.o->into != nullptr) {
+    const double *start = convmex::page_doubles(p.o->into, part, page, out_size, out);
+    if (start != out) std::memcpy(out, start, out_size * sizeof *out);
+  } else if (single) {
+    for (size_t i = 0; i < out_size; ++i) out[i] = 0.0;
+  }
+  int status = 0;
+  if (has_part && small_size > 0)
+    status =
+        expand_page(p, convmex::page_doubles(small, part, page, small_size, small_buffer), out);
+  if (single && status == 0) convmex::store_single_page(result, part, page, out_size, out);
   return status;
 }
 
-int expand_circular(const mxArray *small, const mxArray *kernel, const convmex::axis_grid &gx,
-                    const convmex::axis_grid &gy, convmex::extents out_size, double *out) {
-  return internal_wrap_expand(mxGetPr(small), mxGetPr(kernel), static_cast<int>(mxGetM(kernel)),
-                              static_cast<int>(mxGetN(kernel)), gx.first, gx.step, gx.end,
-                              gy.first, gy.step, gy.end, out, out_size.rows, out_size.cols);
+// Runs the library on every page and part into result; false when scratch
+// memory or the library's own allocation fails.
+bool expand_pages(const mxArray *small, const mxArray *kernel, const convmex::options &o,
+                  const convmex::array_info &info, extents out, extents kern, const axis_grid &gx,
+                  const axis_grid &gy, mxArray *result) {
+  const size_t small_size = static_cast<size_t>(info.page.rows) * info.page.cols;
+  const size_t out_size = static_cast<size_t>(out.rows) * out.cols;
+  const size_t taps = static_cast<size_t>(kern.rows) * kern.cols;
+  const bool single = mxGetClassID(result) == mxSINGLE_CLASS;
+  const bool convert_kernel = !mxIsDouble(kernel);
+  const bool convert_small = info.class_id != mxDOUBLE_CLASS;
+  convmex::scratch s = {};
+  double *kernel_buffer = convert_kernel ? convmex::scratch_doubles(&s, taps) : nullptr;
+  double *kern_buf = o.circular ? nullptr : convmex::scratch_doubles(&s, taps);
+  double *small_buffer = convert_small ? convmex::scratch_doubles(&s, small_size) : nullptr;
+  double *out_buffer = single ? convmex::scratch_doubles(&s, out_size) : nullptr;
+  const bool ready = (kernel_buffer != nullptr || !convert_kernel) &&
+                     (kern_buf != nullptr || o.circular) &&
+                     (small_buffer != nullptr || !convert_small) &&
+                     (out_buffer != nullptr || !single);
+  int status = ready ? 0 : -1;
+  if (ready && out_size > 0) {
+    const expand_plan p = {&o, out, kern, gx, gy,
+                           convmex::kernel_doubles(kernel, false, kernel_buffer), kern_buf};
+    const int parts = mxIsComplex(result) ? 2 : 1;
+    for (long long page = 0; page < info.pages && status == 0; ++page)
+      for (int part = 0; part < parts && status == 0; ++part)
+        status = expand_part(p, small, info, static_cast<convmex::part_id>(part), page, result,
+                             small_buffer, out_buffer);
+  }
+  convmex::release(&s);
+  return status == 0;
+}
+
+// The grid, from 'Shape' or from 'Start', 'Step' and 'Stop'.
+void grid_of(const convmex::options &o, extents small, extents kern, extents out, axis_grid *gx,
+             axis_grid *gy) {
+  if (o.given[convmex::opt_shape]) {
+    *gx = convmex::expand_shape_axis(o, 0, small.rows, kern.rows);
+    *gy = convmex::expand_shape_axis(o, 1, small.cols, kern.cols);
+  } else {
+    *gx = convmex::grid_axis(o, 0, out.rows);
+    *gy = convmex::grid_axis(o, 1, out.cols);
+  }
 }
 
 } // namespace
@@ -98,26 +199,29 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
     return;
   }
   if (nrhs < 2)
-    convmex::fail("needs SMALL and KERNEL (convExpand() prints the usage)");
-  if (nlhs > 1) convmex::fail("returns one output, not %d", nlhs);
+    convmex::fail("notEnoughInputs", "needs SMALL and KERNEL (convExpand() prints the usage)");
+  if (nlhs > 1) convmex::fail("tooManyOutputs", "returns one output, not %d", nlhs);
 
-  const convmex::extents small = convmex::check_matrix(prhs[0], "SMALL");
-  const convmex::extents kern = convmex::check_matrix(prhs[1], "KERNEL");
+  const convmex::array_info info = convmex::check_image(prhs[0], "SMALL");
+  const extents small = info.page;
+  const extents kern = convmex::check_kernel(prhs[1]);
   convmex::options o;
   convmex::parse_options(nrhs - 2, prhs + 2, 3, convmex::expand_options, &o);
-  if (kern.rows == 0 || kern.cols == 0) convmex::fail("KERNEL must not be empty");
+  if (kern.rows == 0 || kern.cols == 0) convmex::fail("empty", "KERNEL must not be empty");
 
-  const convmex::extents out_size = output_extents(o, small);
-  if (o.circular && (out_size.rows == 0 || out_size.cols == 0))
-    convmex::fail("the output (%dx%d) must not be empty", out_size.rows, out_size.cols);
-  const convmex::axis_grid gx = convmex::grid_axis(o, 0, out_size.rows);
-  const convmex::axis_grid gy = convmex::grid_axis(o, 1, out_size.cols);
-  convmex::check_grid(o, gx, gy, kern, out_size, "the output");
+  const extents out = output_extents(o, small, kern);
+  if (o.circular && (out.rows == 0 || out.cols == 0))
+    convmex::fail("empty", "the output (%dx%d) must not be empty", out.rows, out.cols);
+  const convmex::result_shape shape = convmex::shape_of_result(out, prhs[0]);
+  check_into(o, info, shape);
+  axis_grid gx, gy;
+  grid_of(o, small, kern, out, &gx, &gy);
+  convmex::check_grid(o, gx, gy, kern, out, "the output");
   check_small(small, gx, gy);
 
-  plhs[0] = create_result(o, out_size);
-  double *out = mxGetPr(plhs[0]);
-  const int status = o.circular ? expand_circular(prhs[0], prhs[1], gx, gy, out_size, out)
-                                : expand_with_treatment(prhs[0], prhs[1], o, gx, gy, out_size, out);
-  if (status != 0) convmex::fail("out of memory");
+  const bool complex = info.complex || (o.into != nullptr && mxIsComplex(o.into));
+  plhs[0] = convmex::create_result(convmex::result_class(info.class_id), complex, shape,
+                                   o.into == nullptr);
+  if (!expand_pages(prhs[0], prhs[1], o, info, out, kern, gx, gy, plhs[0]))
+    convmex::fail("outOfMemory", "out of memory");
 }

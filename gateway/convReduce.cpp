@@ -1,51 +1,94 @@
 // convReduce - the MEX gateway of R = convReduce(IMAGE, KERNEL, Name, Value,
 // ...): correlate IMAGE with KERNEL and keep the samples of a sampling grid,
-// through internal_reduce (internal_wrap_reduce for 'Boundary' 'circular').
+// through internal_reduce (internal_wrap_reduce for 'Boundary' 'circular'),
+// page by page and, for a complex IMAGE, part by part.
 //
 // The usage text, printed for convReduce() without arguments, is the help
 // block of convReduce.m, compiled in by the build.
 //
 // Every argument is checked before anything is created or computed; the
-// checks raise their errors through mexErrMsgTxt (conv_args.h).  After the
-// checks the call is inside the library's limits, so a -1 from it can only
-// mean an allocation failure, which is raised as well.
+// checks raise their errors through mexErrMsgIdAndTxt (conv_args.h).  After
+// the checks the call is inside the library's limits, so a -1 from it can
+// only mean an allocation failure, which is raised as well.
 #include "conv_args.h"
+#include "conv_arrays.h"
 #include "convReduce_help.h"
 #include "convolve.h"
 
+const char *const convmex::gateway_name = "convReduce";
+
 namespace {
 
-// The result matrix of the grid, or an error when it cannot be created.
-mxArray *create_result(int rows, int cols) {
-  mxArray *result =
-      mxCreateDoubleMatrix(static_cast<mwSize>(rows), static_cast<mwSize>(cols), mxREAL);
-  if (result == nullptr) convmex::fail("cannot create the %dx%d result", rows, cols);
-  return result;
+using convmex::axis_grid;
+using convmex::extents;
+
+// What one library call of a page needs besides its image and output.
+struct reduce_plan {
+  const convmex::options *o;
+  extents in, kern;
+  axis_grid gx, gy;
+  const double *kernel; // as doubles, turned for 'Mode' 'convolution'
+  double *kern_buf;     // the library's scratch kernel
+};
+
+int reduce_page(const reduce_plan &p, const double *image, double *out) {
+  if (p.o->circular)
+    return internal_wrap_reduce(image, p.in.rows, p.in.cols, p.kernel, p.kern.rows, p.kern.cols,
+                                p.gx.first, p.gx.step, p.gx.end, p.gy.first, p.gy.step,
+                                p.gy.end, out);
+  return internal_reduce(image, p.in.rows, p.in.cols, p.kernel, p.kern_buf, p.kern.rows,
+                         p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first, p.gy.step,
+                         p.gy.end, out, p.o->boundary);
 }
 
-// internal_reduce needs a scratch kernel of KERNEL's extents.
-int reduce_with_treatment(const mxArray *image, const mxArray *kernel, const convmex::options &o,
-                          const convmex::axis_grid &gx, const convmex::axis_grid &gy,
-                          double *out) {
-  const convmex::extents in = {static_cast<int>(mxGetM(image)), static_cast<int>(mxGetN(image))};
-  const convmex::extents kern = {static_cast<int>(mxGetM(kernel)),
-                                 static_cast<int>(mxGetN(kernel))};
-  mxArray *scratch = mxCreateDoubleMatrix(static_cast<mwSize>(kern.rows),
-                                          static_cast<mwSize>(kern.cols), mxREAL);
-  if (scratch == nullptr) return -1;
-  const int status = internal_reduce(mxGetPr(image), in.rows, in.cols, mxGetPr(kernel),
-                                     mxGetPr(scratch), kern.rows, kern.cols, gx.first, gx.step,
-                                     gx.end, gy.first, gy.step, gy.end, out, o.boundary);
-  mxDestroyArray(scratch);
-  return status;
+// Runs the library on every page and part of image into result; false when
+// scratch memory or the library's own allocation fails.
+bool reduce_pages(const mxArray *image, const mxArray *kernel, const convmex::options &o,
+                  const convmex::array_info &info, extents kern, const axis_grid &gx,
+                  const axis_grid &gy, mxArray *result) {
+  const size_t in_size = static_cast<size_t>(info.page.rows) * info.page.cols;
+  const size_t out_size = static_cast<size_t>(gx.count) * gy.count;
+  const size_t taps = static_cast<size_t>(kern.rows) * kern.cols;
+  const bool single = mxGetClassID(result) == mxSINGLE_CLASS;
+  const bool convert_kernel = !mxIsDouble(kernel) || o.convolution;
+  const bool convert_image = info.class_id != mxDOUBLE_CLASS;
+  convmex::scratch s = {};
+  double *kernel_buffer = convert_kernel ? convmex::scratch_doubles(&s, taps) : nullptr;
+  double *kern_buf = o.circular ? nullptr : convmex::scratch_doubles(&s, taps);
+  double *image_buffer = convert_image ? convmex::scratch_doubles(&s, in_size) : nullptr;
+  double *out_buffer = single ? convmex::scratch_doubles(&s, out_size) : nullptr;
+  const bool ready = (kernel_buffer != nullptr || !convert_kernel) &&
+                     (kern_buf != nullptr || o.circular) &&
+                     (image_buffer != nullptr || !convert_image) &&
+                     (out_buffer != nullptr || !single);
+  int status = ready ? 0 : -1;
+  if (ready && out_size > 0) {
+    const reduce_plan p = {&o, info.page, kern, gx, gy,
+                           convmex::kernel_doubles(kernel, o.convolution, kernel_buffer), kern_buf};
+    const int parts = info.complex ? 2 : 1;
+    for (long long page = 0; page < info.pages && status == 0; ++page) {
+      for (int part = 0; part < parts && status == 0; ++part) {
+        const convmex::part_id id = static_cast<convmex::part_id>(part);
+        const double *in = convmex::page_doubles(image, id, page, in_size, image_buffer);
+        double *out = single ? out_buffer : convmex::result_page(result, id, page, out_size);
+        status = reduce_page(p, in, out);
+        if (single && status == 0) convmex::store_single_page(result, id, page, out_size, out);
+      }
+    }
+  }
+  convmex::release(&s);
+  return status == 0;
 }
 
-int reduce_circular(const mxArray *image, const mxArray *kernel, const convmex::axis_grid &gx,
-                    const convmex::axis_grid &gy, double *out) {
-  return internal_wrap_reduce(mxGetPr(image), static_cast<int>(mxGetM(image)),
-                              static_cast<int>(mxGetN(image)), mxGetPr(kernel),
-                              static_cast<int>(mxGetM(kernel)), static_cast<int>(mxGetN(kernel)),
-                              gx.first, gx.step, gx.end, gy.first, gy.step, gy.end, out);
+// The grid, from 'Shape' or from 'Start', 'Step' and 'Stop'.
+void grid_of(const convmex::options &o, extents in, extents kern, axis_grid *gx, axis_grid *gy) {
+  if (o.given[convmex::opt_shape]) {
+    *gx = convmex::reduce_shape_axis(o, 0, in.rows, kern.rows);
+    *gy = convmex::reduce_shape_axis(o, 1, in.cols, kern.cols);
+  } else {
+    *gx = convmex::grid_axis(o, 0, in.rows);
+    *gy = convmex::grid_axis(o, 1, in.cols);
+  }
 }
 
 } // namespace
@@ -56,23 +99,24 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
     return;
   }
   if (nrhs < 2)
-    convmex::fail("needs IMAGE and KERNEL (convReduce() prints the usage)");
-  if (nlhs > 1) convmex::fail("returns one output, not %d", nlhs);
+    convmex::fail("notEnoughInputs", "needs IMAGE and KERNEL (convReduce() prints the usage)");
+  if (nlhs > 1) convmex::fail("tooManyOutputs", "returns one output, not %d", nlhs);
 
-  const convmex::extents in = convmex::check_matrix(prhs[0], "IMAGE");
-  const convmex::extents kern = convmex::check_matrix(prhs[1], "KERNEL");
+  const convmex::array_info info = convmex::check_image(prhs[0], "IMAGE");
+  const extents kern = convmex::check_kernel(prhs[1]);
   convmex::options o;
   convmex::parse_options(nrhs - 2, prhs + 2, 3, convmex::reduce_options, &o);
-  if (in.rows == 0 || in.cols == 0) convmex::fail("IMAGE must not be empty");
-  if (kern.rows == 0 || kern.cols == 0) convmex::fail("KERNEL must not be empty");
+  const extents in = info.page;
+  if (in.rows == 0 || in.cols == 0) convmex::fail("empty", "IMAGE must not be empty");
+  if (kern.rows == 0 || kern.cols == 0) convmex::fail("empty", "KERNEL must not be empty");
 
-  const convmex::axis_grid gx = convmex::grid_axis(o, 0, in.rows);
-  const convmex::axis_grid gy = convmex::grid_axis(o, 1, in.cols);
+  axis_grid gx, gy;
+  grid_of(o, in, kern, &gx, &gy);
   convmex::check_grid(o, gx, gy, kern, in, "IMAGE");
 
-  plhs[0] = create_result(gx.count, gy.count);
-  double *out = mxGetPr(plhs[0]);
-  const int status = o.circular ? reduce_circular(prhs[0], prhs[1], gx, gy, out)
-                                : reduce_with_treatment(prhs[0], prhs[1], o, gx, gy, out);
-  if (status != 0) convmex::fail("out of memory");
+  const convmex::result_shape shape = convmex::shape_of_result({gx.count, gy.count}, prhs[0]);
+  plhs[0] = convmex::create_result(convmex::result_class(info.class_id), info.complex, shape,
+                                   false);
+  if (!reduce_pages(prhs[0], prhs[1], o, info, kern, gx, gy, plhs[0]))
+    convmex::fail("outOfMemory", "out of memory");
 }

@@ -14,8 +14,15 @@ const char *const boundary_names[boundary_count] = {
 namespace {
 
 // Option names as the help text spells them; matched case-insensitively.
-const char *const option_names[opt_count] = {"Boundary", "Step",       "Start",
-                                             "Stop",     "OutputSize", "Into"};
+const char *const option_names[opt_count] = {"Boundary", "Step", "Start",      "Stop",
+                                             "Shape",    "Mode", "OutputSize", "Into"};
+
+// The names imfilter and padarray give two of the continuations, and the
+// treatment each stands for.
+struct boundary_alias {
+  const char *name, *treatment;
+};
+const boundary_alias boundary_aliases[] = {{"symmetric", "reflect2"}, {"replicate", "repeat"}};
 
 // Room for any option or treatment name, and for a name too long to be one
 // (shown cut short in the message).
@@ -45,36 +52,13 @@ void list_names(char *text, int size, const char *const *names, int count, unsig
 void read_name(const mxArray *a, const char *what, char *text) {
   if (!mxIsChar(a) || (mxGetM(a) != 1 && mxGetNumberOfElements(a) != 0) ||
       mxGetNumberOfDimensions(a) > 2)
-    fail("%s must be a character row vector", what);
+    fail("badOption", "%s must be a character row vector", what);
   if (mxGetNumberOfElements(a) >= static_cast<size_t>(name_size)) {
     // No name is that long; the message says how long it was instead.
     std::snprintf(text, name_size, "(a text of %zu characters)", mxGetNumberOfElements(a));
     return;
   }
-  if (mxGetString(a, text, name_size) != 0) fail("%s cannot be read as text", what);
-}
-
-int find_option(const char *name, unsigned allowed) {
-  for (int i = 0; i < opt_count; ++i)
-    if ((allowed >> i & 1u) && same_text(name, option_names[i], true)) return i;
-  char valid[128] = "";
-  list_names(valid, sizeof valid, option_names, opt_count, allowed);
-  fail("unknown option '%s'; valid options are %s", name, valid);
-}
-
-void read_boundary(const mxArray *value, options *o) {
-  char name[name_size];
-  read_name(value, "the value of 'Boundary'", name);
-  for (int i = 0; i < boundary_count; ++i) {
-    if (same_text(name, boundary_names[i], true)) {
-      std::snprintf(o->boundary, sizeof o->boundary, "%s", boundary_names[i]);
-      o->circular = i == boundary_count - 1;
-      return;
-    }
-  }
-  char valid[160] = "";
-  list_names(valid, sizeof valid, boundary_names, boundary_count, ~0u);
-  fail("unknown 'Boundary' '%s'; valid boundaries are %s", name, valid);
+  if (mxGetString(a, text, name_size) != 0) fail("badOption", "%s cannot be read as text", what);
 }
 
 // A number as MATLAB and Octave show it: NaN, Inf and -Inf by those names.
@@ -87,17 +71,99 @@ void show_number(double d, char *text, int size) {
     std::snprintf(text, static_cast<size_t>(size), "%g", d);
 }
 
+int find_option(const char *name, unsigned allowed) {
+  for (int i = 0; i < opt_count; ++i)
+    if ((allowed >> i & 1u) && same_text(name, option_names[i], true)) return i;
+  char valid[128] = "";
+  list_names(valid, sizeof valid, option_names, opt_count, allowed);
+  fail("badOption", "unknown option '%s'; valid options are %s", name, valid);
+}
+
+void set_boundary(const char *treatment, options *o) {
+  std::snprintf(o->boundary, sizeof o->boundary, "%s", treatment);
+  o->circular = same_text(treatment, "circular", false);
+}
+
+// A number as 'Boundary' is imfilter's padding value: only 0 (zero padding)
+// has a treatment.
+void read_boundary_number(const mxArray *value, options *o) {
+  if (mxIsSparse(value) || mxIsComplex(value) || mxGetNumberOfElements(value) != 1)
+    fail("badBoundary", "a number as 'Boundary' must be the real scalar 0 (zero padding)");
+  const double d = mxGetScalar(value);
+  if (d != 0.0) {
+    char shown[32];
+    show_number(d, shown, sizeof shown);
+    fail("badBoundary",
+         "a number as 'Boundary' must be 0 (zero padding; got %s); other padding values are "
+         "not supported",
+         shown);
+  }
+  set_boundary("zero", o);
+}
+
+void read_boundary(const mxArray *value, options *o) {
+  if (mxIsNumeric(value) || mxIsLogical(value)) {
+    read_boundary_number(value, o);
+    return;
+  }
+  char name[name_size];
+  read_name(value, "the value of 'Boundary'", name);
+  for (int i = 0; i < boundary_count; ++i) {
+    if (same_text(name, boundary_names[i], true)) {
+      set_boundary(boundary_names[i], o);
+      return;
+    }
+  }
+  for (const boundary_alias &alias : boundary_aliases) {
+    if (same_text(name, alias.name, true)) {
+      set_boundary(alias.treatment, o);
+      return;
+    }
+  }
+  char valid[160] = "";
+  list_names(valid, sizeof valid, boundary_names, boundary_count, ~0u);
+  fail("badBoundary",
+       "unknown 'Boundary' '%s'; valid boundaries are %s, symmetric, replicate and 0", name,
+       valid);
+}
+
+void read_shape(const mxArray *value, options *o) {
+  char name[name_size];
+  read_name(value, "the value of 'Shape'", name);
+  for (int i = 0; i < 3; ++i) {
+    if (same_text(name, shape_names[i], true)) {
+      o->shape = static_cast<shape_id>(i);
+      return;
+    }
+  }
+  fail("badShape", "unknown 'Shape' '%s'; valid shapes are same, valid, full", name);
+}
+
+// imfilter's short names 'corr' and 'conv' are accepted as well.
+void read_mode(const mxArray *value, options *o) {
+  char name[name_size];
+  read_name(value, "the value of 'Mode'", name);
+  if (same_text(name, "correlation", true) || same_text(name, "corr", true))
+    o->convolution = false;
+  else if (same_text(name, "convolution", true) || same_text(name, "conv", true))
+    o->convolution = true;
+  else
+    fail("badMode", "unknown 'Mode' '%s'; valid modes are correlation, convolution", name);
+}
+
 // Reads a [row col] pair (or one scalar for both) of whole numbers, each at
 // least lowest and at most max_coordinate in magnitude.
 void read_pair(const mxArray *value, const char *name, long long lowest,
                long long pair[2]) {
+  char mnemonic[24];
+  std::snprintf(mnemonic, sizeof mnemonic, "bad%s", name);
   if (!mxIsDouble(value) || mxIsComplex(value) || mxIsSparse(value))
-    fail("'%s' must be real double (got %s%s)", name,
+    fail(mnemonic, "'%s' must be real double (got %s%s)", name,
          mxIsSparse(value) ? "sparse " : mxIsComplex(value) ? "complex " : "",
          mxGetClassName(value));
   const size_t count = mxGetNumberOfElements(value);
   if (count != 1 && count != 2)
-    fail("'%s' must be [rows cols] or one scalar for both (got %zu elements)", name,
+    fail(mnemonic, "'%s' must be [rows cols] or one scalar for both (got %zu elements)", name,
          count);
   const double *v = mxGetPr(value);
   for (int i = 0; i < 2; ++i) {
@@ -107,11 +173,11 @@ void read_pair(const mxArray *value, const char *name, long long lowest,
         d != static_cast<double>(static_cast<long long>(d))) {
       char shown[32];
       show_number(d, shown, sizeof shown);
-      fail("'%s' must hold whole numbers of magnitude at most %lld (got %s)", name,
+      fail(mnemonic, "'%s' must hold whole numbers of magnitude at most %lld (got %s)", name,
            max_coordinate, shown);
     }
     if (d < static_cast<double>(lowest))
-      fail("'%s' must be at least %lld (got %g)", name, lowest, d);
+      fail(mnemonic, "'%s' must be at least %lld (got %g)", name, lowest, d);
     pair[i] = static_cast<long long>(d);
   }
 }
@@ -122,9 +188,11 @@ void read_option(int id, const mxArray *value, options *o) {
   case opt_step: read_pair(value, "Step", 1, o->step); break;
   case opt_start: read_pair(value, "Start", -max_coordinate, o->start); break;
   case opt_stop: read_pair(value, "Stop", -max_coordinate, o->stop); break;
+  case opt_shape: read_shape(value, o); break;
+  case opt_mode: read_mode(value, o); break;
   case opt_output_size: read_pair(value, "OutputSize", 0, o->output_size); break;
   case opt_into:
-    check_matrix(value, "'Into'");
+    check_image(value, "'Into'");
     o->into = value;
     break;
   }
@@ -143,17 +211,34 @@ long long last_position(const axis_grid &g) {
   return static_cast<long long>(g.first) + 1 + static_cast<long long>(g.count - 1) * g.step;
 }
 
+// What the grid error adds when 'Shape' put the grid outside.
+const char *shape_hint(const options &o, int kern_n) {
+  if (!o.given[opt_shape]) return "";
+  if (o.shape == shape_same && kern_n % 2 == 0)
+    return " ('Shape' 'same' with an even KERNEL centres it half a sample later than ours: put a "
+           "zero row or column before KERNEL and leave 'Shape' out instead)";
+  switch (o.shape) {
+  case shape_same: return " (set by 'Shape' 'same')";
+  case shape_valid: return " (set by 'Shape' 'valid')";
+  case shape_full: return " (set by 'Shape' 'full')";
+  }
+  return "";
+}
+
 void check_axis(const options &o, const axis_grid &g, int kern_n,
                 int large_n, const char *large_name, const char *axis) {
   if (o.circular || g.count == 0) return;
   const long long first = g.first + 1, last = last_position(g);
   if (!supports_overhang(o.boundary)) {
-    if (first < 1 || last > large_n)
-      fail("with 'Boundary' '%s' the grid's %s must lie in 1..%d, inside %s (they run from %lld "
-           "to %lld); only zero, dont-compute, repeat and circular allow positions outside",
-           o.boundary, axis, large_n, large_name, first, last);
+    if (first < 1 || last > large_n) {
+      fail("gridOutside",
+           "with 'Boundary' '%s' the grid's %s must lie in 1..%d, inside %s (they run from %lld "
+           "to %lld%s); only zero, dont-compute, repeat and circular allow positions outside",
+           o.boundary, axis, large_n, large_name, first, last, shape_hint(o, kern_n));
+    }
   } else if (kern_n == 1 && last > large_n) {
-    fail("with a one-%s KERNEL the grid's %s must be at most %d, the %s of %s (the last is %lld)",
+    fail("gridOutside",
+         "with a one-%s KERNEL the grid's %s must be at most %d, the %s of %s (the last is %lld)",
          axis[0] == 'r' ? "row" : "column", axis, large_n, axis, large_name, last);
   }
 }
@@ -161,39 +246,99 @@ void check_axis(const options &o, const axis_grid &g, int kern_n,
 // The library counts the positions as end - first + step - 1 in an int.
 void check_span(const axis_grid &g) {
   if (static_cast<long long>(g.end) - g.first + g.step - 1 > INT_MAX)
-    fail("the grid runs from %d to %d, too far for an int", g.first + 1, g.end);
+    fail("badGrid", "the grid runs from %d to %d, too far for an int", g.first + 1, g.end);
+}
+
+// The grid of the positions first, first + step, ... up to last (1-based,
+// inclusive) in the library's terms.
+axis_grid grid_between(long long first, long long step, long long last) {
+  axis_grid g;
+  g.first = static_cast<int>(first - 1);
+  g.step = static_cast<int>(step);
+  g.end = static_cast<int>(last);
+  g.count = last >= first ? static_cast<int>((last - first) / step + 1) : 0;
+  return g;
+}
+
+// The grid a 'Shape' sets, whose positions follow from the extents and must
+// stay within the positions 'Start' and 'Stop' may give.
+axis_grid shape_grid(const options &o, long long first, long long step, long long last) {
+  if (first < -max_coordinate || last > max_coordinate)
+    fail("tooLarge", "'Shape' '%s' would place the grid from %lld to %lld, past %lld",
+         shape_names[o.shape], first, last, max_coordinate);
+  return grid_between(first, step, last);
+}
+
+// Number of dimensions past the second, their product and whether it could
+// be counted: the product of the extents after the first two.
+long long page_count(const mxArray *a) {
+  const mwSize dimensions = mxGetNumberOfDimensions(a);
+  const mwSize *dims = mxGetDimensions(a);
+  long long pages = 1;
+  for (mwSize i = 2; i < dimensions; ++i) {
+    if (dims[i] == 0) return 0;
+    // An array with no elements may have huge extents: the count saturates.
+    pages = dims[i] > static_cast<mwSize>(LLONG_MAX / pages)
+                ? LLONG_MAX
+                : pages * static_cast<long long>(dims[i]);
+  }
+  return pages;
 }
 
 } // namespace
 
-void fail(const char *format, ...) {
+const char *const shape_names[3] = {"same", "valid", "full"};
+
+void fail(const char *mnemonic, const char *format, ...) {
   // The host names the function itself: Octave puts "NAME: " before the
-  // message, MATLAB reports "Error using NAME".
-  char message[512];
+  // message, MATLAB reports "Error using NAME".  The text is passed as an
+  // argument, never as a format: it may hold a '%' from the user's input.
+  char message[512], identifier[64];
   va_list args;
   va_start(args, format);
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
-  mexErrMsgTxt(message);
+  std::snprintf(identifier, sizeof identifier, "mexconv:%s:%s", gateway_name, mnemonic);
+  mexErrMsgIdAndTxt(identifier, "%s", message);
 }
 
-extents check_matrix(const mxArray *a, const char *what) {
-  if (mxIsSparse(a)) fail("%s must be a full matrix, not sparse", what);
-  if (mxIsComplex(a)) fail("%s must be real, not complex", what);
-  if (!mxIsDouble(a)) fail("%s must be a double matrix (got %s)", what, mxGetClassName(a));
+array_info check_image(const mxArray *a, const char *what) {
+  if (mxIsSparse(a)) fail("badClass", "%s must be a full matrix, not sparse", what);
+  if (!mxIsNumeric(a) && !mxIsLogical(a))
+    fail("badClass", "%s must be numeric or logical (got %s)", what, mxGetClassName(a));
+  const mwSize *dims = mxGetDimensions(a);
+  const size_t rows = dims[0], cols = dims[1];
+  if (rows > INT_MAX || cols > INT_MAX || (cols != 0 && rows > INT_MAX / cols))
+    fail("tooLarge", "%s has pages of %zu x %zu elements, more than an int can count", what,
+         rows, cols);
+  array_info info;
+  info.class_id = mxGetClassID(a);
+  info.complex = mxIsComplex(a);
+  info.page = {static_cast<int>(rows), static_cast<int>(cols)};
+  info.pages = page_count(a);
+  return info;
+}
+
+extents check_kernel(const mxArray *a) {
+  if (mxIsSparse(a)) fail("badClass", "KERNEL must be a full matrix, not sparse");
+  if (!mxIsNumeric(a) && !mxIsLogical(a))
+    fail("badClass", "KERNEL must be numeric or logical (got %s)", mxGetClassName(a));
+  if (mxIsComplex(a))
+    fail("complexKernel", "KERNEL must be real, not complex (filter with its real and imaginary "
+                          "parts in two calls and combine the results)");
   if (mxGetNumberOfDimensions(a) > 2)
-    fail("%s must be a matrix, not an array of %zu dimensions", what,
+    fail("badDimensions", "KERNEL must be a matrix, not an array of %zu dimensions",
          static_cast<size_t>(mxGetNumberOfDimensions(a)));
   const size_t rows = mxGetM(a), cols = mxGetN(a);
   if (rows > INT_MAX || cols > INT_MAX || (cols != 0 && rows > INT_MAX / cols))
-    fail("%s has %zu x %zu elements, more than an int can count", what, rows, cols);
+    fail("tooLarge", "KERNEL has %zu x %zu elements, more than an int can count", rows, cols);
   return {static_cast<int>(rows), static_cast<int>(cols)};
 }
 
 void parse_options(int count, const mxArray *const *args, int first_arg,
                    unsigned allowed, options *o) {
   *o = options{};
-  std::snprintf(o->boundary, sizeof o->boundary, "%s", "reflect1");
+  set_boundary("reflect1", o);
   o->step[0] = o->step[1] = 1;
   o->start[0] = o->start[1] = 1;
   for (int i = 0; i < count; i += 2) {
@@ -201,20 +346,60 @@ void parse_options(int count, const mxArray *const *args, int first_arg,
     std::snprintf(what, sizeof what, "argument %d (an option name)", first_arg + i);
     read_name(args[i], what, name);
     const int id = find_option(name, allowed);
-    if (i + 1 == count) fail("option '%s' has no value", option_names[id]);
+    if (i + 1 == count) fail("missingValue", "option '%s' has no value", option_names[id]);
     read_option(id, args[i + 1], o);
   }
+  // 'Shape' sets the grid (and convExpand's output size) itself.
+  const option_id set_by_shape[] = {opt_start, opt_stop, opt_output_size};
+  for (option_id id : set_by_shape)
+    if (o->given[opt_shape] && o->given[id])
+      fail("badShape", "'Shape' sets the grid: it cannot be given with '%s'", option_names[id]);
 }
 
 axis_grid grid_axis(const options &o, int axis, long long default_stop) {
-  const long long start = o.start[axis], step = o.step[axis];
   const long long stop = o.given[opt_stop] ? o.stop[axis] : default_stop;
-  axis_grid g;
-  g.first = static_cast<int>(start - 1);
-  g.step = static_cast<int>(step);
-  g.end = static_cast<int>(stop);
-  g.count = stop >= start ? static_cast<int>((stop - start) / step + 1) : 0;
-  return g;
+  return grid_between(o.start[axis], o.step[axis], stop);
+}
+
+// filter2's samples of an image extent n and a kernel extent k lie, in our
+// positions (centre tap k/2 + 1), at: 'full' from k/2 + 2 - k, n + k - 1 of
+// them; 'valid' from k/2 + 1, n - k + 1 of them; 'same' from 1 (odd k) or 2
+// (even k, whose centre filter2 takes half a sample earlier), n of them.
+axis_grid reduce_shape_axis(const options &o, int axis, int image_n, int kern_n) {
+  const long long n = image_n, k = kern_n;
+  long long first = 0, count = 0;
+  switch (o.shape) {
+  case shape_same: first = k % 2 == 0 ? 2 : 1; count = n; break;
+  case shape_valid: first = k / 2 + 1; count = n - k + 1; break;
+  case shape_full: first = k / 2 + 2 - k; count = n + k - 1; break;
+  }
+  return shape_grid(o, first, o.step[axis], first + count - 1);
+}
+
+// conv2 of SMALL upsampled by Step (a sample every Step positions from the
+// first, s * n long) keeps, of the full result, for 'same' s * n samples
+// from the first SMALL sample on; 'full' adds k - 1 before and after that
+// part, 'valid' drops k - 1 there.  SMALL's first sample then lies at 1,
+// k/2 + 1 or k/2 + 2 - k of the output.
+long long expand_shape_extent(const options &o, int axis, int small_n, int kern_n) {
+  const long long upsampled = o.step[axis] * small_n, k = kern_n;
+  switch (o.shape) {
+  case shape_same: return upsampled;
+  case shape_valid: return upsampled - (k - 1);
+  case shape_full: return upsampled + (k - 1);
+  }
+  return upsampled;
+}
+
+axis_grid expand_shape_axis(const options &o, int axis, int small_n, int kern_n) {
+  const long long k = kern_n, step = o.step[axis];
+  long long first = 1;
+  switch (o.shape) {
+  case shape_same: first = 1; break;
+  case shape_valid: first = k / 2 + 2 - k; break;
+  case shape_full: first = k / 2 + 1; break;
+  }
+  return shape_grid(o, first, step, first + (static_cast<long long>(small_n) - 1) * step);
 }
 
 void check_grid(const options &o, const axis_grid &gx,
@@ -222,9 +407,11 @@ void check_grid(const options &o, const axis_grid &gx,
   check_span(gx);
   check_span(gy);
   if (static_cast<long long>(gx.count) * gy.count > INT_MAX)
-    fail("the grid has %d x %d points, more than an int can count", gx.count, gy.count);
+    fail("tooLarge", "the grid has %d x %d points, more than an int can count", gx.count,
+         gy.count);
   if (!o.circular && (kern.rows > large.rows || kern.cols > large.cols))
-    fail("KERNEL (%dx%d) must not be larger than %s (%dx%d) unless 'Boundary' is "
+    fail("kernelTooLarge",
+         "KERNEL (%dx%d) must not be larger than %s (%dx%d) unless 'Boundary' is "
          "'circular'", kern.rows, kern.cols, large_name, large.rows, large.cols);
   check_axis(o, gx, kern.rows, large.rows, large_name, "rows");
   check_axis(o, gy, kern.cols, large.cols, large_name, "columns");

@@ -1,23 +1,27 @@
 // conv_args.h - the argument checks shared by the convReduce and convExpand
-// gateways: matrices, name-value options, and the sampling grid in the
+// gateways: arrays, name-value options, and the sampling grid in the
 // library's terms.
 //
 // MATLAB is column-major, so a matrix's rows run along the library's x axis
-// (the fastest one) and its columns along y: a matrix of M rows and N columns
+// (the fastest one) and its columns along y: a page of M rows and N columns
 // is a sample array with nx = M and ny = N, unchanged in memory.  The options
 // are 1-based and inclusive, [row col]; the library's grid is 0-based with an
 // exclusive end, (x, y).
 //
-// Every check raises its error through mexErrMsgTxt, which does not return:
-// in our platform stand-in it jumps back to the host with longjmp, so nothing
-// in these frames may need a destructor.  The code is therefore plain C-style:
-// fixed-size structs and stack buffers only.
+// Every check raises its error through mexErrMsgIdAndTxt, which does not
+// return: in our platform stand-in it jumps back to the host with longjmp, so
+// nothing in these frames may need a destructor.  The code is therefore plain
+// C-style: fixed-size structs and stack buffers only.
 #ifndef MEXCONV_CONV_ARGS_H
 #define MEXCONV_CONV_ARGS_H
 
 #include "mex.h"
 
 namespace convmex {
+
+// The gateway's name ("convReduce", "convExpand"), defined by each gateway:
+// it goes into the error identifiers, mexconv:NAME:MNEMONIC.
+extern const char *const gateway_name;
 
 // Largest magnitude of a grid position, step or size: with it, every sum
 // the library forms from them (end - first + step - 1, origins, edge codes)
@@ -33,15 +37,22 @@ enum option_id {
   opt_step,
   opt_start,
   opt_stop,
+  opt_shape,
+  opt_mode,
   opt_output_size,
   opt_into,
   opt_count
 };
 
 // The options each function accepts, as a bit per option_id.
-constexpr unsigned reduce_options =
-    1u << opt_boundary | 1u << opt_step | 1u << opt_start | 1u << opt_stop;
-constexpr unsigned expand_options = reduce_options | 1u << opt_output_size | 1u << opt_into;
+constexpr unsigned grid_options = 1u << opt_boundary | 1u << opt_step | 1u << opt_start |
+                                  1u << opt_stop | 1u << opt_shape;
+constexpr unsigned reduce_options = grid_options | 1u << opt_mode;
+constexpr unsigned expand_options = grid_options | 1u << opt_output_size | 1u << opt_into;
+
+// The shapes of filter2 and conv2: which part of the full result to keep.
+enum shape_id { shape_same, shape_valid, shape_full };
+extern const char *const shape_names[3];
 
 // Name-value options as given, checked one by one but not yet against the
 // arrays.  Pairs are [row col], 1-based.
@@ -53,12 +64,25 @@ struct options {
   long long start[2];
   long long stop[2];
   long long output_size[2];
+  shape_id shape;
+  bool convolution; // 'Mode' 'convolution': the kernel turned by 180 degrees
   const mxArray *into;
 };
 
-// The extents of a 2-D matrix: rows (library x) and columns (library y).
+// The extents of a 2-D matrix, or of one page of an array: rows (library x)
+// and columns (library y).
 struct extents {
   int rows, cols;
+};
+
+// An image-like argument (IMAGE, SMALL, 'Into'): its class, whether it is
+// complex, the extents of one page and the number of pages (the product of
+// the extents past the second; 0 when one of them is 0).
+struct array_info {
+  mxClassID class_id;
+  bool complex;
+  extents page;
+  long long pages;
 };
 
 // One axis of the sampling grid in the library's terms: positions first,
@@ -68,26 +92,42 @@ struct axis_grid {
   int count;
 };
 
-// Raises the formatted text as the gateway's error (the host adds the
-// function's name).
-[[noreturn]] void fail(const char *format, ...)
-    __attribute__((format(printf, 1, 2)));
+// Raises the formatted text as the gateway's error, with the identifier
+// mexconv:NAME:MNEMONIC (the host adds the function's name to the text).
+[[noreturn]] void fail(const char *mnemonic, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
 
-// Checks that a is a real, full double matrix of at most two dimensions whose
-// element count fits in an int, and returns its extents.  what names the
-// argument in the message ("IMAGE", "KERNEL", ...).
-extents check_matrix(const mxArray *a, const char *what);
+// Checks that a is a full numeric or logical array (real or complex) whose
+// pages' element counts fit in an int, and describes it.  what names the
+// argument in the messages ("IMAGE", "SMALL", "'Into'").
+array_info check_image(const mxArray *a, const char *what);
+
+// Checks that a is a real, full, two-dimensional numeric or logical matrix
+// whose element count fits in an int, and returns its extents.
+extents check_kernel(const mxArray *a);
 
 // Reads the name-value pairs args[0 .. count-1], accepting the options in
 // allowed (reduce_options or expand_options), into o, starting from the
-// defaults (reflect1, step 1, start [1 1]; nothing else given).  first_arg is
-// the 1-based position of args[0] among the function's arguments.
+// defaults (reflect1, step 1, start [1 1], correlation; nothing else given).
+// first_arg is the 1-based position of args[0] among the function's
+// arguments.
 void parse_options(int count, const mxArray *const *args, int first_arg,
                    unsigned allowed, options *o);
 
-// The grid along one axis (0 rows, 1 columns) from the options, with
-// default_stop standing for 'Stop' when it was not given.
+// The grid along one axis (0 rows, 1 columns) from 'Start', 'Step' and
+// 'Stop', with default_stop standing for 'Stop' when it was not given.
 axis_grid grid_axis(const options &o, int axis, long long default_stop);
+
+// The grid along one axis from 'Shape' and 'Step' for convReduce: the
+// positions where filter2(KERNEL, IMAGE, Shape) has its samples, for an
+// image extent image_n and a kernel extent kern_n.
+axis_grid reduce_shape_axis(const options &o, int axis, int image_n, int kern_n);
+
+// For convExpand with 'Shape': the output extent along one axis (that of
+// conv2 of SMALL upsampled by Step) and the grid there, for a SMALL extent
+// small_n and a kernel extent kern_n.
+long long expand_shape_extent(const options &o, int axis, int small_n, int kern_n);
+axis_grid expand_shape_axis(const options &o, int axis, int small_n, int kern_n);
 
 // Checks that the grid (gx over rows, gy over columns) can be laid on a large
 // array of extents large (named large_name: "IMAGE", "the output") with a

@@ -3,18 +3,20 @@
  * loads MEX modules (mexhost, tests) calls, beyond what a gateway sees in
  * mex.h.
  *
- *   libmx   mexhost_new_matrix, mexhost_new_array, mexhost_new_sparse,
- *           mexhost_data, mexhost_imag, mxDestroyArray
- *   libmex  mexhost_call_gateway
+ *   libmx   mexhost_new_matrix, mexhost_new_array, mexhost_new_nd_array,
+ *           mexhost_new_sparse, mexhost_data, mexhost_imag,
+ *           mexhost_imag_data, mxDestroyArray
+ *   libmex  mexhost_call_gateway, mexhost_call_gateway_with_id
  *
  * Failure switch for tests: when the environment variable
  * MEXCONV_MX_CREATE_FAILS is set to a non-empty value other than "0",
- * every mxCreateDoubleMatrix returns NULL, as the platform does when it runs
- * out of memory.  mexhost_new_matrix is not affected, so a host can still
- * build the inputs of the call.
+ * every mxCreateDoubleMatrix and mxCreateNumericArray returns NULL, as the
+ * platform does when it runs out of memory.  mexhost_new_matrix and
+ * mexhost_new_nd_array are not affected, so a host can still build the
+ * inputs of the call.
  *
- * Memory limit: mxCreateDoubleMatrix refuses (returns NULL for) any matrix
- * of more than MEXHOST_CREATE_LIMIT elements, whatever the machine could
+ * Memory limit: mxCreateDoubleMatrix and mxCreateNumericArray refuse (return
+ * NULL for) any array of more than MEXHOST_CREATE_LIMIT elements, whatever the machine could
  * give, so that a gateway asking for a huge result meets a refusal on every
  * machine.  The host's own arrays have no such limit.
  */
@@ -52,9 +54,14 @@ typedef enum {
 } mexhost_class;
 
 /* A new full m x n array of the class, every element zero; with is_complex
- * (doubles only) an imaginary part as well.  NULL when out of memory or for
- * a complex array of another class. */
+ * (numeric classes only) an imaginary part as well.  NULL when out of memory
+ * or for a complex array of a class that is not numeric. */
 mxArray *mexhost_new_array(mexhost_class c, mwSize m, mwSize n, bool is_complex);
+
+/* The same with ndims extents dims (trailing extents of 1 past the second
+ * are dropped, as the platform does). */
+mxArray *mexhost_new_nd_array(mexhost_class c, mwSize ndims, const mwSize *dims,
+                              bool is_complex);
 
 /* A new sparse m x n double matrix that stores `stored` values (all zero),
  * with an imaginary part when is_complex: mxGetPr gives those `stored`
@@ -62,9 +69,11 @@ mxArray *mexhost_new_array(mexhost_class c, mwSize m, mwSize n, bool is_complex)
 mxArray *mexhost_new_sparse(mwSize m, mwSize n, mwSize stored, bool is_complex);
 
 /* The element data of any array (of its class's type; NULL for cells and
- * structs), and the imaginary parts of a complex one (else NULL). */
+ * structs), the imaginary parts of a complex double one (else NULL), and
+ * the imaginary parts of a complex array of any numeric class. */
 void *mexhost_data(const mxArray *a);
 double *mexhost_imag(const mxArray *a);
+void *mexhost_imag_data(const mxArray *a);
 
 /* A new m x n matrix of +0.0 for the host's own use, or NULL when out of
  * memory; ignores the failure switch. */
@@ -85,6 +94,13 @@ typedef void mex_gateway(int nlhs, mxArray *plhs[], int nrhs,
 int mexhost_call_gateway(mex_gateway *gateway, int nlhs, mxArray *plhs[],
                          int nrhs, const mxArray *prhs[], char *message,
                          size_t message_size);
+
+/* The same, and the identifier of an error raised by mexErrMsgIdAndTxt is
+ * copied into identifier (identifier_size bytes; empty for mexErrMsgTxt or
+ * when the call returns). */
+int mexhost_call_gateway_with_id(mex_gateway *gateway, int nlhs, mxArray *plhs[], int nrhs,
+                                 const mxArray *prhs[], char *message, size_t message_size,
+                                 char *identifier, size_t identifier_size);
 
 #ifdef __cplusplus
 }

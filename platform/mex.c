@@ -17,6 +17,8 @@ struct gateway_call {
   jmp_buf resume;
   char *message;
   size_t message_size;
+  char *identifier; /* NULL when the host does not ask for it */
+  size_t identifier_size;
   struct gateway_call *outer; /* the call this one is nested in, if any */
 };
 
@@ -32,12 +34,15 @@ static void copy_message(const char *text, char *message, size_t size) {
   message[length] = '\0';
 }
 
-int mexhost_call_gateway(mex_gateway *gateway, int nlhs, mxArray *plhs[],
-                         int nrhs, const mxArray *prhs[], char *message,
-                         size_t message_size) {
+int mexhost_call_gateway_with_id(mex_gateway *gateway, int nlhs, mxArray *plhs[], int nrhs,
+                                 const mxArray *prhs[], char *message, size_t message_size,
+                                 char *identifier, size_t identifier_size) {
   struct gateway_call call;
   call.message = message;
   call.message_size = message_size;
+  call.identifier = identifier;
+  call.identifier_size = identifier_size;
+  if (identifier != NULL) copy_message("", identifier, identifier_size);
   call.outer = running_call;
   running_call = &call;
   if (setjmp(call.resume) != 0) {
@@ -50,13 +55,37 @@ int mexhost_call_gateway(mex_gateway *gateway, int nlhs, mxArray *plhs[],
   return 0;
 }
 
+int mexhost_call_gateway(mex_gateway *gateway, int nlhs, mxArray *plhs[],
+                         int nrhs, const mxArray *prhs[], char *message,
+                         size_t message_size) {
+  return mexhost_call_gateway_with_id(gateway, nlhs, plhs, nrhs, prhs, message, message_size,
+                                      NULL, 0);
+}
+
+/* The running call, or abort when there is none: an error raised outside
+ * any gateway call has nowhere to go back to. */
+static struct gateway_call *current_call(void) {
+  if (running_call == NULL) abort();
+  return running_call;
+}
+
 void mexErrMsgTxt(const char *text) {
-  struct gateway_call *call = running_call;
-  if (call == NULL) {
-    /* Raised outside any gateway call: there is nowhere to go back to. */
-    abort();
-  }
+  struct gateway_call *call = current_call();
   copy_message(text, call->message, call->message_size);
+  longjmp(call->resume, 1);
+}
+
+void mexErrMsgIdAndTxt(const char *identifier, const char *format, ...) {
+  struct gateway_call *call = current_call();
+  if (format == NULL) {
+    copy_message("", call->message, call->message_size);
+  } else if (call->message_size > 0) {
+    va_list args;
+    va_start(args, format);
+    vsnprintf(call->message, call->message_size, format, args);
+    va_end(args);
+  }
+  if (call->identifier != NULL) copy_message(identifier, call->identifier, call->identifier_size);
   longjmp(call->resume, 1);
 }
 

@@ -8,7 +8,8 @@
 // INPUT is a MATRIX, written as in the host language: "[1 2; 3 4]" (elements
 // separated by blanks or commas, rows by ';' or line ends), "[]" for 0 x 0,
 // or "zeros(M,N)" for an M x N matrix of zeros (any extent may be 0, and
-// with 0 elements the other may be anything an mwSize holds).  A prefix
+// with 0 elements the other may be anything an mwSize holds), or
+// "zeros(M,N,P)" for an array of P such pages.  A prefix
 // makes an input of another kind:
 //   none                   no input at all (nrhs 0)
 //   CLASS:MATRIX           the values converted to CLASS: single, int8,
@@ -23,7 +24,9 @@
 //   mexVersion: TEXT
 //   result: MxN               followed by M lines of N values, 17 digits
 // or, when the gateway raises an error through the platform,
-//   error: MESSAGE
+//   error: NAME: MESSAGE      NAME is the module's file name without its
+//                             extension, put in front as the real hosts do
+//   identifier: ID            only for an error raised with an identifier
 //   plhs[0]: null | set       what the gateway had stored in its output slot
 // Exit status: 0 result, 1 error raised by the module, 2 usage or load error.
 // Whatever the module prints itself comes out on standard output in between.
@@ -45,22 +48,30 @@ namespace {
 
 struct matrix_text {
   std::size_t rows = 0, columns = 0;
+  std::size_t pages = 1; // a third extent, from zeros(M,N,P)
   std::vector<double> column_major;
 };
 
 std::optional<matrix_text> parse_zeros(const std::string &text) {
-  unsigned long long rows, columns;
+  unsigned long long rows, columns, pages = 1;
   char tail;
-  if (std::sscanf(text.c_str(), " zeros ( %llu , %llu ) %c", &rows, &columns, &tail) != 2)
+  // "%llu )" also matches the start of "zeros(M,N,P)": the longer form first.
+  if (std::sscanf(text.c_str(), " zeros ( %llu , %llu , %llu ) %c", &rows, &columns, &pages,
+                  &tail) != 3 &&
+      (pages = 1, std::sscanf(text.c_str(), " zeros ( %llu , %llu ) %c", &rows, &columns,
+                              &tail) != 2))
     return std::nullopt;
   // Extents and element count must be what an mwSize of this host holds.
   const unsigned long long most = std::numeric_limits<std::size_t>::max();
   if (rows > most || columns > most || (columns != 0 && rows > most / columns))
     return std::nullopt;
+  if (pages != 1 && (pages > most || (pages != 0 && rows * columns > most / pages)))
+    return std::nullopt;
   matrix_text m;
   m.rows = rows;
   m.columns = columns;
-  m.column_major.assign(rows * columns, 0.0);
+  m.pages = pages;
+  m.column_major.assign(rows * columns * pages, 0.0);
   return m;
 }
 
@@ -209,7 +220,8 @@ void store_converted(mexhost_class c, void *data, const std::vector<double> &val
 mxArray *new_input(const input_text &in) {
   const matrix_text &m = in.values;
   if (in.kind == "double" || in.kind == "complex") {
-    mxArray *a = mexhost_new_array(MEXHOST_DOUBLE, m.rows, m.columns, in.kind == "complex");
+    const mwSize dims[3] = {m.rows, m.columns, m.pages};
+    mxArray *a = mexhost_new_nd_array(MEXHOST_DOUBLE, 3, dims, in.kind == "complex");
     if (a == nullptr) return nullptr;
     std::copy(m.column_major.begin(), m.column_major.end(), mxGetPr(a));
     if (in.kind == "complex")
@@ -254,7 +266,16 @@ void print_matrix(const mxArray *a) {
   }
 }
 
-int call_gateway(mex_gateway *gateway, const input_text &input) {
+// The function name a host gives a module: its file name without folder and
+// extension ("colDots" for out/modules/colDots.mexa64).
+std::string function_name(const std::string &path) {
+  const std::size_t slash = path.rfind('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.find('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+int call_gateway(mex_gateway *gateway, const std::string &name, const input_text &input) {
   mxArray *in = input.present ? new_input(input) : nullptr;
   if (input.present && in == nullptr) {
     std::fprintf(stderr, "mexhost: out of memory\n");
@@ -266,14 +287,17 @@ int call_gateway(mex_gateway *gateway, const input_text &input) {
   // A value no gateway would store, so that "untouched" shows as "set".
   mxArray *untouched = mexhost_new_matrix(0, 0);
   mxArray *plhs[1] = {untouched};
-  char message[1024];
+  char message[1024], identifier[256];
   std::fflush(stdout);
-  const int raised = mexhost_call_gateway(gateway, 1, plhs, (int)prhs.size(), prhs.data(),
-                                          message, sizeof message);
+  const int raised =
+      mexhost_call_gateway_with_id(gateway, 1, plhs, (int)prhs.size(), prhs.data(), message,
+                                   sizeof message, identifier, sizeof identifier);
   std::fflush(stdout);
   int status = 0;
   if (raised) {
-    std::printf("error: %s\nplhs[0]: %s\n", message, plhs[0] ? "set" : "null");
+    std::printf("error: %s: %s\n", name.c_str(), message);
+    if (identifier[0] != '\0') std::printf("identifier: %s\n", identifier);
+    std::printf("plhs[0]: %s\n", plhs[0] ? "set" : "null");
     status = 1;
   } else if (plhs[0] == nullptr || plhs[0] == untouched) {
     std::printf("mexhost: the gateway returned no result\n");
@@ -314,7 +338,7 @@ int main(int argc, char **argv) {
       std::fprintf(stderr, "mexhost: %s has no mexFunction\n", argv[1]);
       status = 2;
     } else {
-      status = call_gateway(gateway, *input);
+      status = call_gateway(gateway, function_name(argv[1]), *input);
     }
   }
   std::fflush(stdout);

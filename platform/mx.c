@@ -1,8 +1,8 @@
 /* libmx stand-in: arrays of every class a gateway may be handed.
  *
- * Full arrays hold rows x columns elements of their class (doubles, singles,
- * integers, 16-bit characters, one-byte logicals), complex doubles a second
- * array of imaginary parts, sparse doubles only their stored values (as the
+ * Full arrays hold the product of their extents in elements of their class
+ * (doubles, singles, integers, 16-bit characters, one-byte logicals), complex
+ * numeric arrays a second array of imaginary parts, sparse doubles only their stored values (as the
  * platform's sparse matrices do), cells and structs no numeric data at all.
  * Every data array has exactly the size its contents need, plus one spare
  * element so that an empty array still has a valid pointer: a gateway that
@@ -19,11 +19,13 @@
 
 struct mxArray_tag {
   mexhost_class class_id;
-  mwSize rows;
-  mwSize columns;
+  mwSize ndims;
+  mwSize *dims;    /* ndims extents, at least two */
+  mwSize rows;     /* dims[0] */
+  mwSize columns;  /* the product of the extents after the first */
   bool sparse;
-  void *real;   /* elements of the class; a sparse matrix's stored values */
-  double *imag; /* imaginary parts of a complex double array, else NULL */
+  void *real;      /* elements of the class; a sparse matrix's stored values */
+  void *imag;      /* imaginary parts of a complex array, else NULL */
   size_t real_mapped, imag_mapped; /* bytes mapped for a large array, else 0 */
 };
 
@@ -94,18 +96,49 @@ static void release(void *data, size_t mapped) {
     free(data);
 }
 
-static mxArray *new_array(mexhost_class c, mwSize m, mwSize n, bool is_complex, bool sparse,
-                          mwSize stored) {
+static bool is_numeric(mexhost_class c) {
+  return c != MEXHOST_CHAR && c != MEXHOST_LOGICAL && c != MEXHOST_CELL && c != MEXHOST_STRUCT;
+}
+
+/* The element count of the extents, or false when it overflows. */
+static bool element_count(mwSize ndims, const mwSize *dims, mwSize *count) {
+  mwSize n = 1;
+  for (mwSize i = 0; i < ndims; ++i) {
+    if (dims[i] != 0 && n > (size_t)-1 / dims[i]) return false;
+    n *= dims[i];
+  }
+  *count = n;
+  return true;
+}
+
+/* The array's own copy of the extents: at least two, trailing extents of 1
+ * past the second dropped, as the platform's arrays keep them. */
+static bool set_extents(mxArray *a, mwSize ndims, const mwSize *dims) {
+  while (ndims > 2 && dims[ndims - 1] == 1) --ndims;
+  a->ndims = ndims < 2 ? 2 : ndims;
+  a->dims = (mwSize *)calloc(a->ndims, sizeof *a->dims);
+  if (a->dims == NULL) return false;
+  for (mwSize i = 0; i < a->ndims; ++i) a->dims[i] = i < ndims ? dims[i] : 1;
+  a->rows = a->dims[0];
+  a->columns = 1;
+  for (mwSize i = 1; i < a->ndims; ++i) a->columns *= a->dims[i];
+  return true;
+}
+
+static mxArray *new_array(mexhost_class c, mwSize ndims, const mwSize *dims, bool is_complex,
+                          bool sparse, mwSize stored) {
   mxArray *a = (mxArray *)calloc(1, sizeof *a);
   if (a == NULL) return NULL;
   a->class_id = c;
-  a->rows = m;
-  a->columns = n;
   a->sparse = sparse;
+  if (!set_extents(a, ndims, dims)) {
+    mxDestroyArray(a);
+    return NULL;
+  }
   const size_t size = element_size(c);
   if (size > 0) {
     a->real = zeroed(stored, size, &a->real_mapped);
-    if (is_complex) a->imag = (double *)zeroed(stored, sizeof(double), &a->imag_mapped);
+    if (is_complex) a->imag = zeroed(stored, size, &a->imag_mapped);
     if (a->real == NULL || (is_complex && a->imag == NULL)) {
       mxDestroyArray(a);
       return NULL;
@@ -114,14 +147,22 @@ static mxArray *new_array(mexhost_class c, mwSize m, mwSize n, bool is_complex, 
   return a;
 }
 
+mxArray *mexhost_new_nd_array(mexhost_class c, mwSize ndims, const mwSize *dims,
+                              bool is_complex) {
+  mwSize count;
+  if (is_complex && !is_numeric(c)) return NULL;
+  if (!element_count(ndims, dims, &count)) return NULL;
+  return new_array(c, ndims, dims, is_complex, false, count);
+}
+
 mxArray *mexhost_new_array(mexhost_class c, mwSize m, mwSize n, bool is_complex) {
-  if (is_complex && c != MEXHOST_DOUBLE) return NULL;
-  if (n != 0 && m > (size_t)-1 / n) return NULL;
-  return new_array(c, m, n, is_complex, false, m * n);
+  const mwSize dims[2] = {m, n};
+  return mexhost_new_nd_array(c, 2, dims, is_complex);
 }
 
 mxArray *mexhost_new_sparse(mwSize m, mwSize n, mwSize stored, bool is_complex) {
-  return new_array(MEXHOST_DOUBLE, m, n, is_complex, true, stored);
+  const mwSize dims[2] = {m, n};
+  return new_array(MEXHOST_DOUBLE, 2, dims, is_complex, true, stored);
 }
 
 mxArray *mexhost_new_matrix(mwSize m, mwSize n) {
@@ -130,12 +171,17 @@ mxArray *mexhost_new_matrix(mwSize m, mwSize n) {
 
 void *mexhost_data(const mxArray *a) { return a->real; }
 
-double *mexhost_imag(const mxArray *a) { return a->imag; }
+double *mexhost_imag(const mxArray *a) {
+  return a->class_id == MEXHOST_DOUBLE ? (double *)a->imag : NULL;
+}
+
+void *mexhost_imag_data(const mxArray *a) { return a->imag; }
 
 void mxDestroyArray(mxArray *a) {
   if (a == NULL) return;
   release(a->real, a->real_mapped);
   release(a->imag, a->imag_mapped);
+  free(a->dims);
   free(a);
 }
 
@@ -147,13 +193,93 @@ mxArray *mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity) {
   return mexhost_new_matrix(m, n);
 }
 
+/* The host's class for a numeric class of the platform; false for others. */
+static bool numeric_class(mxClassID id, mexhost_class *c) {
+  switch (id) {
+  case mxDOUBLE_CLASS: *c = MEXHOST_DOUBLE; return true;
+  case mxSINGLE_CLASS: *c = MEXHOST_SINGLE; return true;
+  case mxINT8_CLASS: *c = MEXHOST_INT8; return true;
+  case mxUINT8_CLASS: *c = MEXHOST_UINT8; return true;
+  case mxINT16_CLASS: *c = MEXHOST_INT16; return true;
+  case mxUINT16_CLASS: *c = MEXHOST_UINT16; return true;
+  case mxINT32_CLASS: *c = MEXHOST_INT32; return true;
+  case mxUINT32_CLASS: *c = MEXHOST_UINT32; return true;
+  case mxINT64_CLASS: *c = MEXHOST_INT64; return true;
+  case mxUINT64_CLASS: *c = MEXHOST_UINT64; return true;
+  default: return false;
+  }
+}
+
+mxArray *mxCreateNumericArray(mwSize ndim, const mwSize *dims, mxClassID class_id,
+                              mxComplexity complexity) {
+  mexhost_class c;
+  mwSize count;
+  if (!numeric_class(class_id, &c) || create_is_switched_to_fail()) return NULL;
+  if (!element_count(ndim, dims, &count) || count > MEXHOST_CREATE_LIMIT) return NULL;
+  return mexhost_new_nd_array(c, ndim, dims, complexity == mxCOMPLEX);
+}
+
 double *mxGetPr(const mxArray *a) { return (double *)a->real; }
+
+double *mxGetPi(const mxArray *a) { return (double *)a->imag; }
+
+void *mxGetData(const mxArray *a) { return a->real; }
+
+void *mxGetImagData(const mxArray *a) { return a->imag; }
+
+const mwSize *mxGetDimensions(const mxArray *a) { return a->dims; }
+
+double mxGetScalar(const mxArray *a) {
+  if (a->real == NULL || a->rows * a->columns == 0) return 0.0;
+  switch (a->class_id) {
+  case MEXHOST_DOUBLE: return *(const double *)a->real;
+  case MEXHOST_SINGLE: return *(const float *)a->real;
+  case MEXHOST_INT8: return *(const int8_t *)a->real;
+  case MEXHOST_UINT8: return *(const uint8_t *)a->real;
+  case MEXHOST_INT16: return *(const int16_t *)a->real;
+  case MEXHOST_UINT16: case MEXHOST_CHAR: return *(const uint16_t *)a->real;
+  case MEXHOST_INT32: return *(const int32_t *)a->real;
+  case MEXHOST_UINT32: return *(const uint32_t *)a->real;
+  case MEXHOST_INT64: return (double)*(const int64_t *)a->real;
+  case MEXHOST_UINT64: return (double)*(const uint64_t *)a->real;
+  case MEXHOST_LOGICAL: return *(const uint8_t *)a->real;
+  default: return 0.0;
+  }
+}
 
 mwSize mxGetM(const mxArray *a) { return a->rows; }
 
 mwSize mxGetN(const mxArray *a) { return a->columns; }
 
+mxClassID mxGetClassID(const mxArray *a) {
+  switch (a->class_id) {
+  case MEXHOST_DOUBLE: return mxDOUBLE_CLASS;
+  case MEXHOST_SINGLE: return mxSINGLE_CLASS;
+  case MEXHOST_INT8: return mxINT8_CLASS;
+  case MEXHOST_UINT8: return mxUINT8_CLASS;
+  case MEXHOST_INT16: return mxINT16_CLASS;
+  case MEXHOST_UINT16: return mxUINT16_CLASS;
+  case MEXHOST_INT32: return mxINT32_CLASS;
+  case MEXHOST_UINT32: return mxUINT32_CLASS;
+  case MEXHOST_INT64: return mxINT64_CLASS;
+  case MEXHOST_UINT64: return mxUINT64_CLASS;
+  case MEXHOST_CHAR: return mxCHAR_CLASS;
+  case MEXHOST_LOGICAL: return mxLOGICAL_CLASS;
+  case MEXHOST_CELL: return mxCELL_CLASS;
+  case MEXHOST_STRUCT: return mxSTRUCT_CLASS;
+  }
+  return mxUNKNOWN_CLASS;
+}
+
 bool mxIsDouble(const mxArray *a) { return a->class_id == MEXHOST_DOUBLE; }
+
+bool mxIsSingle(const mxArray *a) { return a->class_id == MEXHOST_SINGLE; }
+
+bool mxIsNumeric(const mxArray *a) { return is_numeric(a->class_id); }
+
+bool mxIsLogical(const mxArray *a) { return a->class_id == MEXHOST_LOGICAL; }
+
+size_t mxGetElementSize(const mxArray *a) { return element_size(a->class_id); }
 
 bool mxIsComplex(const mxArray *a) { return a->imag != NULL; }
 
@@ -183,7 +309,7 @@ const char *mxGetClassName(const mxArray *a) {
 
 size_t mxGetNumberOfElements(const mxArray *a) { return a->rows * a->columns; }
 
-mwSize mxGetNumberOfDimensions(const mxArray *a) { (void)a; return 2; }
+mwSize mxGetNumberOfDimensions(const mxArray *a) { return a->ndims; }
 
 /* The characters in column-major order, each the low byte of its 16-bit
  * code; a text that does not fit is cut to size - 1 characters. */

@@ -25,14 +25,14 @@ constexpr double kernel[kernel_side * kernel_side] = {
 
 void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]) {
   (void)nlhs;  // one result is always made; the host keeps what it asked for
-  if (nrhs != 1) mexErrMsgTxt("blur: one input matrix expected");
+  if (nrhs != 1) mexErrMsgTxt("one input matrix expected");
   const mwSize rows = mxGetM(prhs[0]), columns = mxGetN(prhs[0]);
   if (rows < kernel_side || columns < kernel_side)
-    mexErrMsgTxt("blur: the matrix must be at least 3 x 3");
-  if (rows > INT_MAX / columns) mexErrMsgTxt("blur: the matrix is too large");
+    mexErrMsgTxt("the matrix must be at least 3 x 3");
+  if (rows > INT_MAX / columns) mexErrMsgTxt("the matrix is too large");
 
   mxArray *result = mxCreateDoubleMatrix(rows, columns, mxREAL);
-  if (!result) mexErrMsgTxt("blur: cannot allocate the result");
+  if (!result) mexErrMsgTxt("cannot allocate the result");
 
   // A column-major matrix is a sample array whose x axis runs down the
   // columns: x is the row index and the extent along x is the row count.

@@ -82,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const bool fits = rows <= INT_MAX && columns <= INT_MAX;
   if (nrhs == 0 || !full_double || !fits) {
     FUZZ_CHECK(raised == 1, "a bad input was not rejected");
-    FUZZ_CHECK(starts_with(message, "colDots "), "the error does not name colDots");
+    FUZZ_CHECK(starts_with(message, "expects ") || starts_with(message, "takes at most "),
+               "the error does not say what colDots expects");
     FUZZ_CHECK(plhs[0] == untouched, "a result was created for a bad input");
   } else if (result_elements > MEXHOST_CREATE_LIMIT) {
     FUZZ_CHECK(raised == 1 && starts_with(message, "Error allocating "),

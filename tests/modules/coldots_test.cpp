@@ -109,6 +109,13 @@ std::string mexhost_matrix_text(const matrix &a) {
   return text + "]";
 }
 
+// An error as the host reports it: mexhost puts the function's name in
+// front, as the real hosts do; the independent host shows the text the
+// module passed.
+std::string host_error(const module_host &h, const std::string &message) {
+  return h.kind == host_kind::mexhost ? "colDots: " + message : message;
+}
+
 struct call_options {
   bool fail_create = false;
   bool extra_inputs = false; // independent host only
@@ -227,7 +234,7 @@ TEST_P(ColDots, FailedAllocationRaisesTheErrorWithTheNullHandleStored) {
   const host_report run = call_col_dots(GetParam(), a, {.fail_create = true});
   EXPECT_EQ(run.status, 1) << run.raw;
   EXPECT_EQ(run.module_output, warning_for(2, 3)) << run.raw;
-  EXPECT_EQ(run.error, "Error allocating 3x3 result matrix");
+  EXPECT_EQ(run.error, host_error(GetParam(), "Error allocating 3x3 result matrix"));
   EXPECT_EQ(run.plhs0, "null");
   EXPECT_FALSE(run.has_result);
 }
@@ -252,6 +259,7 @@ TEST_P(ColDotsCalls, PlatformCallsComeInOrderWithTheWarningBeforeTheCreation) {
   const matrix a = from_rows({{1, 2, 3}, {4, 5, 6}});
   const host_report run = call_col_dots(GetParam(), a);
   const std::vector<std::string> expected = {"mxIsDouble(prhs[0])", "mxIsSparse(prhs[0])",
+                                             "mxGetNumberOfDimensions(prhs[0])",
                                              "mxGetPr(prhs[0])",    "mxGetM(prhs[0])",
                                              "mxGetN(prhs[0])",     "mxCreateDoubleMatrix(3, 3, 0)",
                                              "mxGetPr(created)"};
@@ -265,11 +273,12 @@ TEST_P(ColDotsCalls, NothingIsCalledAfterTheError) {
   const matrix a = from_rows({{1, 2}, {3, 4}});
   const host_report run = call_col_dots(GetParam(), a, {.fail_create = true});
   const std::vector<std::string> expected = {"mxIsDouble(prhs[0])", "mxIsSparse(prhs[0])",
+                                             "mxGetNumberOfDimensions(prhs[0])",
                                              "mxGetPr(prhs[0])",    "mxGetM(prhs[0])",
                                              "mxGetN(prhs[0])",     "mxCreateDoubleMatrix(2, 2, 0)",
                                              "mexErrMsgTxt"};
   EXPECT_EQ(run.calls, expected);
-  EXPECT_EQ(run.error, "Error allocating 2x2 result matrix");
+  EXPECT_EQ(run.error, host_error(GetParam(), "Error allocating 2x2 result matrix"));
   EXPECT_EQ(run.plhs0, "null");
 }
 

@@ -81,6 +81,11 @@ bool mxIsSparse(const mxArray *a) {
   return false;
 }
 
+std::size_t mxGetNumberOfDimensions(const mxArray *a) {
+  std::printf("call: mxGetNumberOfDimensions(%s)\n", role_of(a));
+  return 2;
+}
+
 const char *mxGetClassName(const mxArray *a) {
   std::printf("call: mxGetClassName(%s)\n", role_of(a));
   return "double";

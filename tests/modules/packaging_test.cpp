@@ -28,17 +28,23 @@ struct module_file {
 const std::vector<std::string> needed_x86_64 = {"libmx.so", "libmex.so", "libmat.so",
                                                 "libm.so.6", "libstdc++.so.6",
                                                 "libpthread.so.0", "libc.so.6"};
-const names platform_calls = {"mxIsDouble", "mxIsSparse",           "mxGetClassName",
-                              "mxGetPr",    "mxGetM",               "mxGetN",
+const names platform_calls = {"mxIsDouble", "mxIsSparse", "mxGetNumberOfDimensions",
+                              "mxGetClassName", "mxGetPr", "mxGetM", "mxGetN",
                               "mxCreateDoubleMatrix", "mexErrMsgTxt"};
 
 // convReduce and convExpand: their argument checks, and the whole library.
 const names conv_platform_calls = {
-    "mxIsDouble", "mxIsComplex", "mxIsSparse", "mxIsChar", "mxGetClassName",
-    "mxGetNumberOfDimensions", "mxGetNumberOfElements", "mxGetString", "mxGetPr", "mxGetM",
-    "mxGetN", "mxCreateDoubleMatrix", "mxDestroyArray", "mexErrMsgTxt", "mexPrintf"};
-const names conv_system_calls = {"malloc", "free", "printf",   "putchar",
-                                 "strcmp", "sqrt", "snprintf", "vsnprintf"};
+    "mxIsDouble",           "mxIsComplex",       "mxIsSparse",      "mxIsChar",
+    "mxIsNumeric",          "mxIsLogical",       "mxGetClassID",    "mxGetClassName",
+    "mxGetElementSize",     "mxGetNumberOfDimensions", "mxGetDimensions", "mxGetNumberOfElements",
+    "mxGetString",          "mxGetScalar",       "mxGetPr",         "mxGetData",
+    "mxGetImagData",        "mxGetM",            "mxGetN",          "mxCreateDoubleMatrix",
+    "mxCreateNumericArray", "mxDestroyArray",    "mexErrMsgIdAndTxt", "mexPrintf"};
+const names conv_system_calls = {"malloc", "free",     "printf",   "putchar",
+                                 "strcmp", "sqrt",     "snprintf", "vsnprintf"};
+// convExpand also copies 'Into' into its result.
+const names expand_system_calls = {"malloc", "free",     "printf",    "putchar", "strcmp",
+                                   "sqrt",   "snprintf", "vsnprintf", "memcpy"};
 
 const module_file all_modules[] = {
     {"edges.mexa64", EDGES_MEXA64, ELFCLASS64, EM_X86_64, needed_x86_64, {"mexVersion"}, {},
@@ -52,7 +58,7 @@ const module_file all_modules[] = {
     {"convReduce.mexa64", CONVREDUCE_MEXA64, ELFCLASS64, EM_X86_64, needed_x86_64,
      {"mexFunction", "mexVersion"}, conv_platform_calls, conv_system_calls},
     {"convExpand.mexa64", CONVEXPAND_MEXA64, ELFCLASS64, EM_X86_64, needed_x86_64,
-     {"mexFunction", "mexVersion"}, conv_platform_calls, conv_system_calls},
+     {"mexFunction", "mexVersion"}, conv_platform_calls, expand_system_calls},
 };
 
 void PrintTo(const module_file &m, std::ostream *os) { *os << m.name; }

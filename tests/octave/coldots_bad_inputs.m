@@ -6,7 +6,7 @@
 
 failures = {};
 % Octave puts the function name before the message.
-expects = "colDots: colDots expects a full double matrix (real or complex)";
+expects = "colDots: expects a full double matrix (real or complex)";
 bad = {
   "no input",  {},                        [expects " as its input; it got none"]
   "char",      {"abc"},                   [expects "; the input is of class char"]
@@ -20,6 +20,8 @@ bad = {
   "struct",    {struct("a", 1)},          [expects "; the input is of class struct"]
   "sparse",    {sparse([1 0; 0 2])},      [expects "; the input is sparse"]
   "bool sparse", {sparse([true false])},  [expects "; the input is of class logical"]
+  "3-d",       {ones(2, 2, 2)},           [expects "; the input has 3 dimensions"]
+  "4-d",       {ones(1, 3, 1, 2)},        [expects "; the input has 4 dimensions"]
 };
 for n = 1:rows(bad)
   R = "untouched";

@@ -40,7 +40,7 @@ class ColDotsInput : public ::testing::TestWithParam<build> {};
 INSTANTIATE_TEST_SUITE_P(Builds, ColDotsInput, ::testing::ValuesIn(builds),
                          [](const auto &info) { return std::string(info.param.name); });
 
-#define EXPECTS "colDots expects a full double matrix (real or complex)"
+#define EXPECTS "colDots: expects a full double matrix (real or complex)"
 
 TEST_P(ColDotsInput, BadInputsEndTheCallWithAClearError) {
   struct bad_input {
@@ -65,10 +65,11 @@ TEST_P(ColDotsInput, BadInputsEndTheCallWithAClearError) {
       {"struct:1x1", EXPECTS "; the input is of class struct"},
       {"sparse:[1 0; 0 2]", EXPECTS "; the input is sparse"},
       {"sparse:zeros(0,3)", EXPECTS "; the input is sparse"},
-      {"zeros(2147483648,0)", "colDots takes at most 2147483647 rows; the input has 2147483648"},
-      {"zeros(0,2147483648)", "colDots takes at most 2147483647 columns; the input has 2147483648"},
-      {"zeros(4294967296,0)", "colDots takes at most 2147483647 rows; the input has 4294967296", true},
-      {"zeros(0,18446744073709551615)", "colDots takes at most 2147483647 columns; the input has 18446744073709551615", true},
+      {"zeros(2,2,2)", EXPECTS "; the input has 3 dimensions"},
+      {"zeros(2147483648,0)", "colDots: takes at most 2147483647 rows; the input has 2147483648"},
+      {"zeros(0,2147483648)", "colDots: takes at most 2147483647 columns; the input has 2147483648"},
+      {"zeros(4294967296,0)", "colDots: takes at most 2147483647 rows; the input has 4294967296", true},
+      {"zeros(0,18446744073709551615)", "colDots: takes at most 2147483647 columns; the input has 18446744073709551615", true},
   };
   for (const auto &c : cases) {
     if (c.needs_wide_mwsize && !GetParam().wide_mwsize) continue;
@@ -92,7 +93,7 @@ TEST_P(ColDotsInput, AResultTheHostCannotCreateIsTheAllocationError) {
   const host_report run = call(GetParam(), "zeros(0,100000)");
   EXPECT_EQ(run.status, 1) << run.raw;
   EXPECT_EQ(run.module_output, "colDots: Warning: width 100000 is greater than length 0.\n");
-  EXPECT_EQ(run.error, "Error allocating 100000x100000 result matrix");
+  EXPECT_EQ(run.error, "colDots: Error allocating 100000x100000 result matrix");
   EXPECT_EQ(run.plhs0, "null");
 }
 

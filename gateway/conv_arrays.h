@@ -1,0 +1,85 @@
+// conv_arrays.h - what convReduce and convExpand do with the arrays they are
+// handed and return: any numeric or logical class read as doubles, complex
+// arrays as two real parts, arrays of more than two dimensions as a run of
+// pages, and results of class double or single created in one place.
+//
+// The library works on doubles.  An argument of class double is used where
+// it lies; one of any other class is converted a page at a time into a
+// scratch array (integers and logicals convert exactly, int64 and uint64
+// beyond 2^53 round to the nearest double, as double() does).  A single
+// result is computed in double and each sample rounded once to single.
+//
+// Like the argument checks, these functions end the call through
+// mexErrMsgIdAndTxt and hold nothing that needs a destructor.
+#ifndef MEXCONV_CONV_ARRAYS_H
+#define MEXCONV_CONV_ARRAYS_H
+
+#include <stddef.h>
+
+#include "conv_args.h"
+#include "mex.h"
+
+namespace convmex {
+
+// The real or the imaginary data of an array.
+enum part_id { real_part, imag_part };
+
+// Scratch arrays of doubles a call needs besides its result: created
+// through the platform after every check (so that a host such as MATLAB
+// would also free them on an error) and destroyed before the call returns.
+struct scratch {
+  mxArray *arrays[4];
+  int count;
+};
+
+// count doubles of new scratch (count may be 0), or NULL when the platform
+// cannot create them.
+double *scratch_doubles(scratch *s, size_t count);
+
+// Destroys every scratch array of s.
+void release(scratch *s);
+
+// The given part of page `page` (page_size elements per page) of a, as
+// doubles: a's own data for a double array, else the values converted into
+// buffer (page_size doubles).  An imaginary part a real array does not have
+// reads as zeros.
+const double *page_doubles(const mxArray *a, part_id part, long long page, size_t page_size,
+                           double *buffer);
+
+// KERNEL as doubles (taps, column-major): its own data when it is double
+// and used as stored, else converted into buffer (as many doubles as it has
+// taps), turned by 180 degrees when turned is set.
+const double *kernel_doubles(const mxArray *kernel, bool turned, double *buffer);
+
+// Where the doubles of a part of a page of a double result lie.
+double *result_page(mxArray *result, part_id part, long long page, size_t page_size);
+
+// Stores page_size doubles as the given part of a page of a single result,
+// each rounded once to single.
+void store_single_page(mxArray *result, part_id part, long long page, size_t page_size,
+                       const double *values);
+
+// The class of the result for an argument of class c: single for single,
+// double for every other class.
+mxClassID result_class(mxClassID c);
+
+// The extents of a result whose pages are page and whose further extents
+// are those of like past its second (an array of at most max_dimensions
+// extents).
+constexpr int max_dimensions = 64;
+struct result_shape {
+  mwSize dims[max_dimensions];
+  mwSize count;
+};
+result_shape shape_of_result(extents page, const mxArray *like);
+
+// Creates the result: class_id (double or single), complex or real, of the
+// given shape.  Every caller writes each element the platform makes it
+// with, except convExpand without 'Into', which adds into zeros: zeroed
+// says whether the elements must start at zero (the MEX API's arrays always
+// do).  Fails with an error when the platform cannot create it.
+mxArray *create_result(mxClassID class_id, bool complex, const result_shape &shape, bool zeroed);
+
+} // namespace convmex
+
+#endif // MEXCONV_CONV_ARRAYS_H

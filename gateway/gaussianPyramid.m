@@ -1,0 +1,57 @@
+function G = gaussianPyramid(I, varargin)
+% gaussianPyramid  Gaussian pyramid of an image: blur and subsample, level by level
+%
+% G = gaussianPyramid(I)
+% G = gaussianPyramid(I, Name, Value, ...)
+%
+% Returns a cell array (one column) of the levels: G{1} is I, and each
+% further level is the previous one correlated with a low-pass kernel and
+% subsampled,
+%   G{k + 1} = convReduce(G{k}, KERNEL, 'Boundary', BOUNDARY, 'Step', STEP)
+% so that G{k + 1} has ceil(m / rowStep) rows and ceil(n / colStep) columns
+% when G{k} is m x n: the samples of rows and columns 1, 1 + step, ...
+%
+% I may be a matrix or an array of pages (an RGB image, a stack): each
+% M x N page is reduced alike, and the further dimensions are kept.  The
+% levels are single when I is single and double otherwise (integer and
+% logical values convert exactly); a complex I gives complex levels.
+%
+% Options (names are case-insensitive):
+%   'Levels'    the number of levels, G{1} included.  Default: as many as
+%               fit, that is, levels are made while the next one would
+%               still be at least as large as the kernel on both axes,
+%               have more than one sample and be smaller than the last (an
+%               axis with step 1 keeps its extent).  Every level that is
+%               reduced must be at least as large as the kernel.
+%   'Kernel'    the low-pass kernel, a matrix, or a vector v for the
+%               separable kernel v(:) * v(:).'; default the 5-tap binomial
+%               [1 4 6 4 1] / 16 on both axes.
+%   'Boundary'  how each level continues past its edges, any treatment of
+%               convReduce; default 'reflect1' (c b | a b c d | c b).
+%               'repeat' with the default kernel gives the levels of
+%               impyramid(G{k}, 'reduce'): bit for bit while they are exact
+%               in floating point (8-bit images: the first five reductions),
+%               to within 4 * eps * max(abs(G{k}(:))) otherwise, since
+%               impyramid adds two 5-tap sums and convReduce one of 25.
+%   'Step'      [rowStep colStep], or one scalar for both; default 2.
+%               With step 1 on both axes 'Levels' must be given.
+%
+% Every option is checked, and the sizes of all levels worked out, before
+% anything is computed: an option that would make a kernel larger than a
+% level it reduces is an error that names the level.
+%
+% Example: the levels of a 100 x 75 ramp, halved until they would be
+% smaller than the 5 x 5 kernel,
+%   G = gaussianPyramid((1:100)' + (1:75));
+%   cellfun(@(g) size(g, 1), G)'     % 100 50 25 13 7
+%
+% See also laplacianPyramid, laplacianCollapse, convReduce.
+if nargin < 1
+  pyramidError('gaussianPyramid', 'badImage', ...
+               'no image given (usage: G = gaussianPyramid(I, Name, Value, ...))');
+end
+opts = pyramidOptions('gaussianPyramid', varargin);
+G1 = pyramidImage('gaussianPyramid', I);
+sizes = pyramidSizes('gaussianPyramid', [size(G1, 1) size(G1, 2)], opts);
+G = pyramidReduce(G1, sizes, opts);
+end

@@ -1,0 +1,85 @@
+function I = laplacianCollapse(L, varargin)
+% laplacianCollapse  Image from its Laplacian pyramid: the inverse of laplacianPyramid
+%
+% I = laplacianCollapse(L)
+% I = laplacianCollapse(L, Name, Value, ...)
+%
+% Puts the levels of a Laplacian pyramid L (a cell array, as returned by
+% laplacianPyramid) back together, from the coarsest level up: with n
+% levels, starting from R = L{n},
+%   R = L{k} + convExpand(R, KERNEL * prod(STEP), 'Boundary', BOUNDARY, ...
+%                         'Step', STEP, 'OutputSize', [size(L{k}, 1) size(L{k}, 2)])
+% for k = n - 1 down to 1, and returns the last R.  Given the options L was
+% made with, the result is the image again, to rounding or bit for bit as
+% the help of laplacianPyramid states.
+%
+% Options: 'Kernel', 'Boundary' and 'Step' as for laplacianPyramid, with the
+% same defaults; they must be the ones L was made with.  'Levels', if
+% given, must be numel(L).  Before anything is computed, the levels are
+% checked: below an m x n level comes one of ceil(m / rowStep) x
+% ceil(n / colStep), all levels have the same further dimensions (pages),
+% and the kernel is not larger than any level but the last.
+%
+% Example:
+%   I = rand(100, 80);
+%   L = laplacianPyramid(I, 'Boundary', 'repeat');
+%   J = laplacianCollapse(L, 'Boundary', 'repeat');
+%   max(abs(J(:) - I(:))) <= numel(L) * eps * max(abs(I(:)))   % true
+%
+% See also laplacianPyramid, gaussianPyramid, convExpand.
+if nargin < 1
+  pyramidError('laplacianCollapse', 'badPyramid', ...
+               'no pyramid given (usage: I = laplacianCollapse(L, Name, Value, ...))');
+end
+opts = pyramidOptions('laplacianCollapse', varargin);
+sizes = collapseSizes(L, opts);
+I = L{end};
+for k = numel(L) - 1:-1:1
+  I = L{k} + pyramidExpand(I, sizes(k, :), opts);
+end
+end
+
+function sizes = collapseSizes(L, opts)
+% The [rows cols] of the levels of L, after checking that they are the
+% levels of one pyramid made with these options.
+caller = 'laplacianCollapse';
+if ~iscell(L) || isempty(L) || ~isvector(L)
+  pyramidError(caller, 'badPyramid', 'L must be a non-empty cell vector of levels (got %s)', ...
+               class(L));
+end
+if ~isempty(opts.levels) && opts.levels ~= numel(L)
+  pyramidError(caller, 'badLevels', '''Levels'' is %d but L has %d levels', ...
+               opts.levels, numel(L));
+end
+sizes = zeros(numel(L), 2);
+pages = size(L{1});
+for k = 1:numel(L)
+  level = L{k};
+  if ~(isnumeric(level) || islogical(level)) || issparse(level) || isempty(level)
+    pyramidError(caller, 'badPyramid', ...
+                 'level %d of L must be a non-empty, full numeric array (got %s)', k, class(level));
+  end
+  extents = size(level);
+  if ~isequal(extents(3:end), pages(3:end))
+    pyramidError(caller, 'badPyramid', ...
+                 'level %d of L has other pages than level 1 (%s against %s)', k, ...
+                 dimsText(extents), dimsText(pages));
+  end
+  sizes(k, :) = extents(1:2);
+end
+expected = pyramidSizes(caller, sizes(1, :), setfield(opts, 'levels', numel(L)), ...
+                        sprintf('L of %d levels', numel(L)));
+for k = 2:numel(L)
+  if ~isequal(sizes(k, :), expected(k, :))
+    pyramidError(caller, 'badPyramid', ...
+                 ['level %d of L is %dx%d, but with ''Step'' %s a level %dx%d has one %dx%d ' ...
+                  'below it'], ...
+                 k, sizes(k, :), mat2str(opts.step), sizes(k - 1, :), expected(k, :));
+  end
+end
+end
+
+function text = dimsText(extents)
+text = sprintf('%dx', extents);
+text = text(1:end - 1);
+end

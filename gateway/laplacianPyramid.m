@@ -1,0 +1,58 @@
+function L = laplacianPyramid(I, varargin)
+% laplacianPyramid  Laplacian pyramid: the detail of each level and a low-pass residual
+%
+% L = laplacianPyramid(I)
+% L = laplacianPyramid(I, Name, Value, ...)
+%
+% Returns a cell array (one column) with as many levels as
+% gaussianPyramid(I, ...) with the same options.  With G those Gaussian
+% levels and n their number,
+%   L{k} = G{k} - convExpand(G{k + 1}, KERNEL * prod(STEP), ...
+%                            'Boundary', BOUNDARY, 'Step', STEP, ...
+%                            'OutputSize', [size(G{k}, 1) size(G{k}, 2)])
+% for k < n: what level k holds beyond its coarser level brought back up to
+% its size (the kernel is scaled by prod(STEP) because only one sample in
+% prod(STEP) is set there); and L{n} = G{n}, the low-pass residual.  L{k}
+% has the size and class of G{k}.
+%
+% laplacianCollapse(L, ...) with the same options gives I back, J:
+%   - to rounding, for every boundary, kernel and step:
+%       max(abs(J(:) - I(:))) <= n * eps(class) * M * gain^(n - 1)
+%     where M is the largest magnitude in any Gaussian level (max(abs(I(:)))
+%     for a kernel of non-negative taps summing to 1, except with 'extend',
+%     whose odd reflection overshoots) and gain >= 1 is the largest absolute
+%     row sum of the matrix of the expand above (1 for the default kernel
+%     and step away from the edges; the edges, steps that the kernel does
+%     not split evenly, and kernels with negative taps raise it);
+%   - within n * eps(class) * max(abs(I(:))) with the default kernel and
+%     step and every boundary but 'extend';
+%   - bit for bit when every level is exact in floating point: an image of
+%     whole numbers with a dyadic kernel (taps that are multiples of a power
+%     of two, such as the default) and any boundary but 'ereflect' (whose
+%     edge taps are weighted by sqrt(2)), as long as the levels need no
+%     more than the 53 bits of a double: 8-bit images with the default
+%     kernel and step 2, up to 5 levels.
+%
+% I and the options are as for gaussianPyramid ('Levels', 'Kernel',
+% 'Boundary', 'Step'), checked before anything is computed.
+%
+% Example: split an image into detail and residual and put it together,
+%   I = magic(32);
+%   L = laplacianPyramid(I, 'Levels', 3);
+%   isequal(laplacianCollapse(L, 'Levels', 3), I)     % true, bit for bit
+%
+% See also laplacianCollapse, gaussianPyramid, convExpand.
+if nargin < 1
+  pyramidError('laplacianPyramid', 'badImage', ...
+               'no image given (usage: L = laplacianPyramid(I, Name, Value, ...))');
+end
+opts = pyramidOptions('laplacianPyramid', varargin);
+G1 = pyramidImage('laplacianPyramid', I);
+sizes = pyramidSizes('laplacianPyramid', [size(G1, 1) size(G1, 2)], opts);
+L = pyramidReduce(G1, sizes, opts);
+% Level k needs level k + 1 as reduced, so the levels turn into details
+% from the finest down.
+for k = 1:numel(L) - 1
+  L{k} = L{k} - pyramidExpand(L{k + 1}, sizes(k, :), opts);
+end
+end

@@ -1,0 +1,115 @@
+function opts = pyramidOptions(caller, args)
+% PYRAMIDOPTIONS  Read the name-value options of the pyramid functions
+%
+% opts = pyramidOptions(CALLER, ARGS) reads the cell array ARGS of
+% name-value pairs given to CALLER (gaussianPyramid, laplacianPyramid or
+% laplacianCollapse) and returns a struct with the fields
+%   levels    the number of levels asked for, or [] for as many as fit
+%   kernel    the two-dimensional reduce kernel, double
+%   boundary  the treatment, as the user gave it
+%   step      [rowStep colStep]
+% Names are matched case-insensitively; a name given twice takes its last
+% value.  Every value is checked here, before anything is computed, and an
+% error names CALLER, the option and what it got.
+opts.levels = [];
+opts.kernel = binomialKernel();
+opts.boundary = 'reflect1';
+opts.step = [2 2];
+
+if mod(numel(args), 2) ~= 0
+  pyramidError(caller, 'badOptions', ...
+               'options come in name-value pairs: the last option name has no value');
+end
+for n = 1:2:numel(args)
+  name = args{n};
+  value = args{n + 1};
+  if ~ischar(name) || size(name, 1) ~= 1
+    pyramidError(caller, 'badOptions', ...
+               'argument %d must be an option name (a character row vector)', n + 1);
+  end
+  switch lower(name)
+    case 'levels'
+      opts.levels = readLevels(caller, value);
+    case 'kernel'
+      opts.kernel = readKernel(caller, value);
+    case 'boundary'
+      opts.boundary = readBoundary(caller, value);
+    case 'step'
+      opts.step = readStep(caller, value);
+    otherwise
+      pyramidError(caller, 'badOptions', ...
+                   'unknown option ''%s''; valid options are Levels, Kernel, Boundary, Step', name);
+  end
+end
+end
+
+function K = binomialKernel()
+% The 5-tap binomial [1 4 6 4 1] / 16 along both axes.
+k = [1 4 6 4 1] / 16;
+K = k' * k;
+end
+
+function levels = readLevels(caller, value)
+if ~isnumeric(value) || ~isreal(value) || ~isscalar(value) || ~isfinite(value) ...
+   || value < 1 || value ~= round(value)
+  pyramidError(caller, 'badLevels', '''Levels'' must be a whole number of at least 1 (got %s)', ...
+               describe(value));
+end
+levels = double(value);
+end
+
+function K = readKernel(caller, value)
+if ~(isnumeric(value) || islogical(value)) || isempty(value) || ndims(value) > 2 || issparse(value)
+  pyramidError(caller, 'badKernel', ...
+               '''Kernel'' must be a non-empty numeric vector or matrix (got %s)', describe(value));
+end
+if ~isreal(value)
+  pyramidError(caller, 'badKernel', '''Kernel'' must be real, not complex');
+end
+if ~all(isfinite(value(:)))
+  pyramidError(caller, 'badKernel', '''Kernel'' must be finite (it holds Inf or NaN)');
+end
+K = double(value);
+if isvector(K)
+  % A vector is the kernel of each axis: the separable outer product.
+  K = K(:) * K(:).';
+end
+end
+
+function boundary = readBoundary(caller, value)
+% The treatment names belong to convReduce: a call on a single sample asks
+% it whether it knows this one, before any level is computed.
+try
+  convReduce(0, 1, 'Boundary', value);
+catch err
+  % Octave puts the gateway's name in front of its message; the caller's
+  % name replaces it.
+  pyramidError(caller, 'badBoundary', '%s', regexprep(err.message, '^convReduce: *', ''));
+end
+boundary = value;
+end
+
+function step = readStep(caller, value)
+if ~isnumeric(value) || ~isreal(value) || ~any(numel(value) == [1 2]) || ~all(isfinite(value(:))) ...
+   || any(value(:) < 1) || any(value(:) ~= round(value(:)))
+  pyramidError(caller, 'badStep', ...
+               ['''Step'' must be [rowStep colStep] or one scalar for both, whole numbers ' ...
+                'of at least 1 (got %s)'], describe(value));
+end
+step = double(value(:).');
+if isscalar(step)
+  step = [step step];
+end
+end
+
+function text = describe(value)
+% A short description of a rejected value for an error message.
+if (isnumeric(value) || islogical(value)) && isreal(value) && numel(value) <= 4 && ~isempty(value)
+  text = mat2str(double(value(:).'), 6);
+elseif ischar(value) && size(value, 1) <= 1
+  text = ['''' value ''''];
+else
+  dims = sprintf('%dx', size(value));
+  text = sprintf('a %s %s', dims(1:end - 1), class(value));
+end
+end

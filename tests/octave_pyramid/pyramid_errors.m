@@ -1,0 +1,59 @@
+% Every rejected call raises its error, with its identifier and the text
+% that names the option and what it got, before any level is computed; the
+% three functions check the options alike.  The treatments are convReduce's:
+% a bad 'Boundary' gets convReduce's own text, under the caller's name.
+failures = {};
+I = ones(20, 16);
+% {function, arguments, identifier (after mexconv:FUNCTION:), message (after 'FUNCTION: ')}
+cases = {
+  'gaussianPyramid', {}, 'badImage', 'no image given (usage: G = gaussianPyramid(I, Name, Value, ...))'
+  'gaussianPyramid', {{1}}, 'badImage', 'I must be a full numeric or logical array (got cell)'
+  'gaussianPyramid', {'abc'}, 'badImage', 'I must be a full numeric or logical array (got char)'
+  'gaussianPyramid', {sparse(I)}, 'badImage', 'I must be a full numeric or logical array (got sparse double)'
+  'gaussianPyramid', {zeros(0, 3)}, 'badImage', 'I must not be empty (got 0x3)'
+  'gaussianPyramid', {I, 'Levels'}, 'badOptions', 'options come in name-value pairs: the last option name has no value'
+  'gaussianPyramid', {I, 3, 4}, 'badOptions', 'argument 2 must be an option name (a character row vector)'
+  'gaussianPyramid', {I, 'Start', 1}, 'badOptions', 'unknown option ''Start''; valid options are Levels, Kernel, Boundary, Step'
+  'gaussianPyramid', {I, 'Levels', 0}, 'badLevels', '''Levels'' must be a whole number of at least 1 (got 0)'
+  'gaussianPyramid', {I, 'Levels', 2.5}, 'badLevels', '''Levels'' must be a whole number of at least 1 (got 2.5)'
+  'gaussianPyramid', {I, 'Levels', [2 3]}, 'badLevels', '''Levels'' must be a whole number of at least 1 (got [2 3])'
+  'gaussianPyramid', {I, 'Levels', 4}, 'badLevels', '''Levels'' 4 is too many: level 3 is 5x4, smaller than the 5x5 kernel (3 levels fit)'
+  'gaussianPyramid', {I, 'Kernel', ones(3), 'Levels', 9}, 'badLevels', '''Levels'' 9 is too many: level 4 is 3x2, smaller than the 3x3 kernel (4 levels fit)'
+  'gaussianPyramid', {I, 'Kernel', []}, 'badKernel', '''Kernel'' must be a non-empty numeric vector or matrix (got a 0x0 double)'
+  'gaussianPyramid', {I, 'Kernel', ones(2, 2, 2)}, 'badKernel', '''Kernel'' must be a non-empty numeric vector or matrix (got a 2x2x2 double)'
+  'gaussianPyramid', {I, 'Kernel', 'abc'}, 'badKernel', '''Kernel'' must be a non-empty numeric vector or matrix (got ''abc'')'
+  'gaussianPyramid', {I, 'Kernel', [1 2i 1]}, 'badKernel', '''Kernel'' must be real, not complex'
+  'gaussianPyramid', {I, 'Kernel', [1 NaN 1]}, 'badKernel', '''Kernel'' must be finite (it holds Inf or NaN)'
+  'gaussianPyramid', {I, 'Boundary', 'bogus'}, 'badBoundary', convreduce_message('bogus')
+  'gaussianPyramid', {I, 'Step', 0}, 'badStep', '''Step'' must be [rowStep colStep] or one scalar for both, whole numbers of at least 1 (got 0)'
+  'gaussianPyramid', {I, 'Step', [2 2 2]}, 'badStep', '''Step'' must be [rowStep colStep] or one scalar for both, whole numbers of at least 1 (got [2 2 2])'
+  'gaussianPyramid', {I, 'Step', 1.5}, 'badStep', '''Step'' must be [rowStep colStep] or one scalar for both, whole numbers of at least 1 (got 1.5)'
+  'gaussianPyramid', {I, 'Step', Inf}, 'badStep', '''Step'' must be [rowStep colStep] or one scalar for both, whole numbers of at least 1 (got Inf)'
+  'gaussianPyramid', {I, 'Step', [1 1]}, 'badLevels', '''Step'' [1 1] does not make the levels smaller: give ''Levels'' with it'
+  'laplacianPyramid', {}, 'badImage', 'no image given (usage: L = laplacianPyramid(I, Name, Value, ...))'
+  'laplacianPyramid', {I, 'levels', 4}, 'badLevels', '''Levels'' 4 is too many: level 3 is 5x4, smaller than the 5x5 kernel (3 levels fit)'
+  'laplacianPyramid', {I, 'STEP', -1}, 'badStep', '''Step'' must be [rowStep colStep] or one scalar for both, whole numbers of at least 1 (got -1)'
+  'laplacianCollapse', {}, 'badPyramid', 'no pyramid given (usage: I = laplacianCollapse(L, Name, Value, ...))'
+  'laplacianCollapse', {I}, 'badPyramid', 'L must be a non-empty cell vector of levels (got double)'
+  'laplacianCollapse', {{}}, 'badPyramid', 'L must be a non-empty cell vector of levels (got cell)'
+  'laplacianCollapse', {{I, 'ab'}}, 'badPyramid', 'level 2 of L must be a non-empty, full numeric array (got char)'
+  'laplacianCollapse', {{I, ones(10, 8, 2)}}, 'badPyramid', 'level 2 of L has other pages than level 1 (10x8x2 against 20x16)'
+  'laplacianCollapse', {{I, ones(10, 9)}}, 'badPyramid', 'level 2 of L is 10x9, but with ''Step'' [2 2] a level 20x16 has one 10x8 below it'
+  'laplacianCollapse', {{I, ones(10, 8)}, 'Step', 3}, 'badPyramid', 'level 2 of L is 10x8, but with ''Step'' [3 3] a level 20x16 has one 7x6 below it'
+  'laplacianCollapse', {{I, ones(10, 8)}, 'Levels', 3}, 'badLevels', '''Levels'' is 3 but L has 2 levels'
+  'laplacianCollapse', {{ones(4), ones(2)}}, 'badLevels', 'L of 2 levels is too many: level 1 is 4x4, smaller than the 5x5 kernel (1 level fits)'
+  'laplacianCollapse', {{I, ones(10, 8)}, 'Boundary', 7}, 'badBoundary', convreduce_message(7)
+  'laplacianPyramid', {I, 'Boundary', {}}, 'badBoundary', convreduce_message({})
+  };
+for c = 1:size(cases, 1)
+  [name, args, id, message] = cases{c, :};
+  try
+    feval(name, args{:});
+    failures{end + 1} = sprintf('case %d: %s raised no error', c, name);
+  catch err
+    if ~strcmp(err.identifier, ['mexconv:' name ':' id]) || ~strcmp(err.message, [name ': ' message])
+      failures{end + 1} = sprintf('case %d: got %s "%s"', c, err.identifier, err.message);
+    end
+  end
+end
+finish_checks(failures);

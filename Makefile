@@ -90,7 +90,7 @@ bench-pyramid:
 # the build tree.
 bench-parallel: build
 	tools/setup-deps parallel
-	TZ=UTC tools/octave --out $(OUT) --path tests/octave_parallel --path bench/parallel bench/parallel/pyramid_batch.m
+	TZ=UTC tools/octave --out $(OUT) --path bench/parallel bench/parallel/pyramid_batch.m
 
 # docs/treatments.png: the treatment data, checked against the library, drawn
 # with gnuplot.  docs/pyramid.png: a zone plate and its pyramids, made in

@@ -15,7 +15,7 @@ function [err, seconds] = batch_image_job(index)
   end
   img = base + index;
   started = tic;
-  [levels, collapsed] = pyramid_round_trip(img, 5);
+  collapsed = laplacianCollapse(laplacianPyramid(img, 'Levels', 5));
   seconds = toc(started);
   err = max(abs(collapsed(:) - img(:)));
 end

@@ -8,8 +8,7 @@
 failures = {};
 pkg load parallel;
 images = batch_images(36);
-[serial_levels, serial_images] = cellfun(@(img) pyramid_round_trip(img, 5), images, ...
-                                         'UniformOutput', false);
+[serial_levels, serial_images] = cellfun(@batch_job, images, 'UniformOutput', false);
 
 cluster = pconnect({'localhost', '127.0.0.1'}, struct('use_tls', false));
 servers = cluster(2:end);

@@ -5,8 +5,7 @@
 failures = {};
 pkg load parallel;
 images = batch_images(36);
-[serial_levels, serial_images] = cellfun(@(img) pyramid_round_trip(img, 5), images, ...
-                                         'UniformOutput', false);
+[serial_levels, serial_images] = cellfun(@batch_job, images, 'UniformOutput', false);
 [levels, collapsed, workers] = parcellfun(4, @batch_job, images, 'UniformOutput', false);
 workers = [workers{:}];
 

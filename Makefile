@@ -5,7 +5,7 @@ OUT   ?= out
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all check configure build demo bench bench-pyramid docs clean sanitize check-clang fuzz
+.PHONY: all check configure build demo bench bench-pyramid bench-parallel docs clean sanitize check-clang fuzz
 
 all: build demo
 
@@ -75,6 +75,7 @@ bench:
 	env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 $(BENCH_OUT)/bin/coldots_bench
 	OPENBLAS_NUM_THREADS=1 $(BENCH_OUT)/bin/convolve_bench --benchmark_repetitions=5
 	$(MAKE) --no-print-directory bench-pyramid
+	$(MAKE) --no-print-directory bench-parallel
 
 # make bench-pyramid: 5-level pyramids of a 2048 x 2048 image in Octave, the
 # pyramid functions against impyramid and conv2, single-threaded, the best of
@@ -86,6 +87,13 @@ bench-pyramid:
 	cmake --build $(BENCH_OUT) -j $(JOBS)
 	TZ=UTC OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 \
 	  tools/octave --out $(BENCH_OUT) --path bench/octave bench/octave/pyramid_bench.m $(PYRAMID_ROUNDS)
+
+# make bench-parallel: a batch of images through pyramids on 1, 2, 4, 8 and
+# all cores with Octave's parallel package (parcellfun), on the modules of
+# the build tree.
+bench-parallel: build
+	tools/setup-deps parallel
+	TZ=UTC tools/octave --out $(OUT) --path bench/parallel bench/parallel/pyramid_batch.m
 
 # docs/treatments.png: the treatment data, checked against the library, drawn
 # with gnuplot.  docs/pyramid.png: a zone plate and its pyramids, made in

@@ -5,7 +5,7 @@ OUT   ?= out
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all check configure build demo bench bench-pyramid docs clean sanitize check-clang fuzz
+.PHONY: all check configure build demo bench bench-pyramid bench-parallel docs clean sanitize check-clang fuzz
 
 all: build demo
 
@@ -63,8 +63,11 @@ fuzz:
 
 # make bench: the benchmarks, in their own build tree, single-threaded.
 # colDots runs against OpenBLAS with one thread and OpenBLAS's own choice
-# of kernel (no OPENBLAS_CORETYPE or OPENBLAS_L2_SIZE override).
-BENCH_OUT ?= $(OUT)/bench
+# of kernel (no OPENBLAS_CORETYPE or OPENBLAS_L2_SIZE override).  Every
+# bench-* target builds in BENCH_OUT, a Release tree; its folder name must
+# not be one the tree in $(OUT) builds into (out/bench is that tree's bench/
+# folder), which the configure step of either tree refuses.
+BENCH_OUT ?= $(OUT)/release
 bench:
 	tools/setup-deps build bench
 	cmake -S . -B $(BENCH_OUT) -G Ninja -DMEXCONV_BENCH=ON -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
@@ -72,6 +75,7 @@ bench:
 	env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 $(BENCH_OUT)/bin/coldots_bench
 	OPENBLAS_NUM_THREADS=1 $(BENCH_OUT)/bin/convolve_bench --benchmark_repetitions=5
 	$(MAKE) --no-print-directory bench-pyramid
+	$(MAKE) --no-print-directory bench-parallel
 
 # make bench-pyramid: 5-level pyramids of a 2048 x 2048 image in Octave, the
 # pyramid functions against impyramid and conv2, single-threaded, the best of
@@ -83,6 +87,13 @@ bench-pyramid:
 	cmake --build $(BENCH_OUT) -j $(JOBS)
 	TZ=UTC OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 \
 	  tools/octave --out $(BENCH_OUT) --path bench/octave bench/octave/pyramid_bench.m $(PYRAMID_ROUNDS)
+
+# make bench-parallel: a batch of images through pyramids on 1, 2, 4, 8 and
+# all cores with Octave's parallel package (parcellfun), on the modules of
+# the build tree.
+bench-parallel: build
+	tools/setup-deps parallel
+	TZ=UTC tools/octave --out $(OUT) --path bench/parallel bench/parallel/pyramid_batch.m
 
 # docs/treatments.png: the treatment data, checked against the library, drawn
 # with gnuplot.  docs/pyramid.png: a zone plate and its pyramids, made in

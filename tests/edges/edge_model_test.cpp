@@ -1,15 +1,24 @@
-// A second, independently built implementation of the handlers, checked bit
-// for bit against the library on random kernels; robustness for codes far
-// past the edges; and the sums and norms the treatments keep.
+// The handlers checked bit for bit against their definitions on random
+// kernels; robustness for codes far past the edges; and the sums and norms
+// the treatments keep.
 //
-// The model works per axis: for every destination index it lists the source
-// taps (an axis map), and a separable kernel is the sum over the product of
-// the two lists.  Extend, which is not separable, is built as an explicit
-// list of signed terms per destination.
+// The model does not follow the handlers' code.  Each treatment is stated as
+// the continuation of the signal beyond the edge (which samples, with which
+// weights, a position past the edge reads), and one pair of generic builders
+// reads every adjusted kernel off the linear map that continuation defines:
+//   reduce  correlate the continued signal with the kernel: a tap at a
+//           position past the edge adds its weighted value to the samples
+//           that position reads (a row of the map);
+//   expand  lay the kernel on the served sample and on every position
+//           beyond the edge where the continued signal reads that sample (a
+//           column of the map, folded back into the window).
+// The order of each sum (taps in index order, rows outer; the sample at its
+// place before its images, nearest the edge first) is the library's.
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -28,223 +37,168 @@ using std::int64_t;
 
 namespace model {
 
-// Source taps of one destination index along one axis, in summing order.
-using tap_list = std::vector<int64_t>;
-using axis_map = std::vector<tap_list>;
-
+// One axis of the window: its n samples are positions 0 ... n-1, tap x is
+// laid at position x + s, and side says which edge, if any, the window
+// hangs over (-1 low, +1 high, 0 none).
 struct axis {
   int64_t n;
-  int side;  // -1, 0, +1
-  int64_t s; // signed overhang
-  int64_t o; // overhang
-  int64_t h; // half-width
+  int64_t s;
+  int side;
+
+  // The position of the centre tap n/2: the sample an expand window serves.
+  int64_t served() const { return n / 2 + s; }
+  bool beyond_edge(int64_t p) const {
+    return side < 0 ? p < 0 : (side > 0 ? p > n - 1 : false);
+  }
+  // The positions beyond the edge that a kernel laid on the window can
+  // reach, nearest the edge first.
+  std::vector<int64_t> beyond_positions() const {
+    std::vector<int64_t> list;
+    for (int64_t k = 0; side != 0 && k < n; ++k)
+      list.push_back(side < 0 ? -1 - k : n + k);
+    return list;
+  }
+  bool holds_tap(int64_t tap) const { return 0 <= tap && tap < n; }
 };
 
 axis decode(int64_t e, int64_t n) {
-  axis a{n, e < 0 ? -1 : (e > 0 ? 1 : 0), 0, 0, 0};
-  a.s = e < 0 ? e + 1 : (e > 0 ? e - 1 : 0);
-  a.o = a.s < 0 ? -a.s : a.s;
-  a.h = e < 0 ? n / 2 : (n - 1) / 2;
-  return a;
+  return {n, e < 0 ? e + 1 : (e > 0 ? e - 1 : 0), e < 0 ? -1 : (e > 0 ? 1 : 0)};
 }
 
-// The reflecting treatments read a code past the half-width as the code
-// whose overhang is exactly the half-width.
+// The reflecting treatments read a code past the half-width (n/2 on the low
+// side, (n-1)/2 on the high side) as the code of exactly the half-width.
 int64_t code_within_half_width(int64_t e, int64_t n) {
   if (e < -(n / 2) - 1) return -(n / 2) - 1;
   if (e > (n - 1) / 2 + 1) return (n - 1) / 2 + 1;
   return e;
 }
 
-bool in_kernel(int64_t p, int64_t n) { return 0 <= p && p < n; }
-
-// Reduce maps: a destination collects, in increasing order, every tap whose
-// position the treatment reads at that destination.
-template <class Reads>
-axis_map gather(const axis &a, Reads reads) {
-  axis_map map(a.n);
-  for (int64_t dest = 0; dest < a.n; ++dest)
-    for (int64_t tap = 0; tap < a.n; ++tap)
-      if (reads(tap + a.s) == dest) map[dest].push_back(tap);
-  return map;
-}
-
-axis_map reflect1_fold(const axis &a) {
-  return gather(a, [&](int64_t p) {
-    if (a.side < 0 && p < 0) return -p;
-    if (a.side > 0 && p > a.n - 1) return 2 * (a.n - 1) - p;
-    return p;
-  });
-}
-
-axis_map reflect2_fold(const axis &a) {
-  return gather(a, [&](int64_t p) {
-    if (a.side < 0 && p < 0) return -1 - p;
-    if (a.side > 0 && p > a.n - 1) return 2 * a.n - 1 - p;
-    return p;
-  });
-}
-
-axis_map repeat_clamp(const axis &a) {
-  return gather(a, [&](int64_t p) {
-    return p < 0 ? int64_t(0) : (p >= a.n ? a.n - 1 : p);
-  });
-}
-
-// Expand maps: the tap at its true place, then the images.
-void add_if_inside(tap_list &list, int64_t tap, int64_t n) {
-  if (in_kernel(tap, n)) list.push_back(tap);
-}
-
-axis_map shifted(const axis &a) {
-  axis_map map(a.n);
-  for (int64_t dest = 0; dest < a.n; ++dest) add_if_inside(map[dest], dest - a.s, a.n);
-  return map;
-}
-
-// The tap through which the mirror image of the served sample reaches dest
-// under reflect1 (and extend); -1 when there is none.
-int64_t reflect1_mirror(const axis &a, int64_t dest) {
-  if (a.side == 0 || a.o == a.h) return -1;
-  const int64_t tap = a.side < 0 ? dest + 2 * a.h - a.o : dest + a.o - 2 * a.h;
-  return in_kernel(tap, a.n) ? tap : -1;
-}
-
-axis_map reflect1_expand(const axis &a) {
-  axis_map map = shifted(a);
-  for (int64_t dest = 0; dest < a.n; ++dest)
-    if (reflect1_mirror(a, dest) >= 0) map[dest].push_back(reflect1_mirror(a, dest));
-  return map;
-}
-
-axis_map reflect2_expand(const axis &a) {
-  axis_map map = shifted(a);
-  if (a.side == 0) return map;
-  for (int64_t dest = 0; dest < a.n; ++dest)
-    add_if_inside(map[dest],
-                  a.side < 0 ? dest + 2 * a.h + 1 - a.o : dest + a.o - 2 * a.h - 1,
-                  a.n);
-  return map;
-}
-
-// The copies of the edge sample, nearest first (empty unless o == h).
-tap_list copies(const axis &a, int64_t dest) {
-  tap_list list;
-  if (a.side == 0 || a.o != a.h) return list;
-  for (int64_t j = 1; j < a.n; ++j) {
-    int64_t tap = a.side < 0 ? dest - a.s + j : dest - a.s - j;
-    if (!in_kernel(tap, a.n)) break;
-    list.push_back(tap);
-  }
-  return list;
-}
-
-axis_map repeat_expand(const axis &a) {
-  axis_map map = shifted(a);
-  for (int64_t dest = 0; dest < a.n; ++dest)
-    if (!map[dest].empty())
-      for (int64_t tap : copies(a, dest)) map[dest].push_back(tap);
-  return map;
-}
-
-Taps combine(const Taps &kern, int nx, int ny, const axis_map &mx,
-             const axis_map &my) {
-  Taps out(kern.size());
-  for (int ay = 0; ay < ny; ++ay)
-    for (int ax = 0; ax < nx; ++ax) {
-      double sum = +0.0;
-      for (int64_t sy : my[ay])
-        for (int64_t sx : mx[ax]) sum = sum + kern[sy * nx + sx];
-      out[ay * nx + ax] = sum;
-    }
-  return out;
-}
-
-// The value of the single source tap itself, or +0.0 without one.
-Taps place(const Taps &kern, int nx, int ny, const axis_map &mx,
-           const axis_map &my) {
-  Taps out(kern.size(), 0.0);
-  for (int ay = 0; ay < ny; ++ay)
-    for (int ax = 0; ax < nx; ++ax)
-      if (!my[ay].empty() && !mx[ax].empty())
-        out[ay * nx + ax] = kern[my[ay][0] * nx + mx[ax][0]];
-  return out;
-}
-
-// Extend: every destination sums a list of terms coef * kern(x, y).
-struct term {
-  int coef; // +1, -1 or +2
+// What the continued signal holds at one position: weight * sample(x, y),
+// summed over the list in its order.
+struct reading {
+  int weight;
   int64_t x, y;
 };
-using term_lists = std::vector<std::vector<term>>;
+using readings = std::vector<reading>;
+using continuation = std::function<readings(int64_t p, int64_t q)>;
 
-Taps evaluate(const Taps &kern, int nx, const term_lists &terms) {
-  Taps out(terms.size());
-  for (std::size_t d = 0; d < terms.size(); ++d) {
-    double sum = +0.0;
-    for (const term &t : terms[d]) {
-      const double v = kern[t.y * nx + t.x];
-      if (t.coef == 1) sum = sum + v;
-      else if (t.coef == -1) sum = sum - v;
-      else sum = sum + (v + v);
-    }
-    out[d] = sum;
-  }
+// The separable continuations, per axis: the sample read at a position p
+// beyond the edge of an axis of n samples.
+using axis_rule = int64_t (*)(int64_t p, int64_t n);
+int64_t repeat_rule(int64_t p, int64_t n) { return p < 0 ? 0 : n - 1; }   // a a | a b c d | d d
+int64_t reflect1_rule(int64_t p, int64_t n) { return p < 0 ? -p : 2 * (n - 1) - p; }  // c b | a b c d | c b
+int64_t reflect2_rule(int64_t p, int64_t n) { return p < 0 ? -1 - p : 2 * n - 1 - p; } // b a | a b c d | d c
+
+continuation separable(axis_rule rule, const axis &ax, const axis &ay) {
+  return [=](int64_t p, int64_t q) {
+    return readings{{1, ax.beyond_edge(p) ? rule(p, ax.n) : p,
+                     ay.beyond_edge(q) ? rule(q, ay.n) : q}};
+  };
+}
+
+// Extend: 2a-c 2a-b | a b c d: twice the edge sample less the sample
+// mirrored about it; past a corner, twice the corner less the sample
+// mirrored through the corner.
+continuation extended(const axis &ax, const axis &ay) {
+  return [=](int64_t p, int64_t q) {
+    const bool past_x = ax.beyond_edge(p), past_y = ay.beyond_edge(q);
+    if (!past_x && !past_y) return readings{{1, p, q}};
+    return readings{
+        {-1, past_x ? reflect1_rule(p, ax.n) : p, past_y ? reflect1_rule(q, ay.n) : q},
+        {2, past_x ? repeat_rule(p, ax.n) : p, past_y ? repeat_rule(q, ay.n) : q}};
+  };
+}
+
+// The weight the served sample has in the continued signal at position
+// (p, q): the factor by which a kernel laid there adds into expand.
+using served_weight = std::function<int(int64_t p, int64_t q)>;
+
+// Separable treatments combine the axes: along each, the served sample at
+// its own place (even where that lies outside the window) and at every
+// position beyond the edge that reads it.
+served_weight separable_weight(axis_rule rule, const axis &ax, const axis &ay) {
+  auto along = [rule](const axis &a, int64_t p) {
+    if (p == a.served()) return 1;
+    return a.beyond_edge(p) && rule(p, a.n) == a.served() ? 1 : 0;
+  };
+  return [=](int64_t p, int64_t q) { return along(ax, p) * along(ay, q); };
+}
+
+// A treatment that is not separable: the weight of the served sample in
+// the readings of each position.
+served_weight weight_in(const continuation &signal, const axis &ax, const axis &ay) {
+  return [=](int64_t p, int64_t q) {
+    int weight = 0;
+    for (const reading &r : signal(p, q))
+      if (r.x == ax.served() && r.y == ay.served()) weight += r.weight;
+    return weight;
+  };
+}
+
+// Reduce: every tap, in index order, adds weight * value onto each sample
+// its position reads.
+Taps correlate(const Taps &kern, const axis &ax, const axis &ay, const continuation &signal) {
+  Taps out(kern.size(), +0.0);
+  for (int64_t y = 0; y < ay.n; ++y)
+    for (int64_t x = 0; x < ax.n; ++x)
+      for (const reading &r : signal(x + ax.s, y + ay.s)) {
+        if (!ax.holds_tap(r.x) || !ay.holds_tap(r.y)) {
+          ADD_FAILURE() << "the continuation reads outside the window";
+          return out;
+        }
+        out[r.y * ax.n + r.x] += r.weight * kern[y * ax.n + x];
+      }
   return out;
 }
 
-term_lists extend_reduce_terms(const axis &ax, const axis &ay) {
-  term_lists terms(ax.n * ay.n);
-  auto edge = [](const axis &a) { return a.side > 0 ? a.n - 1 : 0; };
-  auto mirror = [](const axis &a, int64_t p) {
-    return a.side < 0 ? -p : 2 * (a.n - 1) - p;
+// Expand: destination (a, b) of the window receives, from a kernel centred
+// at (p, q), its tap (a - p + n/2, b - q + n/2).  The candidates along an
+// axis are the served position, then the positions beyond the edge.
+Taps convolve(const Taps &kern, const axis &ax, const axis &ay, const served_weight &weight) {
+  auto candidates = [](const axis &a) {
+    std::vector<int64_t> list{a.served()};
+    for (int64_t p : a.beyond_positions())
+      if (p != a.served()) list.push_back(p);
+    return list;
   };
-  auto to = [&](int64_t c, int64_t r, term t) { terms[r * ax.n + c].push_back(t); };
-  for (int64_t y = 0; y < ay.n; ++y)
-    for (int64_t x = 0; x < ax.n; ++x) {
-      const int64_t p = x + ax.s, q = y + ay.s;
-      const bool p_in = in_kernel(p, ax.n), q_in = in_kernel(q, ay.n);
-      const int64_t p_mirror = p_in ? p : mirror(ax, p);
-      const int64_t q_mirror = q_in ? q : mirror(ay, q);
-      if (p_in && q_in) {
-        to(p, q, {1, x, y});
-      } else {
-        to(p_mirror, q_mirror, {-1, x, y});
-        to(p_in ? p : edge(ax), q_in ? q : edge(ay), {2, x, y});
-      }
-    }
-  return terms;
-}
-
-term_lists extend_expand_terms(const axis &ax, const axis &ay) {
-  const axis_map dx = shifted(ax), dy = shifted(ay);
-  term_lists terms(ax.n * ay.n);
+  const std::vector<int64_t> px = candidates(ax), py = candidates(ay);
+  std::vector<int> weights; // per candidate (q, p), q outer
+  for (int64_t q : py)
+    for (int64_t p : px) weights.push_back(weight(p, q));
+  Taps out(kern.size());
   for (int64_t b = 0; b < ay.n; ++b)
     for (int64_t a = 0; a < ax.n; ++a) {
-      std::vector<term> &list = terms[b * ax.n + a];
-      const int64_t Dx = dx[a].empty() ? -1 : dx[a][0];
-      const int64_t Dy = dy[b].empty() ? -1 : dy[b][0];
-      const int64_t Rx = reflect1_mirror(ax, a), Ry = reflect1_mirror(ay, b);
-      const tap_list Cx = copies(ax, a), Cy = copies(ay, b);
-      if (Dx >= 0 && Dy >= 0) list.push_back({1, Dx, Dy});
-      if (ax.side != 0 && Dy >= 0) {
-        if (ax.o != ax.h && Rx >= 0) list.push_back({-1, Rx, Dy});
-        if (ax.o == ax.h)
-          for (int64_t c : Cx) list.push_back({2, c, Dy});
-      }
-      if (ay.side != 0 && ay.o != ay.h && Ry >= 0) {
-        if (Dx >= 0) list.push_back({-1, Dx, Ry});
-        if (ax.side != 0 && ax.o != ax.h && Rx >= 0) list.push_back({-1, Rx, Ry});
-      }
-      if (ay.side != 0 && ay.o == ay.h)
-        for (int64_t r : Cy) {
-          if (Dx >= 0) list.push_back({2, Dx, r});
-          if (ax.side != 0 && ax.o == ax.h)
-            for (int64_t c : Cx) list.push_back({2, c, r});
+      double sum = +0.0;
+      const int *w = weights.data();
+      for (int64_t q : py)
+        for (int64_t p : px) {
+          const int64_t tx = a - p + ax.n / 2, ty = b - q + ay.n / 2;
+          if (*w != 0 && ax.holds_tap(tx) && ay.holds_tap(ty)) sum += *w * kern[ty * ax.n + tx];
+          ++w;
         }
+      out[b * ax.n + a] = sum;
     }
-  return terms;
+  return out;
 }
+
+// Zero: the kernel laid at its place, taps outside the window dropped, the
+// values copied (so -0.0 stays).
+Taps laid(const Taps &kern, const axis &ax, const axis &ay) {
+  Taps out(kern.size(), 0.0);
+  for (int64_t y = 0; y < ay.n; ++y)
+    for (int64_t x = 0; x < ax.n; ++x)
+      if (ax.holds_tap(x + ax.s) && ay.holds_tap(y + ay.s))
+        out[(y + ay.s) * ax.n + x + ax.s] = kern[y * ax.n + x];
+  return out;
+}
+
+double sum_of(const Taps &taps, double (*term)(double)) {
+  double sum = +0.0;
+  for (double v : taps) sum += term(v);
+  return sum;
+}
+double magnitude(double v) { return std::fabs(v); }
+double square(double v) { return v * v; }
 
 enum class kind {
   dont_compute, zero, predict, repeat, reflect1, reflect2, qreflect2, extend, ereflect
@@ -255,6 +209,13 @@ bool reads_codes_within_half_width(kind k) {
          k == kind::extend || k == kind::ereflect;
 }
 
+// A separable treatment: its reduce or its expand kernel.
+Taps separable_kernel(axis_rule rule, const Taps &kern, const axis &ax, const axis &ay,
+                      bool reduce) {
+  return reduce ? correlate(kern, ax, ay, separable(rule, ax, ay))
+                : convolve(kern, ax, ay, separable_weight(rule, ax, ay));
+}
+
 Taps adjusted(kind k, const Taps &kern, int nx, int ny, int64_t x_edge,
               int64_t y_edge, bool reduce) {
   if (reads_codes_within_half_width(k)) {
@@ -263,52 +224,38 @@ Taps adjusted(kind k, const Taps &kern, int nx, int ny, int64_t x_edge,
   }
   const axis ax = decode(x_edge, nx), ay = decode(y_edge, ny);
   switch (k) {
-  case kind::dont_compute: {
-    const bool flush_or_inside = ax.o == 0 && ay.o == 0;
-    return flush_or_inside ? kern : Taps(kern.size(), 0.0);
-  }
+  case kind::dont_compute: // the kernel while the window hangs over no edge
+    return ax.s == 0 && ay.s == 0 ? kern : Taps(kern.size(), 0.0);
   case kind::zero:
-    return place(kern, nx, ny, shifted(ax), shifted(ay));
-  case kind::predict: {
-    Taps out = place(kern, nx, ny, shifted(ax), shifted(ay));
-    if (!reduce) return out;
-    const axis_map mx = shifted(ax), my = shifted(ay);
-    double kept = +0.0, total = +0.0;
-    for (int b = 0; b < ny; ++b)
-      for (int a = 0; a < nx; ++a)
-        if (!mx[a].empty() && !my[b].empty()) kept = kept + std::fabs(out[b * nx + a]);
-    for (double v : kern) total = total + std::fabs(v);
-    for (double &v : out) v = v * (total / kept);
+    return laid(kern, ax, ay);
+  case kind::predict: { // zero, then in reduce scaled back to sum |kern|
+    Taps out = laid(kern, ax, ay);
+    if (reduce) {
+      const double factor = sum_of(kern, magnitude) / sum_of(out, magnitude);
+      for (double &v : out) v *= factor;
+    }
     return out;
   }
   case kind::repeat:
-    return reduce ? combine(kern, nx, ny, repeat_clamp(ax), repeat_clamp(ay))
-                  : combine(kern, nx, ny, repeat_expand(ax), repeat_expand(ay));
+    return separable_kernel(repeat_rule, kern, ax, ay, reduce);
   case kind::reflect1:
-    return reduce ? combine(kern, nx, ny, reflect1_fold(ax), reflect1_fold(ay))
-                  : combine(kern, nx, ny, reflect1_expand(ax), reflect1_expand(ay));
+    return separable_kernel(reflect1_rule, kern, ax, ay, reduce);
   case kind::reflect2:
-    return reduce ? combine(kern, nx, ny, reflect2_fold(ax), reflect2_fold(ay))
-                  : combine(kern, nx, ny, reflect2_expand(ax), reflect2_expand(ay));
-  case kind::qreflect2:
-    return combine(kern, nx, ny, reflect2_fold(ax), reflect2_fold(ay));
+    return separable_kernel(reflect2_rule, kern, ax, ay, reduce);
+  case kind::qreflect2: // expand is the transpose of reduce
+    return separable_kernel(reflect2_rule, kern, ax, ay, true);
   case kind::extend:
-    return evaluate(kern, nx,
-                    reduce ? extend_reduce_terms(ax, ay) : extend_expand_terms(ax, ay));
-  case kind::ereflect: {
-    Taps out = combine(kern, nx, ny, reflect1_fold(ax), reflect1_fold(ay));
+    return reduce ? correlate(kern, ax, ay, extended(ax, ay))
+                  : convolve(kern, ax, ay, weight_in(extended(ax, ay), ax, ay));
+  case kind::ereflect: { // reflect1's fold, the edge weighted sqrt 2, the norm kept
+    Taps out = separable_kernel(reflect1_rule, kern, ax, ay, true);
     const double sqrt2 = 1.4142135623730951;
     if (ax.side != 0)
       for (int b = 0; b < ny; ++b) out[b * nx + (ax.side > 0 ? nx - 1 : 0)] *= sqrt2;
     if (ay.side != 0)
       for (int a = 0; a < nx; ++a) out[(ay.side > 0 ? ny - 1 : 0) * nx + a] *= sqrt2;
-    auto norm = [](const Taps &t) {
-      double sum = +0.0;
-      for (double v : t) sum = sum + v * v;
-      return std::sqrt(sum);
-    };
-    const double ratio = norm(out) / norm(kern);
-    for (double &v : out) v = v / ratio;
+    const double ratio = std::sqrt(sum_of(out, square)) / std::sqrt(sum_of(kern, square));
+    for (double &v : out) v /= ratio;
     return out;
   }
   }
@@ -342,12 +289,19 @@ std::string handler_name(const ::testing::TestParamInfo<handler_under_test> &inf
 }
 
 // Random taps spread over many binades, so that a sum in another order
-// would differ in its last bits.
-Taps random_kernel(std::mt19937_64 &rng, int count) {
+// would differ in its last bits; unless without_zeros, about one in eight is
+// a zero of either sign, so that a copy (which keeps -0.0) differs from a
+// sum from +0.0.
+enum zeros { with_zeros, without_zeros };
+Taps random_kernel(std::mt19937_64 &rng, int count, zeros zeros = with_zeros) {
   std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
   std::uniform_int_distribution<int> exponent(-24, 24);
+  std::uniform_int_distribution<int> eighth(0, 7);
   Taps kern(count);
-  for (double &v : kern) v = std::ldexp(mantissa(rng), exponent(rng));
+  for (double &v : kern) {
+    v = std::ldexp(mantissa(rng), exponent(rng));
+    if (zeros == with_zeros && eighth(rng) == 0) v = std::copysign(0.0, v);
+  }
   return kern;
 }
 
@@ -362,7 +316,7 @@ std::vector<int> codes_for(int n) {
 
 class EdgeHandler : public ::testing::TestWithParam<handler_under_test> {};
 
-TEST_P(EdgeHandler, AgreesBitForBitWithTheAxisMapModel) {
+TEST_P(EdgeHandler, AgreesBitForBitWithItsDefinition) {
   const handler_under_test &h = GetParam();
   std::mt19937_64 rng(20261220);
   for (int ny = 1; ny <= 9; ++ny)
@@ -471,7 +425,7 @@ TEST(EdgeInvariants, EreflectKeepsTheNorm) {
   std::mt19937_64 rng(13);
   for (int ny = 1; ny <= 7; ++ny)
     for (int nx = 1; nx <= 7; ++nx) {
-      const Taps kern = random_kernel(rng, nx * ny);
+      const Taps kern = random_kernel(rng, nx * ny, without_zeros);
       double kern_squares = 0;
       for (double v : kern) kern_squares += v * v;
       for (int y_edge = -(ny / 2) - 1; y_edge <= (ny - 1) / 2 + 1; ++y_edge)

@@ -63,6 +63,12 @@ foreach(name convReduce convExpand)
   target_compile_definitions(${name}_oct PRIVATE
     MEXCONV_OCTAVE_NAME=${name} MEXCONV_OCTAVE_HELP=${name}_help.h
     MEXCONV_OCTAVE_USAGE=${name}_usage)
+  # Only the installer G<name> is exported.  Octave loads both modules into
+  # one process with their symbols global: had mexFunction stayed exported,
+  # one module's entry could be bound to the other's gateway.
+  set(version_script_oct ${CMAKE_CURRENT_BINARY_DIR}/${name}_oct.map)
+  file(WRITE ${version_script_oct} "{\n  global:\n    G${name};\n  local:\n    *;\n};\n")
+  target_link_options(${name}_oct PRIVATE -Wl,--version-script=${version_script_oct})
   target_link_directories(${name}_oct PRIVATE ${octave_OCTLIBDIR})
   target_link_libraries(${name}_oct PRIVATE octinterp octave)
   # Every import resolved by Octave's libraries or the C++ run-time.

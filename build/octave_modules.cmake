@@ -93,3 +93,14 @@ add_custom_target(octave_mex_layout ALL
   COMMAND ${CMAKE_COMMAND} -E copy ${gateway_dir}/convReduce.m ${gateway_dir}/convExpand.m ${octave_mex_dir}
   VERBATIM)
 add_dependencies(octave_mex_layout colDots_mexa64 convReduce_mexa64 convExpand_mexa64)
+
+# octave-renamed/: the MEX modules as convReduceMex.mex and convExpandMex.mex,
+# so that one Octave session can call both builds and compare them.
+set(octave_renamed_dir ${CMAKE_BINARY_DIR}/octave-renamed)
+add_custom_target(octave_renamed_layout ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${octave_renamed_dir}
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/convReduce.mexa64 ${octave_renamed_dir}/convReduceMex.mex
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/convExpand.mexa64 ${octave_renamed_dir}/convExpandMex.mex
+  VERBATIM)
+add_dependencies(octave_renamed_layout convReduce_mexa64 convExpand_mexa64 convReduce_oct
+                 convExpand_oct)

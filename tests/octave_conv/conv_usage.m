@@ -1,6 +1,6 @@
 % convReduce() and convExpand() without arguments print their usage: the
 % help block of the .m file of the same name beside the module, which is
-% also what `help` shows.
+% also what `help` shows.  Octave runs the build the environment names.
 1;
 
 % The leading comment lines of an .m file, each without the % and one blank.
@@ -20,11 +20,16 @@ function text = help_block(path)
 end
 
 failures = {};
+% The build Octave must pick: .oct (native) where it exists, else .mex.
+build = getenv("MEXCONV_EXPECTED_BUILD");
+if isempty(build)
+  build = "mex";
+end
 for name = {"convReduce", "convExpand"}
   module = which(name{1});
   [folder, ~, ext] = fileparts(module);
-  if !strcmp(ext, ".mex")
-    failures{end + 1} = sprintf("%s resolves to %s, not to the MEX module", name{1}, module);
+  if !strcmp(ext, ["." build])
+    failures{end + 1} = sprintf("%s resolves to %s, not to the .%s build", name{1}, module, build);
   end
   expected = help_block(fullfile(folder, [name{1} ".m"]));
   if numel(expected) < 500

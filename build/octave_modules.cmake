@@ -90,7 +90,8 @@ add_custom_target(octave_mex_layout ALL
   COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/colDots.mexa64 ${octave_mex_dir}/colDots.mex
   COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/convReduce.mexa64 ${octave_mex_dir}/convReduce.mex
   COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/convExpand.mexa64 ${octave_mex_dir}/convExpand.mex
-  COMMAND ${CMAKE_COMMAND} -E copy ${gateway_dir}/convReduce.m ${gateway_dir}/convExpand.m ${octave_mex_dir}
+  COMMAND ${CMAKE_COMMAND} -E copy ${gateway_dir}/colDots.m ${gateway_dir}/convReduce.m ${gateway_dir}/convExpand.m
+          ${octave_mex_dir}
   VERBATIM)
 add_dependencies(octave_mex_layout colDots_mexa64 convReduce_mexa64 convExpand_mexa64)
 

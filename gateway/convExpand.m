@@ -1,9 +1,24 @@
+% convExpand  Place the samples of an array on a grid and add a kernel around each
+%
+% R = convExpand(SMALL, KERNEL)
 % R = convExpand(SMALL, KERNEL, Name, Value, ...)
 %
 % Upsamples and convolves in one pass: places each sample of SMALL on its
 % point of a sampling grid in a larger array and adds KERNEL, scaled by the
-% sample and centred on that point, into it.  SMALL and KERNEL are real,
-% full double matrices.  SMALL(i, j) belongs to the grid point
+% sample and centred on that point, into it.
+%
+% SMALL may be of any numeric class or logical, real or complex, and have
+% more than two dimensions; KERNEL is a real matrix of any numeric class or
+% logical.  The work is done in double: integers and logicals convert
+% exactly (int64 and uint64 beyond 2^53 round to the nearest double, as
+% double() does).  R is single when SMALL is single (each sample summed in
+% double and rounded once), double otherwise; 'Into' must be of R's class.
+% A complex SMALL (or 'Into') gives a complex R, its real and imaginary
+% parts processed separately.  Each page of a SMALL of more than two
+% dimensions is processed with the same kernel and grid: R has the output's
+% two extents followed by SMALL's further extents, and so has 'Into'.
+%
+% SMALL(i, j) belongs to the grid point
 % (r, c) = Start + ([i j] - 1) .* Step, and adds SMALL(i, j) * KERNEL(a, b)
 % to R(r + a - cr, c + b - cc) for every tap (a, b), with (cr, cc) the
 % kernel centre: tap floor(n/2) + 1 along an axis of n taps, the middle tap
@@ -46,8 +61,17 @@
 %                default 'OutputSize'.
 %   'OutputSize' [rows cols] of the result; default size('Into') when
 %                'Into' is given, else Step .* size(SMALL).
-%   'Into'       an array of 'OutputSize' to add into; default zeros.
-% Every pair may also be given as one scalar for both axes.
+%   'Shape'      'same', 'valid' or 'full': the grid and output size of
+%                conv2's result of that shape for SMALL upsampled by Step
+%                (Step .* size(SMALL), a sample every Step from the first),
+%                for odd and even kernels alike, so that
+%                convExpand(X, K, 'Boundary', 0, 'Shape', S) is
+%                conv2(X, K, S) to rounding.  Not with 'Start', 'Stop' or
+%                'OutputSize'.
+%   'Into'       an array of the output's size to add into; default zeros.
+% Every pair may also be given as one scalar for both axes.  'Boundary'
+% also takes 'symmetric' (= 'reflect2'), 'replicate' (= 'repeat') and the
+% number 0 (= 'zero').
 %
 % Limits: KERNEL may not be larger than the output, except with
 % 'circular'.  With 'reflect1', 'reflect2', 'qreflect2', 'extend' and
@@ -60,13 +84,16 @@
 % Exactness: every product is rounded and added to the result on its own,
 % in a fixed order; results are reproducible to the last bit.
 %
-% Example: one level of a Laplacian pyramid,
+% Example: one level of a Laplacian pyramid, and conv2 of the same samples.
 %   k = [1 4 6 4 1] / 16;  K = k' * k;
+%   img = magic(8);
 %   small = convReduce(img, K, 'Step', 2);
 %   up = convExpand(small, 4 * K, 'Step', 2, 'OutputSize', size(img));
 %   detail = img - up;
+%   C = conv2(small, K);
+%   max(max(abs(convExpand(small, K, 'Boundary', 0, 'Shape', 'full') - C)))
 %
-% convExpand() prints this text.  See also convReduce.
+% convExpand() prints this text.  See also convReduce, conv2.
 function varargout = convExpand(varargin)
-  error("convExpand: the MEX module convExpand.mex (convExpand.mexa64) is not on the path");
+  error('mexconv:convExpand:noModule', 'the MEX module convExpand.mex (convExpand.mexa64) is not on the path');
 end

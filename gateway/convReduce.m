@@ -1,8 +1,23 @@
+% convReduce  Correlate an image with a kernel and keep the samples of a grid
+%
+% R = convReduce(IMAGE, KERNEL)
 % R = convReduce(IMAGE, KERNEL, Name, Value, ...)
 %
 % Correlates IMAGE with KERNEL and keeps the samples of a sampling grid:
 % filtering and subsampling in one pass.  The kernel is not mirrored (as
-% filter2, not conv2).  IMAGE and KERNEL are real, full double matrices.
+% filter2, not conv2) unless 'Mode' is 'convolution'.
+%
+% IMAGE may be of any numeric class or logical, real or complex, and have
+% more than two dimensions; KERNEL is a real matrix of any numeric class or
+% logical.  The work is done in double: integers and logicals convert
+% exactly (int64 and uint64 beyond 2^53 round to the nearest double, as
+% double() does).  R is single when IMAGE is single (each sample computed in
+% double and rounded once), double otherwise.  A complex IMAGE gives the
+% complex R whose real and imaginary parts are the results of IMAGE's real
+% and imaginary parts.  Each M x N page of an IMAGE of more than two
+% dimensions (an RGB image, a stack, a video) is processed with the same
+% kernel and grid: R has the grid's two extents followed by IMAGE's further
+% extents.
 %
 % R(i, j) is the sum over the taps of KERNEL of KERNEL(a, b) times the
 % image sample under it, with the kernel centred on grid point (i, j):
@@ -17,7 +32,9 @@
 % grid row and one column per grid column.
 %
 % Options (names are case-insensitive):
-%   'Boundary'  how the image continues past its edges, shown for a b c d:
+%   'Boundary'  how the image continues past its edges, shown for a b c d
+%               (also 'symmetric' = 'reflect2', 'replicate' = 'repeat' and
+%               the number 0 = 'zero', as imfilter and padarray name them):
 %                 'dont-compute'  a window that hangs over an edge gives 0
 %                 'zero'          0 0 | a b c d | 0 0
 %                 'repeat'        a a | a b c d | d d
@@ -35,6 +52,13 @@
 %   'Stop'      last grid point allowed, 1-based and inclusive [row col];
 %               default size(IMAGE).  The grid is Start, Start + Step, ...
 %               up to Stop on each axis; Start > Stop gives an empty grid.
+%   'Shape'     'same', 'valid' or 'full': the grid of filter2's result of
+%               that shape, for odd and even kernels alike, so that
+%               convReduce(I, K, 'Boundary', 0, 'Shape', S) is
+%               filter2(K, I, S) to rounding.  'Step' applies from the
+%               shape's first sample.  Not with 'Start' or 'Stop'.
+%   'Mode'      'correlation' (default) or 'convolution': KERNEL turned by
+%               180 degrees first (as conv2, and imfilter's 'conv').
 % Every pair may also be given as one scalar for both axes.
 %
 % Limits: KERNEL may not be larger than IMAGE, except with 'circular'.
@@ -49,11 +73,16 @@
 % edge, the folded taps are summed into one adjusted kernel first, so the
 % result agrees with padding and filter2 to rounding there.
 %
-% Example: blur with a 5-tap binomial kernel and halve both extents,
+% Example: blur an image with the 5-tap binomial kernel and halve both
+% extents; the same grid as filter2's 'same' result, every other sample.
 %   k = [1 4 6 4 1] / 16;
-%   small = convReduce(img, k' * k, 'Step', 2);
+%   img = magic(8);
+%   small = convReduce(img, k' * k, 'Boundary', 'replicate', 'Step', 2);
+%   size(small)
+%   F = filter2(k' * k, img);
+%   max(max(abs(convReduce(img, k' * k, 'Boundary', 0, 'Shape', 'same') - F)))
 %
-% convReduce() prints this text.  See also convExpand.
+% convReduce() prints this text.  See also convExpand, filter2, imfilter.
 function varargout = convReduce(varargin)
-  error("convReduce: the MEX module convReduce.mex (convReduce.mexa64) is not on the path");
+  error('mexconv:convReduce:noModule', 'the MEX module convReduce.mex (convReduce.mexa64) is not on the path');
 end

@@ -122,9 +122,7 @@ void read_boundary(const mxArray *value, options *o) {
   }
   char valid[160] = "";
   list_names(valid, sizeof valid, boundary_names, boundary_count, ~0u);
-  fail("badBoundary",
-       "unknown 'Boundary' '%s'; valid boundaries are %s, also symmetric (reflect2), replicate "
-       "(repeat) and 0 (zero)",
+  fail("badBoundary", "unknown 'Boundary' '%s'; valid boundaries are %s, symmetric, replicate and 0",
        name, valid);
 }
 

@@ -90,6 +90,113 @@ TEST(ConvExpandGateway, OutputIsStepTimesSmallUnlessGiven) {
   EXPECT_TRUE(mexconv_test::bits_equal(expected, o.values));
 }
 
+// SMALL of every class, complex ones and pages, with and without 'Into' of
+// the result's class (real or complex): each page and part is the double
+// call adding that part of SMALL into that part of 'Into', rounded to single
+// for a single SMALL.
+struct expand_array_case {
+  conv_gateway_test::array_case small;
+  int into; // 0: none, 1: real, 2: complex
+};
+
+const expand_array_case small_cases[] = {
+    {{"single_into_single", MEXHOST_SINGLE, {3, 2}, false}, 1},
+    {{"int16_pages_into_pages", MEXHOST_INT16, {3, 2, 3}, false}, 1},
+    {{"complex_double_real_into", MEXHOST_DOUBLE, {3, 2}, true}, 1},
+    {{"real_pages_complex_into", MEXHOST_DOUBLE, {3, 2, 2}, false}, 2},
+    {{"complex_single_pages", MEXHOST_SINGLE, {3, 2, 2, 2}, true}, 0},
+    {{"logical", MEXHOST_LOGICAL, {3, 2}, false}, 0},
+};
+
+class ConvExpandArrays : public ::testing::TestWithParam<expand_array_case> {};
+
+INSTANTIATE_TEST_SUITE_P(Classes, ConvExpandArrays, ::testing::ValuesIn(small_cases),
+                         [](const auto &info) { return std::string(info.param.small.name); });
+
+// Step 3 on an output of 8 x 6: SMALL is 3 x 2.
+constexpr int paged_nx = 8, paged_ny = 6;
+void add_grid(arguments &args) {
+  args.text("Boundary").text("reflect1").text("Step").scalar(3);
+  args.text("OutputSize").pair(paged_nx, paged_ny);
+}
+
+TEST_P(ConvExpandArrays, EachPageAndPartIsTheDoubleCallInTheResultsClass) {
+  const conv_gateway_test::array_case &a = GetParam().small;
+  const int into = GetParam().into;
+  const bool single = a.c == MEXHOST_SINGLE;
+  const mexhost_class out_class = single ? MEXHOST_SINGLE : MEXHOST_DOUBLE;
+  const std::size_t small_size = 3 * 2, out_size = paged_nx * paged_ny;
+  std::size_t pages = 1;
+  for (std::size_t i = 2; i < a.dims.size(); ++i) pages *= a.dims[i];
+  std::vector<mwSize> out_dims = a.dims;
+  out_dims[0] = paged_nx;
+  out_dims[1] = paged_ny;
+  const std::vector<double> re = conv_gateway_test::values_for(a.c, small_size * pages, 1);
+  const std::vector<double> im =
+      a.is_complex ? conv_gateway_test::values_for(a.c, small_size * pages, 2) : std::vector<double>{};
+  const std::vector<double> into_re = conv_gateway_test::values_for(out_class, out_size * pages, 3);
+  const std::vector<double> into_im =
+      into == 2 ? conv_gateway_test::values_for(out_class, out_size * pages, 4) : std::vector<double>{};
+  const std::vector<double> kern = samples(kern_nx * kern_ny, 5);
+  arguments args;
+  args.typed(a.c, a.dims, re, im).matrix(kern_nx, kern_ny, kern);
+  add_grid(args);
+  if (into != 0) args.text("Into").typed(out_class, out_dims, into_re, into_im);
+  const outcome o = call(args);
+  ASSERT_FALSE(o.raised) << o.message;
+  EXPECT_EQ(o.class_id, single ? mxSINGLE_CLASS : mxDOUBLE_CLASS);
+  EXPECT_EQ(o.dims, out_dims);
+  EXPECT_EQ(o.imag_values.empty(), !a.is_complex && into != 2);
+  for (std::size_t page = 0; page < pages; ++page) {
+    for (int part = 0; part < 2; ++part) {
+      const std::vector<double> &small = part == 0 ? re : im;
+      const std::vector<double> &start = part == 0 ? into_re : into_im;
+      if (small.empty() && start.empty()) continue;
+      std::vector<double> small_page(small_size, 0.0), into_page(out_size, 0.0);
+      if (!small.empty()) small_page = conv_gateway_test::page_of(small, page, small_size);
+      if (a.c == MEXHOST_LOGICAL)
+        for (double &x : small_page) x = x != 0.0;
+      if (into != 0 && !start.empty()) into_page = conv_gateway_test::page_of(start, page, out_size);
+      arguments plain;
+      plain.matrix(3, 2, small_page).matrix(kern_nx, kern_ny, kern);
+      add_grid(plain);
+      plain.text("Into").matrix(paged_nx, paged_ny, into_page);
+      const outcome expected = call(plain);
+      ASSERT_FALSE(expected.raised) << expected.message;
+      const std::vector<double> &got = part == 0 ? o.values : o.imag_values;
+      EXPECT_TRUE(mexconv_test::bits_equal(
+          single ? conv_gateway_test::rounded_to_single(expected.values) : expected.values,
+          conv_gateway_test::page_of(got, page, out_size)))
+          << "page " << page << (part == 0 ? ", real part" : ", imaginary part");
+    }
+  }
+}
+
+// 'Shape' as the grid and output it stands for: conv2 of SMALL (3 x 2)
+// upsampled by Step [2 4], with a 3 x 4 KERNEL.
+TEST(ConvExpandGateway, ShapeIsItsGridAndOutputSize) {
+  struct shape_case {
+    const char *shape;
+    int start[2], output[2];
+  } cases[] = {{"same", {1, 1}, {6, 8}}, {"valid", {0, 0}, {4, 5}}, {"full", {2, 3}, {8, 11}}};
+  const std::vector<double> small = samples(3 * 2, 8), kern = samples(kern_nx * kern_ny, 9);
+  for (const shape_case &c : cases) {
+    SCOPED_TRACE(c.shape);
+    arguments shaped, gridded;
+    shaped.matrix(3, 2, small).matrix(kern_nx, kern_ny, kern).text("Step").pair(2, 4);
+    shaped.text("Shape").text(c.shape).text("Boundary").scalar(0);
+    gridded.matrix(3, 2, small).matrix(kern_nx, kern_ny, kern).text("Step").pair(2, 4);
+    gridded.text("Boundary").text("zero").text("Start").pair(c.start[0], c.start[1]);
+    gridded.text("Stop").pair(c.start[0] + 4, c.start[1] + 4);
+    gridded.text("OutputSize").pair(c.output[0], c.output[1]);
+    const outcome o = call(shaped), expected = call(gridded);
+    ASSERT_FALSE(o.raised) << o.message;
+    ASSERT_FALSE(expected.raised) << expected.message;
+    EXPECT_EQ(o.dims, expected.dims);
+    EXPECT_TRUE(mexconv_test::bits_equal(expected.values, o.values));
+  }
+}
+
 struct rejected_case {
   const char *what;
   void (*build)(arguments &);
@@ -151,7 +258,7 @@ TEST(ConvExpandGateway, WithoutArgumentsPrintsItsUsage) {
   outcome o;
   const std::string printed = mexconv_test::captured_stdout([&] { o = call(none, 0); });
   EXPECT_FALSE(o.raised);
-  EXPECT_EQ(printed.rfind("R = convExpand(SMALL, KERNEL, Name, Value, ...)\n", 0), 0u);
+  EXPECT_EQ(printed.rfind("convExpand  Place the samples of an array on a grid and add a kernel around each\n", 0), 0u);
 }
 
 } // namespace

@@ -83,6 +83,143 @@ TEST(ConvReduceGateway, DefaultsAreReflect1StepOneAndTheWholeImage) {
   EXPECT_TRUE(mexconv_test::bits_equal(library_reduce(whole, image, kern), o.values));
 }
 
+// Images of every class, complex ones and pages: each page and part gives
+// what the double call gives on its values, rounded to single for a single
+// image.
+const conv_gateway_test::array_case image_cases[] = {
+    {"single", MEXHOST_SINGLE, {in_nx, in_ny}, false},
+    {"int16", MEXHOST_INT16, {in_nx, in_ny}, false},
+    {"uint8_pages", MEXHOST_UINT8, {in_nx, in_ny, 3}, false},
+    {"logical", MEXHOST_LOGICAL, {in_nx, in_ny}, false},
+    {"uint64", MEXHOST_UINT64, {in_nx, in_ny}, false},
+    {"complex_double_pages", MEXHOST_DOUBLE, {in_nx, in_ny, 2, 2}, true},
+    {"complex_single_pages", MEXHOST_SINGLE, {in_nx, in_ny, 2}, true},
+    {"complex_int32", MEXHOST_INT32, {in_nx, in_ny}, true},
+};
+
+class ConvReduceArrays : public ::testing::TestWithParam<conv_gateway_test::array_case> {};
+
+INSTANTIATE_TEST_SUITE_P(Classes, ConvReduceArrays, ::testing::ValuesIn(image_cases),
+                         conv_gateway_test::array_case_name);
+
+// The value a double call sees for an element of class c.
+std::vector<double> as_stored(mexhost_class c, std::vector<double> v) {
+  if (c == MEXHOST_LOGICAL)
+    for (double &x : v) x = x != 0.0;
+  return v;
+}
+
+outcome reduce_call(arguments &args) {
+  args.text("Boundary").text("reflect2").text("Step").pair(2, 1);
+  return call(args);
+}
+
+TEST_P(ConvReduceArrays, EachPageAndPartIsTheDoubleCallInTheResultsClass) {
+  const conv_gateway_test::array_case &a = GetParam();
+  const std::size_t page_size = in_nx * in_ny;
+  std::size_t pages = 1;
+  for (std::size_t i = 2; i < a.dims.size(); ++i) pages *= a.dims[i];
+  const std::vector<double> re = conv_gateway_test::values_for(a.c, page_size * pages, 1);
+  const std::vector<double> im =
+      a.is_complex ? conv_gateway_test::values_for(a.c, page_size * pages, 2) : std::vector<double>{};
+  const std::vector<double> kern = samples(kern_nx * kern_ny, 3);
+  arguments args;
+  args.typed(a.c, a.dims, re, im).matrix(kern_nx, kern_ny, kern);
+  const outcome o = reduce_call(args);
+  ASSERT_FALSE(o.raised) << o.message;
+  const bool single = a.c == MEXHOST_SINGLE;
+  EXPECT_EQ(o.class_id, single ? mxSINGLE_CLASS : mxDOUBLE_CLASS);
+  std::vector<mwSize> dims = a.dims;
+  dims[0] = (in_nx + 1) / 2;
+  EXPECT_EQ(o.dims, dims);
+  EXPECT_EQ(o.imag_values.empty(), !a.is_complex);
+  const std::size_t out_size = dims[0] * in_ny;
+  for (std::size_t page = 0; page < pages; ++page) {
+    for (const auto *part : {&re, &im}) {
+      if (part->empty()) continue;
+      arguments plain;
+      plain.matrix(in_nx, in_ny, as_stored(a.c, conv_gateway_test::page_of(*part, page, page_size)));
+      plain.matrix(kern_nx, kern_ny, kern);
+      const outcome expected = reduce_call(plain);
+      ASSERT_FALSE(expected.raised) << expected.message;
+      const std::vector<double> &got = part == &re ? o.values : o.imag_values;
+      EXPECT_TRUE(mexconv_test::bits_equal(
+          single ? conv_gateway_test::rounded_to_single(expected.values) : expected.values,
+          conv_gateway_test::page_of(got, page, out_size)))
+          << "page " << page << (part == &re ? ", real part" : ", imaginary part");
+    }
+  }
+}
+
+TEST(ConvReduceGateway, KernelsOfAnyClassActAsTheirDoubles) {
+  const std::vector<double> image = samples(in_nx * in_ny, 4);
+  const std::vector<double> kern = conv_gateway_test::values_for(MEXHOST_INT8, kern_nx * kern_ny, 5);
+  arguments typed, plain;
+  typed.matrix(in_nx, in_ny, image).typed(MEXHOST_INT8, {kern_nx, kern_ny}, kern);
+  plain.matrix(in_nx, in_ny, image).matrix(kern_nx, kern_ny, kern);
+  const outcome o = call(typed), expected = call(plain);
+  ASSERT_FALSE(o.raised) << o.message;
+  EXPECT_TRUE(mexconv_test::bits_equal(expected.values, o.values));
+}
+
+// 'Shape' as the grid it stands for (IMAGE 9 x 7, KERNEL 4 x 3: the even
+// axis's 'same' grid starts one later), and 'Mode' 'convolution' as the
+// kernel turned by 180 degrees.
+TEST(ConvReduceGateway, ShapeIsItsGridAndConvolutionTheTurnedKernel) {
+  struct shape_case {
+    const char *shape;
+    int start[2], stop[2];
+  } cases[] = {{"same", {2, 1}, {10, 7}}, {"valid", {3, 2}, {8, 6}}, {"full", {0, 0}, {11, 8}}};
+  const std::vector<double> image = samples(in_nx * in_ny, 6), kern = samples(kern_nx * kern_ny, 7);
+  const std::vector<double> turned(kern.rbegin(), kern.rend());
+  for (const shape_case &c : cases) {
+    SCOPED_TRACE(c.shape);
+    arguments shaped, gridded, convolution, turned_kernel;
+    shaped.matrix(in_nx, in_ny, image).matrix(kern_nx, kern_ny, kern);
+    shaped.text("Boundary").scalar(0).text("Shape").text(c.shape).text("Step").pair(2, 3);
+    gridded.matrix(in_nx, in_ny, image).matrix(kern_nx, kern_ny, kern).text("Boundary").text("zero");
+    gridded.text("Start").pair(c.start[0], c.start[1]).text("Stop").pair(c.stop[0], c.stop[1]);
+    gridded.text("Step").pair(2, 3);
+    const outcome o = call(shaped), expected = call(gridded);
+    ASSERT_FALSE(o.raised) << o.message;
+    ASSERT_FALSE(expected.raised) << expected.message;
+    EXPECT_EQ(o.dims, expected.dims);
+    EXPECT_TRUE(mexconv_test::bits_equal(expected.values, o.values));
+
+    convolution.matrix(in_nx, in_ny, image).matrix(kern_nx, kern_ny, kern);
+    convolution.text("Shape").text(c.shape).text("Mode").text("Convolution");
+    convolution.text("Boundary").text("replicate");
+    turned_kernel.matrix(in_nx, in_ny, image).matrix(kern_nx, kern_ny, turned);
+    turned_kernel.text("Shape").text(c.shape).text("Boundary").text("repeat");
+    const outcome conv = call(convolution), by_hand = call(turned_kernel);
+    ASSERT_FALSE(conv.raised) << conv.message;
+    EXPECT_TRUE(mexconv_test::bits_equal(by_hand.values, conv.values));
+  }
+}
+
+TEST(ConvReduceGateway, ErrorsCarryTheirIdentifiers) {
+  struct identified {
+    void (*build)(arguments &);
+    const char *identifier;
+  } cases[] = {
+      {[](arguments &a) { a.matrix(5, 6).matrix(3, 3).text("Step").scalar(0); },
+       "mexconv:convReduce:badStep"},
+      {[](arguments &a) { a.matrix(5, 6).array(MEXHOST_SINGLE, 3, 3, true); },
+       "mexconv:convReduce:complexKernel"},
+      {[](arguments &a) { a.matrix(5, 6).matrix(3, 3).text("Shape").text("same").text("Stop").scalar(3); },
+       "mexconv:convReduce:badShape"},
+      {[](arguments &a) { a.matrix(5, 6).matrix(4, 3).text("Shape").text("same").text("Boundary").text("symmetric"); },
+       "mexconv:convReduce:gridOutside"},
+  };
+  for (const identified &c : cases) {
+    arguments args;
+    c.build(args);
+    const outcome o = call(args);
+    EXPECT_TRUE(o.raised);
+    EXPECT_EQ(o.identifier, c.identifier) << o.message;
+  }
+}
+
 struct rejected_case {
   const char *what;
   void (*build)(arguments &);
@@ -207,7 +344,7 @@ TEST(ConvReduceGateway, WithoutArgumentsPrintsItsUsage) {
   outcome o;
   const std::string printed = mexconv_test::captured_stdout([&] { o = call(none, 0); });
   EXPECT_FALSE(o.raised);
-  EXPECT_EQ(printed.rfind("R = convReduce(IMAGE, KERNEL, Name, Value, ...)\n", 0), 0u);
+  EXPECT_EQ(printed.rfind("convReduce  Correlate an image with a kernel and keep the samples of a grid\n", 0), 0u);
   EXPECT_NE(printed.find("'Boundary'"), std::string::npos);
 }
 

@@ -3,6 +3,8 @@
 // them over, and what the call gave back.
 #pragma once
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -56,6 +58,16 @@ public:
   arguments &nd_array(mexhost_class c, mwSize ndims, const mwSize *dims, bool is_complex = false) {
     return add(mexhost_new_nd_array(c, ndims, dims, is_complex));
   }
+  // An array of class c and extents dims holding the values re (and im for
+  // a complex one), column-major, each converted as a cast would (values
+  // the class holds exactly; any nonzero value is true for logical).
+  arguments &typed(mexhost_class c, const std::vector<mwSize> &dims, const std::vector<double> &re,
+                   const std::vector<double> &im = {}) {
+    mxArray *a = mexhost_new_nd_array(c, dims.size(), dims.data(), !im.empty());
+    store(c, mexhost_data(a), re);
+    if (!im.empty()) store(c, mexhost_imag_data(a), im);
+    return add(a);
+  }
   arguments &sparse(mwSize rows, mwSize cols, mwSize stored) {
     return add(mexhost_new_sparse(rows, cols, stored, false));
   }
@@ -63,6 +75,29 @@ public:
   int count() const { return static_cast<int>(arrays_.size()); }
   const mxArray *const *data() const { return arrays_.data(); }
 
+private:
+  template <class T> static void store_as(void *data, const std::vector<double> &values) {
+    for (std::size_t i = 0; i < values.size(); ++i) static_cast<T *>(data)[i] = static_cast<T>(values[i]);
+  }
+  static void store(mexhost_class c, void *data, const std::vector<double> &values) {
+    switch (c) {
+    case MEXHOST_DOUBLE: store_as<double>(data, values); break;
+    case MEXHOST_SINGLE: store_as<float>(data, values); break;
+    case MEXHOST_INT8: store_as<std::int8_t>(data, values); break;
+    case MEXHOST_UINT8: store_as<std::uint8_t>(data, values); break;
+    case MEXHOST_INT16: store_as<std::int16_t>(data, values); break;
+    case MEXHOST_UINT16: store_as<std::uint16_t>(data, values); break;
+    case MEXHOST_INT32: store_as<std::int32_t>(data, values); break;
+    case MEXHOST_UINT32: store_as<std::uint32_t>(data, values); break;
+    case MEXHOST_INT64: store_as<std::int64_t>(data, values); break;
+    case MEXHOST_UINT64: store_as<std::uint64_t>(data, values); break;
+    case MEXHOST_LOGICAL:
+      for (std::size_t i = 0; i < values.size(); ++i)
+        static_cast<std::uint8_t *>(data)[i] = values[i] != 0.0;
+      break;
+    default: break;
+    }
+  }
 private:
   arguments &add(mxArray *a) {
     arrays_.push_back(a);
@@ -139,6 +174,30 @@ inline std::string grid_case_name(const ::testing::TestParamInfo<grid_case> &inf
   return name;
 }
 
+// One of the arrays a page-and-class test hands over: its class, extents
+// and whether it is complex.
+struct array_case {
+  const char *name;
+  mexhost_class c;
+  std::vector<mwSize> dims;
+  bool is_complex;
+};
+
+inline std::string array_case_name(const ::testing::TestParamInfo<array_case> &info) {
+  return info.param.name;
+}
+
+// Values an array_case holds exactly: whole numbers 0 to 9, or, for single,
+// real samples rounded to single.
+inline std::vector<double> values_for(mexhost_class c, std::size_t count, unsigned seed);
+
+// The elements of page `page` (page_size per page) of values.
+inline std::vector<double> page_of(const std::vector<double> &values, std::size_t page,
+                                   std::size_t page_size) {
+  return std::vector<double>(values.begin() + static_cast<std::ptrdiff_t>(page * page_size),
+                             values.begin() + static_cast<std::ptrdiff_t>((page + 1) * page_size));
+}
+
 // Deterministic samples in (-1, 1), with a fixed bit pattern per index.
 inline std::vector<double> samples(std::size_t count, unsigned seed) {
   std::vector<double> v(count);
@@ -150,6 +209,18 @@ inline std::vector<double> samples(std::size_t count, unsigned seed) {
     x = static_cast<double>(state) / 2147483648.0 - 1.0;
   }
   return v;
+}
+
+inline std::vector<double> values_for(mexhost_class c, std::size_t count, unsigned seed) {
+  std::vector<double> v = samples(count, seed);
+  for (double &x : v) x = c == MEXHOST_SINGLE ? static_cast<float>(x) : std::floor((x + 1) * 5);
+  return v;
+}
+
+// values rounded to single and back.
+inline std::vector<double> rounded_to_single(std::vector<double> values) {
+  for (double &x : values) x = static_cast<float>(x);
+  return values;
 }
 
 } // namespace conv_gateway_test

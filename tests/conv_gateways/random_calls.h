@@ -33,16 +33,25 @@ private:
 };
 
 // An array argument: mostly a double matrix with 1 to max_extent rows and
-// columns; now and then another class, a sparse or complex one, or an empty
-// one.
+// columns; now and then another class, a sparse or complex one, an empty
+// one, or one of three or four dimensions.
 inline void add_array(arguments &args, random_source &r, int max_extent) {
   const mwSize rows = static_cast<mwSize>(1 + r.below(max_extent));
   const mwSize cols = static_cast<mwSize>(1 + r.below(max_extent));
-  switch (r.below(16)) {
-  case 0: args.array(static_cast<mexhost_class>(r.below(14)), rows, cols); return;
+  const mexhost_class any_class = static_cast<mexhost_class>(r.below(14));
+  switch (r.below(18)) {
+  case 0: args.array(any_class, rows, cols); return;
   case 1: args.sparse(rows, cols, static_cast<mwSize>(r.below(3))); return;
   case 2: args.array(MEXHOST_DOUBLE, rows, cols, true); return;
   case 3: args.matrix(rows * r.below(2), cols * r.below(2)); return;
+  case 4: {
+    const mwSize dims[4] = {rows, cols, static_cast<mwSize>(r.below(3)),
+                            static_cast<mwSize>(1 + r.below(2))};
+    // Only numeric classes may be complex.
+    args.nd_array(any_class, 3 + r.below(2), dims, any_class <= MEXHOST_UINT64 && r.below(3) == 0);
+    return;
+  }
+  case 5: args.array(r.below(2) ? MEXHOST_SINGLE : MEXHOST_INT16, rows, cols, r.below(2) == 0); return;
   default: break;
   }
   std::vector<double> values(rows * cols);
@@ -62,12 +71,15 @@ inline void add_numbers(arguments &args, random_source &r, int lowest, int span)
 }
 
 inline void add_option(arguments &args, random_source &r) {
-  static const char *const names[] = {"Boundary", "Step", "Start", "Stop", "OutputSize",
-                                      "Into",     "sTeP", "bogus", ""};
+  static const char *const names[] = {"Boundary", "Step", "Start", "Stop",  "OutputSize",
+                                      "Into",     "sTeP", "Shape", "Mode",  "bogus", ""};
   static const char *const treatments[] = {"dont-compute", "zero",     "repeat",  "reflect1",
                                            "reflect2",     "qreflect2", "extend", "ereflect",
-                                           "circular",     "Circular", "predict", ""};
-  const int name = r.below(20) == 0 ? 7 + r.below(2) : r.below(7);
+                                           "circular",     "Circular", "predict", "",
+                                           "symmetric",    "replicate"};
+  static const char *const shapes[] = {"same", "valid", "full", "FULL", "middle"};
+  static const char *const modes[] = {"correlation", "convolution", "conv", "turned"};
+  const int name = r.below(20) == 0 ? 9 + r.below(2) : r.below(9);
   if (r.below(25) == 0)
     add_array(args, r, 3); // not a name at all
   else
@@ -77,11 +89,18 @@ inline void add_option(arguments &args, random_source &r) {
     return;
   }
   switch (name) {
-  case 0: args.text(treatments[r.below(12)]); break;
+  case 0:
+    if (r.below(12) == 0)
+      args.scalar(r.below(3) - 1); // imfilter's padding value: only 0 is a treatment
+    else
+      args.text(treatments[r.below(14)]);
+    break;
   case 1: case 6: add_numbers(args, r, 1, 3); break;
   case 2: add_numbers(args, r, -2, 7); break;
   case 3: add_numbers(args, r, 0, 11); break;
   case 4: add_numbers(args, r, 0, 13); break;
+  case 7: args.text(shapes[r.below(5)]); break;
+  case 8: args.text(modes[r.below(4)]); break;
   default: add_array(args, r, 12); break;
   }
 }

@@ -34,9 +34,12 @@ const names platform_calls = {"mxIsDouble", "mxIsSparse", "mxGetNumberOfDimensio
 
 // convReduce and convExpand: their argument checks, and the whole library.
 const names conv_platform_calls = {
-    "mxIsDouble", "mxIsComplex", "mxIsSparse", "mxIsChar", "mxGetClassName",
-    "mxGetNumberOfDimensions", "mxGetNumberOfElements", "mxGetString", "mxGetPr", "mxGetM",
-    "mxGetN", "mxCreateDoubleMatrix", "mxDestroyArray", "mexErrMsgTxt", "mexPrintf"};
+    "mxIsDouble",           "mxIsComplex",       "mxIsSparse",      "mxIsChar",
+    "mxIsNumeric",          "mxIsLogical",       "mxGetClassID",    "mxGetClassName",
+    "mxGetElementSize",     "mxGetNumberOfDimensions", "mxGetDimensions", "mxGetNumberOfElements",
+    "mxGetString",          "mxGetScalar",       "mxGetPr",         "mxGetData",
+    "mxGetImagData",        "mxGetM",            "mxGetN",          "mxCreateDoubleMatrix",
+    "mxCreateNumericArray", "mxDestroyArray",    "mexErrMsgIdAndTxt", "mexPrintf"};
 const names conv_system_calls = {"malloc", "free", "printf",   "putchar",
                                  "strcmp", "sqrt", "snprintf", "vsnprintf"};
 

@@ -1,6 +1,8 @@
 % convReduce() and convExpand() without arguments print their usage: the
 % help block of the .m file of the same name beside the module, which is
-% also what `help` shows.  Octave runs the build the environment names.
+% also what `help` shows.  Every help block, colDots' too, starts with an H1
+% line (the name, two blanks, a one-line purpose) and its example runs as
+% printed.  Octave runs the build the environment names.
 1;
 
 % The leading comment lines of an .m file, each without the % and one blank.
@@ -19,7 +21,50 @@ function text = help_block(path)
   fclose(fid);
 end
 
+% The first run of indented lines after the line that starts with
+% "Example" in text.
+function code = example_lines(text)
+  code = {};
+  lines = strsplit(text, "\n");
+  at = find(strncmp(lines, "Example", 7), 1);
+  for n = at + 1:numel(lines)
+    if strncmp(lines{n}, "  ", 2)
+      code{end + 1} = strtrim(lines{n});
+    elseif !isempty(code)
+      break;
+    end
+  end
+end
+
+% Runs the lines in a function of its own, so that they see none of this
+% script's variables; returns the error message, or "".
+function message = run_example(code)
+  message = "";
+  try
+    evalc(strjoin(code, "\n"));
+  catch err
+    message = err.message;
+  end
+end
+
 failures = {};
+for name = {"colDots", "convReduce", "convExpand"}
+  [folder, ~, ~] = fileparts(which(name{1}));
+  text = help_block(fullfile(folder, [name{1} ".m"]));
+  first = strsplit(text, "\n"){1};
+  if isempty(regexp(first, ["^" name{1} "  [A-Z][^ ].{10,70}$"], "once"))
+    failures{end + 1} = sprintf("%s.m does not start with an H1 line: '%s'", name{1}, first);
+  end
+  code = example_lines(text);
+  if numel(code) < 2
+    failures{end + 1} = sprintf("%s.m has no example", name{1});
+  end
+  message = run_example(code);
+  if !isempty(message)
+    failures{end + 1} = sprintf("the example of %s.m fails: %s", name{1}, message);
+  end
+end
+
 % The build Octave must pick: .oct (native) where it exists, else .mex.
 build = getenv("MEXCONV_EXPECTED_BUILD");
 if isempty(build)

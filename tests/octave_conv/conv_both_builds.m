@@ -5,13 +5,14 @@
 % both.  The arguments cover what the native layer handles itself: every
 % class, complex values (split into parts and joined again), pages, a range
 % and a diagonal matrix (which Octave keeps in forms of their own), scalars,
-% results left unset and filled with zeros.
+% results left unset and filled with zeros, small and large.
 1;
 rand("seed", 5);
 I = rand(37, 29) - 0.5;
 S = rand(8, 6) - 0.5;
 K = rand(5, 3) - 0.5;
 P = rand(11, 9, 3);
+L = rand(1030, 1030); % results past 8 MiB, which the native layer creates apart
 calls = {
   % function     arguments
   "Reduce",      {I, K}
@@ -35,6 +36,9 @@ calls = {
   "Expand",      {complex(S, fliplr(S)), K, "Step", 2}
   "Expand",      {S, K, "Step", 2, "Into", complex(rand(16, 12), 1)}
   "Expand",      {rand(4, 3, 2), K, "Step", 3}
+  "Reduce",      {L, K}
+  "Expand",      {L(1:515, 1:515), K, "Step", 2}
+  "Expand",      {L(1:515, 1:515), K, "Step", 2, "Into", L}
 };
 % Same class, size, complexity and bit patterns of both parts.
 function same = same_result(a, b)

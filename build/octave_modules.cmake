@@ -30,6 +30,12 @@ endforeach()
 get_filename_component(octave_include_root ${octave_OCTINCLUDEDIR} DIRECTORY)
 
 set(octave_layer_dir ${PROJECT_SOURCE_DIR}/platform/octave)
+# The sources that include Octave's headers are C++17, the standard those
+# headers are written for (clang rejects some of them as C++20); the rest,
+# which never sees them, stays C++20 like the modules.
+set_source_files_properties(${octave_layer_dir}/octave_arrays.cpp
+                            ${octave_layer_dir}/octave_entry.cpp
+                            PROPERTIES COMPILE_OPTIONS -std=c++17)
 
 # What both modules share, compiled once: the argument handling, the
 # library, the MEX layer, none of it exported (Octave looks up only the

@@ -163,7 +163,6 @@ void describe_text(const octave_value &v, holding *h) {
 
 // The element data of a full real numeric or logical argument, in place.
 void describe_real_elements(const octave_value &v, holding *h) {
-  h->value = v;
   const void *data = h->value.mex_get_data();
   if (data == nullptr) {
     h->value = as_full_array(v, h->tag.class_id);

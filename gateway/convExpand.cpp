@@ -13,6 +13,7 @@
 // only mean an allocation failure, which is raised as well.
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include "conv_args.h"
 #include "conv_arrays.h"
@@ -95,8 +96,9 @@ void check_small(extents small, const axis_grid &gx, const axis_grid &gy) {
   const bool empty_grid = gx.count == 0 || gy.count == 0;
   if (empty_grid ? small.rows * static_cast<long long>(small.cols) != 0
                  : small.rows != gx.count || small.cols != gy.count)
-    convmex::fail("sizeMismatch", "SMALL is %dx%d but the grid (Start, Step, Stop) has %dx%d points",
-                  small.rows, small.cols, gx.count, gy.count);
+    convmex::fail("sizeMismatch",
+                  "SMALL is %dx%d but the grid (Start, Step, Stop) has %dx%d points", small.rows,
+                  small.cols, gx.count, gy.count);
 }
 
 // What one library call of a page needs besides its samples and output.
@@ -131,14 +133,14 @@ int expand_part(const expand_plan &p, const mxArray *small, const convmex::array
   double *out = single ? out_buffer : convmex::result_page(result, part, page, out_size);
   if (p.o->into != nullptr) {
     const double *start = convmex::page_doubles(p.o->into, part, page, out_size, out);
-    if (start != out)
-      for (size_t i = 0; i < out_size; ++i) out[i] = start[i];
+    if (start != out) std::memcpy(out, start, out_size * sizeof *out);
   } else if (single) {
     for (size_t i = 0; i < out_size; ++i) out[i] = 0.0;
   }
   int status = 0;
   if (has_part && small_size > 0)
-    status = expand_page(p, convmex::page_doubles(small, part, page, small_size, small_buffer), out);
+    status =
+        expand_page(p, convmex::page_doubles(small, part, page, small_size, small_buffer), out);
   if (single && status == 0) convmex::store_single_page(result, part, page, out_size, out);
   return status;
 }

@@ -54,7 +54,9 @@
 %                kernel the window that ends one sample before the last is
 %                not at the edge, and a kernel as long as the output counts
 %                as touching the first edge only.  Treatment names are
-%                matched case-insensitively.
+%                matched case-insensitively.  Where the adjoint matters
+%                (gradients, conjugate gradients), use a transpose pair:
+%                the default 'reflect1' pair is not one.
 %   'Step'       [rowStep colStep], or one scalar for both; default 1.
 %   'Start'      first grid point, 1-based [row col]; default [1 1].
 %   'Stop'       last grid point allowed, 1-based and inclusive [row col];

@@ -45,6 +45,8 @@
 %                 'ereflect'      as 'reflect1', the taps on the edge row or
 %                                 column weighted by sqrt(2), the kernel
 %                                 rescaled to its own Euclidean norm
+%                                 (NaN where the folded taps cancel, as
+%                                 for [1 0 -1] at an edge)
 %                 'circular'      c d | a b c d | a b   (periodic)
 %               Treatment names are matched case-insensitively.
 %   'Step'      [rowStep colStep], or one scalar for both; default 1.

@@ -122,8 +122,9 @@ void read_boundary(const mxArray *value, options *o) {
   }
   char valid[160] = "";
   list_names(valid, sizeof valid, boundary_names, boundary_count, ~0u);
-  fail("badBoundary", "unknown 'Boundary' '%s'; valid boundaries are %s, symmetric, replicate and 0",
-       name, valid);
+  fail("badBoundary",
+       "unknown 'Boundary' '%s'; valid boundaries are %s, symmetric, replicate and 0", name,
+       valid);
 }
 
 void read_shape(const mxArray *value, options *o) {
@@ -211,16 +212,17 @@ long long last_position(const axis_grid &g) {
 }
 
 // What the grid error adds when 'Shape' put the grid outside.
-void shape_hint(const options &o, int kern_n, char *text, int size) {
-  text[0] = '\0';
-  if (!o.given[opt_shape]) return;
+const char *shape_hint(const options &o, int kern_n) {
+  if (!o.given[opt_shape]) return "";
   if (o.shape == shape_same && kern_n % 2 == 0)
-    std::snprintf(text, static_cast<size_t>(size),
-                  " ('Shape' 'same' with an even KERNEL centres it half a sample later than "
-                  "ours: put a zero row or column before KERNEL and leave 'Shape' out instead)");
-  else
-    std::snprintf(text, static_cast<size_t>(size), " (set by 'Shape' '%s')",
-                  shape_names[o.shape]);
+    return " ('Shape' 'same' with an even KERNEL centres it half a sample later than ours: put a "
+           "zero row or column before KERNEL and leave 'Shape' out instead)";
+  switch (o.shape) {
+  case shape_same: return " (set by 'Shape' 'same')";
+  case shape_valid: return " (set by 'Shape' 'valid')";
+  case shape_full: return " (set by 'Shape' 'full')";
+  }
+  return "";
 }
 
 void check_axis(const options &o, const axis_grid &g, int kern_n,
@@ -229,12 +231,10 @@ void check_axis(const options &o, const axis_grid &g, int kern_n,
   const long long first = g.first + 1, last = last_position(g);
   if (!supports_overhang(o.boundary)) {
     if (first < 1 || last > large_n) {
-      char hint[200];
-      shape_hint(o, kern_n, hint, sizeof hint);
       fail("gridOutside",
            "with 'Boundary' '%s' the grid's %s must lie in 1..%d, inside %s (they run from %lld "
            "to %lld%s); only zero, dont-compute, repeat and circular allow positions outside",
-           o.boundary, axis, large_n, large_name, first, last, hint);
+           o.boundary, axis, large_n, large_name, first, last, shape_hint(o, kern_n));
     }
   } else if (kern_n == 1 && last > large_n) {
     fail("gridOutside",
@@ -278,8 +278,9 @@ long long page_count(const mxArray *a) {
   for (mwSize i = 2; i < dimensions; ++i) {
     if (dims[i] == 0) return 0;
     // An array with no elements may have huge extents: the count saturates.
-    pages = dims[i] > static_cast<mwSize>(LLONG_MAX / pages) ? LLONG_MAX
-                                                               : pages * static_cast<long long>(dims[i]);
+    pages = dims[i] > static_cast<mwSize>(LLONG_MAX / pages)
+                ? LLONG_MAX
+                : pages * static_cast<long long>(dims[i]);
   }
   return pages;
 }

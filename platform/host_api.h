@@ -11,8 +11,9 @@
  * Failure switch for tests: when the environment variable
  * MEXCONV_MX_CREATE_FAILS is set to a non-empty value other than "0",
  * every mxCreateDoubleMatrix and mxCreateNumericArray returns NULL, as the
- * platform does when it runs out of memory.  mexhost_new_matrix is not affected, so a host can still
- * build the inputs of the call.
+ * platform does when it runs out of memory.  mexhost_new_matrix and
+ * mexhost_new_nd_array are not affected, so a host can still build the
+ * inputs of the call.
  *
  * Memory limit: mxCreateDoubleMatrix and mxCreateNumericArray refuse (return
  * NULL for) any array of more than MEXHOST_CREATE_LIMIT elements, whatever the machine could

@@ -77,10 +77,12 @@ void mexErrMsgTxt(const char *text) {
 
 void mexErrMsgIdAndTxt(const char *identifier, const char *format, ...) {
   struct gateway_call *call = current_call();
-  if (call->message_size > 0) {
+  if (format == NULL) {
+    copy_message("", call->message, call->message_size);
+  } else if (call->message_size > 0) {
     va_list args;
     va_start(args, format);
-    vsnprintf(call->message, call->message_size, format ? format : "", args);
+    vsnprintf(call->message, call->message_size, format, args);
     va_end(args);
   }
   if (call->identifier != NULL) copy_message(identifier, call->identifier, call->identifier_size);

@@ -133,10 +133,12 @@ TEST_P(ConvExpandArrays, EachPageAndPartIsTheDoubleCallInTheResultsClass) {
   out_dims[1] = paged_ny;
   const std::vector<double> re = conv_gateway_test::values_for(a.c, small_size * pages, 1);
   const std::vector<double> im =
-      a.is_complex ? conv_gateway_test::values_for(a.c, small_size * pages, 2) : std::vector<double>{};
+      a.is_complex ? conv_gateway_test::values_for(a.c, small_size * pages, 2)
+                   : std::vector<double>{};
   const std::vector<double> into_re = conv_gateway_test::values_for(out_class, out_size * pages, 3);
   const std::vector<double> into_im =
-      into == 2 ? conv_gateway_test::values_for(out_class, out_size * pages, 4) : std::vector<double>{};
+      into == 2 ? conv_gateway_test::values_for(out_class, out_size * pages, 4)
+                : std::vector<double>{};
   const std::vector<double> kern = samples(kern_nx * kern_ny, 5);
   arguments args;
   args.typed(a.c, a.dims, re, im).matrix(kern_nx, kern_ny, kern);
@@ -156,7 +158,8 @@ TEST_P(ConvExpandArrays, EachPageAndPartIsTheDoubleCallInTheResultsClass) {
       if (!small.empty()) small_page = conv_gateway_test::page_of(small, page, small_size);
       if (a.c == MEXHOST_LOGICAL)
         for (double &x : small_page) x = x != 0.0;
-      if (into != 0 && !start.empty()) into_page = conv_gateway_test::page_of(start, page, out_size);
+      if (into != 0 && !start.empty())
+        into_page = conv_gateway_test::page_of(start, page, out_size);
       arguments plain;
       plain.matrix(3, 2, small_page).matrix(kern_nx, kern_ny, kern);
       add_grid(plain);
@@ -258,7 +261,10 @@ TEST(ConvExpandGateway, WithoutArgumentsPrintsItsUsage) {
   outcome o;
   const std::string printed = mexconv_test::captured_stdout([&] { o = call(none, 0); });
   EXPECT_FALSE(o.raised);
-  EXPECT_EQ(printed.rfind("convExpand  Place the samples of an array on a grid and add a kernel around each\n", 0), 0u);
+  EXPECT_EQ(printed.rfind("convExpand  Place the samples of an array on a grid and add a kernel "
+                          "around each\n",
+                          0),
+            0u);
 }
 
 } // namespace

@@ -121,7 +121,8 @@ TEST_P(ConvReduceArrays, EachPageAndPartIsTheDoubleCallInTheResultsClass) {
   for (std::size_t i = 2; i < a.dims.size(); ++i) pages *= a.dims[i];
   const std::vector<double> re = conv_gateway_test::values_for(a.c, page_size * pages, 1);
   const std::vector<double> im =
-      a.is_complex ? conv_gateway_test::values_for(a.c, page_size * pages, 2) : std::vector<double>{};
+      a.is_complex ? conv_gateway_test::values_for(a.c, page_size * pages, 2)
+                   : std::vector<double>{};
   const std::vector<double> kern = samples(kern_nx * kern_ny, 3);
   arguments args;
   args.typed(a.c, a.dims, re, im).matrix(kern_nx, kern_ny, kern);
@@ -138,7 +139,8 @@ TEST_P(ConvReduceArrays, EachPageAndPartIsTheDoubleCallInTheResultsClass) {
     for (const auto *part : {&re, &im}) {
       if (part->empty()) continue;
       arguments plain;
-      plain.matrix(in_nx, in_ny, as_stored(a.c, conv_gateway_test::page_of(*part, page, page_size)));
+      plain.matrix(in_nx, in_ny,
+                   as_stored(a.c, conv_gateway_test::page_of(*part, page, page_size)));
       plain.matrix(kern_nx, kern_ny, kern);
       const outcome expected = reduce_call(plain);
       ASSERT_FALSE(expected.raised) << expected.message;
@@ -153,7 +155,8 @@ TEST_P(ConvReduceArrays, EachPageAndPartIsTheDoubleCallInTheResultsClass) {
 
 TEST(ConvReduceGateway, KernelsOfAnyClassActAsTheirDoubles) {
   const std::vector<double> image = samples(in_nx * in_ny, 4);
-  const std::vector<double> kern = conv_gateway_test::values_for(MEXHOST_INT8, kern_nx * kern_ny, 5);
+  const std::vector<double> kern =
+      conv_gateway_test::values_for(MEXHOST_INT8, kern_nx * kern_ny, 5);
   arguments typed, plain;
   typed.matrix(in_nx, in_ny, image).typed(MEXHOST_INT8, {kern_nx, kern_ny}, kern);
   plain.matrix(in_nx, in_ny, image).matrix(kern_nx, kern_ny, kern);
@@ -177,7 +180,8 @@ TEST(ConvReduceGateway, ShapeIsItsGridAndConvolutionTheTurnedKernel) {
     arguments shaped, gridded, convolution, turned_kernel;
     shaped.matrix(in_nx, in_ny, image).matrix(kern_nx, kern_ny, kern);
     shaped.text("Boundary").scalar(0).text("Shape").text(c.shape).text("Step").pair(2, 3);
-    gridded.matrix(in_nx, in_ny, image).matrix(kern_nx, kern_ny, kern).text("Boundary").text("zero");
+    gridded.matrix(in_nx, in_ny, image).matrix(kern_nx, kern_ny, kern);
+    gridded.text("Boundary").text("zero");
     gridded.text("Start").pair(c.start[0], c.start[1]).text("Stop").pair(c.stop[0], c.stop[1]);
     gridded.text("Step").pair(2, 3);
     const outcome o = call(shaped), expected = call(gridded);
@@ -206,9 +210,14 @@ TEST(ConvReduceGateway, ErrorsCarryTheirIdentifiers) {
        "mexconv:convReduce:badStep"},
       {[](arguments &a) { a.matrix(5, 6).array(MEXHOST_SINGLE, 3, 3, true); },
        "mexconv:convReduce:complexKernel"},
-      {[](arguments &a) { a.matrix(5, 6).matrix(3, 3).text("Shape").text("same").text("Stop").scalar(3); },
+      {[](arguments &a) {
+         a.matrix(5, 6).matrix(3, 3).text("Shape").text("same").text("Stop").scalar(3);
+       },
        "mexconv:convReduce:badShape"},
-      {[](arguments &a) { a.matrix(5, 6).matrix(4, 3).text("Shape").text("same").text("Boundary").text("symmetric"); },
+      {[](arguments &a) {
+         a.matrix(5, 6).matrix(4, 3).text("Shape").text("same");
+         a.text("Boundary").text("symmetric");
+       },
        "mexconv:convReduce:gridOutside"},
   };
   for (const identified &c : cases) {
@@ -344,7 +353,10 @@ TEST(ConvReduceGateway, WithoutArgumentsPrintsItsUsage) {
   outcome o;
   const std::string printed = mexconv_test::captured_stdout([&] { o = call(none, 0); });
   EXPECT_FALSE(o.raised);
-  EXPECT_EQ(printed.rfind("convReduce  Correlate an image with a kernel and keep the samples of a grid\n", 0), 0u);
+  EXPECT_EQ(printed.rfind("convReduce  Correlate an image with a kernel and keep the samples of "
+                          "a grid\n",
+                          0),
+            0u);
   EXPECT_NE(printed.find("'Boundary'"), std::string::npos);
 }
 

@@ -77,7 +77,8 @@ public:
 
 private:
   template <class T> static void store_as(void *data, const std::vector<double> &values) {
-    for (std::size_t i = 0; i < values.size(); ++i) static_cast<T *>(data)[i] = static_cast<T>(values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i)
+      static_cast<T *>(data)[i] = static_cast<T>(values[i]);
   }
   static void store(mexhost_class c, void *data, const std::vector<double> &values) {
     switch (c) {

@@ -51,7 +51,9 @@ inline void add_array(arguments &args, random_source &r, int max_extent) {
     args.nd_array(any_class, 3 + r.below(2), dims, any_class <= MEXHOST_UINT64 && r.below(3) == 0);
     return;
   }
-  case 5: args.array(r.below(2) ? MEXHOST_SINGLE : MEXHOST_INT16, rows, cols, r.below(2) == 0); return;
+  case 5:
+    args.array(r.below(2) ? MEXHOST_SINGLE : MEXHOST_INT16, rows, cols, r.below(2) == 0);
+    return;
   default: break;
   }
   std::vector<double> values(rows * cols);

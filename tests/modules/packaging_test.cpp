@@ -41,8 +41,11 @@ const names conv_platform_calls = {
     "mxGetImagData",        "mxGetM",            "mxGetN",          "mxCreateDoubleMatrix",
     "mxCreateNumericArray", "mxDestroyArray",    "mexErrMsgIdAndTxt", "mexPrintf",
     "mxCreateUninitNumericArray"};
-const names conv_system_calls = {"malloc", "free", "printf",   "putchar",
-                                 "strcmp", "sqrt", "snprintf", "vsnprintf"};
+const names conv_system_calls = {"malloc", "free",     "printf",   "putchar",
+                                 "strcmp", "sqrt",     "snprintf", "vsnprintf"};
+// convExpand also copies 'Into' into its result.
+const names expand_system_calls = {"malloc", "free",     "printf",    "putchar", "strcmp",
+                                   "sqrt",   "snprintf", "vsnprintf", "memcpy"};
 
 const module_file all_modules[] = {
     {"edges.mexa64", EDGES_MEXA64, ELFCLASS64, EM_X86_64, needed_x86_64, {"mexVersion"}, {},
@@ -56,7 +59,7 @@ const module_file all_modules[] = {
     {"convReduce.mexa64", CONVREDUCE_MEXA64, ELFCLASS64, EM_X86_64, needed_x86_64,
      {"mexFunction", "mexVersion"}, conv_platform_calls, conv_system_calls},
     {"convExpand.mexa64", CONVEXPAND_MEXA64, ELFCLASS64, EM_X86_64, needed_x86_64,
-     {"mexFunction", "mexVersion"}, conv_platform_calls, conv_system_calls},
+     {"mexFunction", "mexVersion"}, conv_platform_calls, expand_system_calls},
 };
 
 void PrintTo(const module_file &m, std::ostream *os) { *os << m.name; }

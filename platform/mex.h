@@ -6,7 +6,8 @@
  * It is valid C99 and C++; every function has C linkage.
  *
  *   libmx   arrays: mxCreateDoubleMatrix, mxCreateNumericArray,
- *           mxCreateUninitNumericArray, mxDestroyArray; their data mxGetPr, mxGetPi, mxGetData,
+ *           mxCreateUninitNumericArray,
+ *           mxDestroyArray; their data mxGetPr, mxGetPi, mxGetData,
  *           mxGetImagData, mxGetScalar; their shape mxGetM, mxGetN,
  *           mxGetNumberOfElements, mxGetNumberOfDimensions, mxGetDimensions;
  *           the class queries mxGetClassID, mxGetClassName, mxIsDouble,

@@ -84,6 +84,7 @@ bench-octave:
 	cmake -S . -B $(BENCH_OUT) -G Ninja -DMEXCONV_BENCH=ON -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(BENCH_OUT) -j $(JOBS)
 	TZ=UTC OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 tools/octave --out $(BENCH_OUT) \
+	  --path $(BENCH_OUT)/octave-renamed \
 	  bench/octave_calls/octave_bench.m $(BENCH_OUT)/bin/library_time $(OCTAVE_ROUNDS)
 
 # docs/treatments.png: the treatment data, checked against the library, drawn

@@ -2,6 +2,9 @@
 % colDots against Octave's own filter2, conv2, A'*A and the image package's
 % imfilter and impyramid, beside zeros() of the result's size and the
 % library's own time for the same job (library_time, no host at all).
+% "ours" is the build Octave picks (the native one where it is built);
+% "MEX module" the packaged module, where convReduceMex and convExpandMex
+% (out/octave-renamed/) are on the path.
 %
 %   octave octave_bench.m LIBRARY_TIME [ROUNDS]
 %
@@ -63,34 +66,39 @@ A = rand(2000) - 0.5;
 B = rand(200) - 0.5;
 
 % Columns of the table: ours first, then the peers.
-columns = {"ours", "zeros", "filter2", "conv2", "imfilter", "impyramid", "A'*A"};
+columns = {"ours", "zeros", "filter2", "conv2", "imfilter", "impyramid", "A'*A", "MEX module"};
 % name, library job ("" for none), repeats per timing, then a contender
 % per column (empty where there is none).
 jobs = {
   "convReduce 5x5 step 1", "reduce:2048:5:1", 1, { ...
     @() convReduce(I, K5), @() zeros(N), @() filter2(K5, I), @() conv2(I, K5, "same"), ...
-    @() imfilter(I, K5, "symmetric"), [], []}
+    @() imfilter(I, K5, "symmetric"), [], [], @() convReduceMex(I, K5)}
   "convReduce 9x9 step 1", "reduce:2048:9:1", 1, { ...
     @() convReduce(I, K9), @() zeros(N), @() filter2(K9, I), @() conv2(I, K9, "same"), ...
-    @() imfilter(I, K9, "symmetric"), [], []}
+    @() imfilter(I, K9, "symmetric"), [], [], @() convReduceMex(I, K9)}
   "convReduce 5x5 step 2", "reduce:2048:5:2", 1, { ...
     @() convReduce(I, K5, "Step", 2), @() zeros(N / 2), @() every(filter2(K5, I), 2), ...
     @() every(conv2(I, K5, "same"), 2), @() every(imfilter(I, K5, "symmetric"), 2), ...
-    @() impyramid(I, "reduce"), []}
+    @() impyramid(I, "reduce"), [], @() convReduceMex(I, K5, "Step", 2)}
   "convReduce 9x9 step 2", "reduce:2048:9:2", 1, { ...
     @() convReduce(I, K9, "Step", 2), @() zeros(N / 2), @() every(filter2(K9, I), 2), ...
-    @() every(conv2(I, K9, "same"), 2), @() every(imfilter(I, K9, "symmetric"), 2), [], []}
+    @() every(conv2(I, K9, "same"), 2), @() every(imfilter(I, K9, "symmetric"), 2), [], [], ...
+    @() convReduceMex(I, K9, "Step", 2)}
   "convExpand 5x5 step 2", "expand:2048:5:2", 1, { ...
     @() convExpand(S, K5, "Step", 2), @() zeros(N), @() filter2(K5, zero_inserted(S, 2, N)), ...
     @() conv2(zero_inserted(S, 2, N), K5, "same"), ...
-    @() imfilter(zero_inserted(S, 2, N), K5, "symmetric"), @() impyramid(S, "expand"), []}
+    @() imfilter(zero_inserted(S, 2, N), K5, "symmetric"), @() impyramid(S, "expand"), [], ...
+    @() convExpandMex(S, K5, "Step", 2)}
   "colDots 2000 x 2000", "", 1, { ...
-    @() colDots(A), @() zeros(2000), [], [], [], [], @() A' * A}
+    @() colDots(A), @() zeros(2000), [], [], [], [], @() A' * A, []}
   "colDots 200 x 200", "", 50, { ...
-    @() colDots(B), @() zeros(200), [], [], [], [], @() B' * B}
+    @() colDots(B), @() zeros(200), [], [], [], [], @() B' * B, []}
 };
 if !have_image
-  jobs(:, 4) = cellfun(@(c) [c(1:4), {[], []}, c(7)], jobs(:, 4), "UniformOutput", false);
+  jobs(:, 4) = cellfun(@(c) [c(1:4), {[], []}, c(7:8)], jobs(:, 4), "UniformOutput", false);
+end
+if !exist("convReduceMex")
+  jobs(:, 4) = cellfun(@(c) [c(1:7), {[]}], jobs(:, 4), "UniformOutput", false);
 end
 
 best = inf(rows(jobs), numel(columns));
@@ -123,15 +131,16 @@ end
 
 printf("Octave %s, one thread, best of %d interleaved rounds, %s UTC (milliseconds)\n\n", ...
        version(), rounds, datestr(now(), "yyyy-mm-dd HH:MM"));
-printf("| job | ours | zeros(result) | library | goal: zeros + 1.3 x library | filter2 | conv2 | imfilter | impyramid | A'*A |\n");
-printf("|---|---|---|---|---|---|---|---|---|---|\n");
+printf("| job | ours | zeros(result) | library | goal: zeros + 1.3 x library | MEX module | filter2 | conv2 | imfilter | impyramid | A'*A |\n");
+printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
 for j = 1:rows(jobs)
   goal = best(j, 2) + 1.3 * library(j);
   verdict = "";
   if isfinite(goal)
     verdict = {" (missed)", " (met)"}{1 + (best(j, 1) <= goal)};
   end
-  printf("| %s | %s | %s | %s | %s%s | %s | %s | %s | %s | %s |\n", jobs{j, 1}, show(best(j, 1)), ...
-         show(best(j, 2)), show(library(j)), show(goal), verdict, show(best(j, 3)), show(best(j, 4)), ...
-         show(best(j, 5)), show(best(j, 6)), show(best(j, 7)));
+  printf("| %s | %s | %s | %s | %s%s | %s | %s | %s | %s | %s | %s |\n", jobs{j, 1}, ...
+         show(best(j, 1)), show(best(j, 2)), show(library(j)), show(goal), verdict, ...
+         show(best(j, 8)), show(best(j, 3)), show(best(j, 4)), show(best(j, 5)), show(best(j, 6)), ...
+         show(best(j, 7)));
 end

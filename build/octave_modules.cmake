@@ -11,6 +11,29 @@
 #
 # Like the modules, these are never sanitised: Octave would have to load the
 # sanitisers' run-time before its own libraries.
+
+# octave-mex/: the MEX modules alone, for running Octave against them.
+set(octave_mex_dir ${CMAKE_BINARY_DIR}/octave-mex)
+add_custom_target(octave_mex_layout ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${octave_mex_dir}
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/colDots.mexa64 ${octave_mex_dir}/colDots.mex
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/convReduce.mexa64 ${octave_mex_dir}/convReduce.mex
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/convExpand.mexa64 ${octave_mex_dir}/convExpand.mex
+  COMMAND ${CMAKE_COMMAND} -E copy ${gateway_dir}/colDots.m ${gateway_dir}/convReduce.m ${gateway_dir}/convExpand.m
+          ${octave_mex_dir}
+  VERBATIM)
+add_dependencies(octave_mex_layout colDots_mexa64 convReduce_mexa64 convExpand_mexa64)
+
+# octave-renamed/: the MEX modules as convReduceMex.mex and convExpandMex.mex,
+# so that one Octave session can call both builds and compare them.
+set(octave_renamed_dir ${CMAKE_BINARY_DIR}/octave-renamed)
+add_custom_target(octave_renamed_layout ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${octave_renamed_dir}
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/convReduce.mexa64 ${octave_renamed_dir}/convReduceMex.mex
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/convExpand.mexa64 ${octave_renamed_dir}/convExpandMex.mex
+  VERBATIM)
+add_dependencies(octave_renamed_layout convReduce_mexa64 convExpand_mexa64)
+
 find_program(MEXCONV_MKOCTFILE NAMES mkoctfile)
 if(NOT MEXCONV_MKOCTFILE)
   message(STATUS "mkoctfile not found: the Octave-native modules are not built "
@@ -88,26 +111,3 @@ foreach(name convReduce convExpand)
     # Octave's libraries are found through the loader's own path in Octave.
     SKIP_BUILD_RPATH ON)
 endforeach()
-
-# octave-mex/: the MEX modules alone, for running Octave against them.
-set(octave_mex_dir ${CMAKE_BINARY_DIR}/octave-mex)
-add_custom_target(octave_mex_layout ALL
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${octave_mex_dir}
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/colDots.mexa64 ${octave_mex_dir}/colDots.mex
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/convReduce.mexa64 ${octave_mex_dir}/convReduce.mex
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/convExpand.mexa64 ${octave_mex_dir}/convExpand.mex
-  COMMAND ${CMAKE_COMMAND} -E copy ${gateway_dir}/colDots.m ${gateway_dir}/convReduce.m ${gateway_dir}/convExpand.m
-          ${octave_mex_dir}
-  VERBATIM)
-add_dependencies(octave_mex_layout colDots_mexa64 convReduce_mexa64 convExpand_mexa64)
-
-# octave-renamed/: the MEX modules as convReduceMex.mex and convExpandMex.mex,
-# so that one Octave session can call both builds and compare them.
-set(octave_renamed_dir ${CMAKE_BINARY_DIR}/octave-renamed)
-add_custom_target(octave_renamed_layout ALL
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${octave_renamed_dir}
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/convReduce.mexa64 ${octave_renamed_dir}/convReduceMex.mex
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/convExpand.mexa64 ${octave_renamed_dir}/convExpandMex.mex
-  VERBATIM)
-add_dependencies(octave_renamed_layout convReduce_mexa64 convExpand_mexa64 convReduce_oct
-                 convExpand_oct)

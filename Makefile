@@ -5,7 +5,7 @@ OUT   ?= out
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all check configure build demo bench bench-pyramid bench-parallel docs clean sanitize check-clang fuzz
+.PHONY: all check configure build demo bench bench-octave bench-pyramid bench-parallel docs clean sanitize check-clang fuzz
 
 all: build demo
 
@@ -74,8 +74,23 @@ bench:
 	cmake --build $(BENCH_OUT) -j $(JOBS)
 	env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 $(BENCH_OUT)/bin/coldots_bench
 	OPENBLAS_NUM_THREADS=1 $(BENCH_OUT)/bin/convolve_bench --benchmark_repetitions=5
+	$(MAKE) --no-print-directory bench-octave
 	$(MAKE) --no-print-directory bench-pyramid
 	$(MAKE) --no-print-directory bench-parallel
+
+# make bench-octave: what a call costs in Octave (the modules of the bench
+# tree: the native build where it exists), against filter2, conv2, imfilter,
+# impyramid and A'*A, beside zeros() of the result's size and the library's
+# own time, single-threaded, the best of OCTAVE_ROUNDS interleaved rounds
+# (part of make bench).
+OCTAVE_ROUNDS ?= 7
+bench-octave:
+	tools/setup-deps build bench octave
+	cmake -S . -B $(BENCH_OUT) -G Ninja -DMEXCONV_BENCH=ON -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(BENCH_OUT) -j $(JOBS)
+	TZ=UTC OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 tools/octave --out $(BENCH_OUT) \
+	  --path $(BENCH_OUT)/octave-renamed \
+	  bench/octave_calls/octave_bench.m $(BENCH_OUT)/bin/library_time $(OCTAVE_ROUNDS)
 
 # make bench-pyramid: 5-level pyramids of a 2048 x 2048 image in Octave, the
 # pyramid functions against impyramid and conv2, single-threaded, the best of

@@ -118,11 +118,11 @@ result_shape shape_of_result(extents page, const mxArray *like) {
 
 mxArray *create_result(mxClassID class_id, bool complex, const result_shape &shape,
                        bool zeroed) {
-  // mxCreateNumericArray always fills with zeros; a host layer that can
-  // create arrays without filling them may do so when zeroed is false.
-  (void)zeroed;
-  mxArray *result =
-      mxCreateNumericArray(shape.count, shape.dims, class_id, complex ? mxCOMPLEX : mxREAL);
+  // A result that is written whole need not be filled with zeros first.
+  const mxComplexity complexity = complex ? mxCOMPLEX : mxREAL;
+  mxArray *result = zeroed ? mxCreateNumericArray(shape.count, shape.dims, class_id, complexity)
+                           : mxCreateUninitNumericArray(shape.count, shape.dims, class_id,
+                                                        complexity);
   if (result == nullptr) {
     char size[96];
     int used = 0;

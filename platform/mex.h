@@ -6,6 +6,7 @@
  * It is valid C99 and C++; every function has C linkage.
  *
  *   libmx   arrays: mxCreateDoubleMatrix, mxCreateNumericArray,
+ *           mxCreateUninitNumericArray,
  *           mxDestroyArray; their data mxGetPr, mxGetPi, mxGetData,
  *           mxGetImagData, mxGetScalar; their shape mxGetM, mxGetN,
  *           mxGetNumberOfElements, mxGetNumberOfDimensions, mxGetDimensions;
@@ -98,6 +99,11 @@ mxArray *mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity);
  * when it cannot be created or the class is not numeric. */
 mxArray *mxCreateNumericArray(mwSize ndim, const mwSize *dims, mxClassID class_id,
                               mxComplexity complexity);
+
+/* The same, but the elements are left unset: for a result whose every
+ * element the gateway writes, so that the host need not fill it first. */
+mxArray *mxCreateUninitNumericArray(mwSize ndim, const mwSize *dims, mxClassID class_id,
+                                    mxComplexity complexity);
 
 /* Frees a matrix the gateway created and did not store in an output slot;
  * NULL is ignored. */

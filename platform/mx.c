@@ -336,3 +336,23 @@ int mxGetString(const mxArray *a, char *buffer, mwSize size) {
   buffer[i] = '\0';
   return i == length ? 0 : 1;
 }
+
+/* Unset elements look like this in the stand-in: every byte 0xFF (a NaN in
+ * a double or single, -1 or the largest value in an integer), so that a
+ * gateway that leaves an element unwritten gives a result the tests see.
+ * Mapped (large) arrays keep their zeros: filling them would cost a pass. */
+static void mark_unset(void *data, size_t mapped, mwSize count, size_t size) {
+  if (data != NULL && mapped == 0) memset(data, 0xff, count * size);
+}
+
+mxArray *mxCreateUninitNumericArray(mwSize ndim, const mwSize *dims, mxClassID class_id,
+                                    mxComplexity complexity) {
+  mxArray *a = mxCreateNumericArray(ndim, dims, class_id, complexity);
+  if (a == NULL) return NULL;
+  mwSize count = 0;
+  element_count(a->ndims, a->dims, &count);
+  const size_t size = element_size(a->class_id);
+  mark_unset(a->real, a->real_mapped, count, size);
+  mark_unset(a->imag, a->imag_mapped, count, size);
+  return a;
+}

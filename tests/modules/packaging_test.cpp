@@ -39,7 +39,8 @@ const names conv_platform_calls = {
     "mxGetElementSize",     "mxGetNumberOfDimensions", "mxGetDimensions", "mxGetNumberOfElements",
     "mxGetString",          "mxGetScalar",       "mxGetPr",         "mxGetData",
     "mxGetImagData",        "mxGetM",            "mxGetN",          "mxCreateDoubleMatrix",
-    "mxCreateNumericArray", "mxDestroyArray",    "mexErrMsgIdAndTxt", "mexPrintf"};
+    "mxCreateNumericArray", "mxDestroyArray",    "mexErrMsgIdAndTxt", "mexPrintf",
+    "mxCreateUninitNumericArray"};
 const names conv_system_calls = {"malloc", "free",     "printf",   "putchar",
                                  "strcmp", "sqrt",     "snprintf", "vsnprintf"};
 // convExpand also copies 'Into' into its result.

@@ -1,6 +1,6 @@
-% A result larger than Octave can give memory for: Octave's own
-% mxCreateDoubleMatrix raises the error inside the gateway, the call ends
-% cleanly, and the next call works.  Run with a capped address space.
+% A result larger than Octave can give memory for: the error is raised
+% inside the gateway, the call ends cleanly, and the next call works.  Run
+% with a capped address space.
 1;
 failures = {};
 calls = {@() convReduce(ones(5), ones(3), "Boundary", "zero", "Start", -20000, "Stop", 20000), ...
@@ -11,7 +11,9 @@ for n = 1:numel(calls)
     calls{n}();
     failures{end + 1} = sprintf("no error for %s", func2str(calls{n}));
   catch err
-    if isempty(regexp(err.message, "^conv(Reduce|Expand): .*allocate", "once"))
+    % Octave's MEX layer raises its own error; the native build's layer
+    % refuses the array and the gateway says so.
+    if isempty(regexp(err.message, "^conv(Reduce|Expand): .*(allocate|cannot create)", "once"))
       failures{end + 1} = sprintf("%s raised: %s", func2str(calls{n}), err.message);
     end
   end

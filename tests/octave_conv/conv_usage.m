@@ -2,7 +2,7 @@
 % help block of the .m file of the same name beside the module, which is
 % also what `help` shows.  Every help block, colDots' too, starts with an H1
 % line (the name, two blanks, a one-line purpose) and its example runs as
-% printed.
+% printed.  Octave runs the build the environment names.
 1;
 
 % The leading comment lines of an .m file, each without the % and one blank.
@@ -65,11 +65,16 @@ for name = {"colDots", "convReduce", "convExpand"}
   end
 end
 
+% The build Octave must pick: .oct (native) where it exists, else .mex.
+build = getenv("MEXCONV_EXPECTED_BUILD");
+if isempty(build)
+  build = "mex";
+end
 for name = {"convReduce", "convExpand"}
   module = which(name{1});
   [folder, ~, ext] = fileparts(module);
-  if !strcmp(ext, ".mex")
-    failures{end + 1} = sprintf("%s resolves to %s, not to the MEX module", name{1}, module);
+  if !strcmp(ext, ["." build])
+    failures{end + 1} = sprintf("%s resolves to %s, not to the .%s build", name{1}, module, build);
   end
   expected = help_block(fullfile(folder, [name{1} ".m"]));
   if numel(expected) < 500

@@ -1,0 +1,113 @@
+# The Octave-native builds of convReduce and convExpand: octave/NAME.oct,
+# the same gateway sources and the whole library linked with the MEX layer
+# over Octave's own arrays (platform/octave), against Octave's development
+# headers and libraries (mkoctfile reports where they are).  Included by
+# build/CMakeLists.txt after conv_modules.cmake, with its names in scope.
+#
+# Octave prefers NAME.oct to NAME.mex in the same folder, so octave/ runs the
+# native build wherever it exists; octave-mex/ holds only the MEX modules
+# (links to the packaged files, with the .m help beside them), so that the
+# same Octave tests can run against both.  MATLAB keeps the .mexa64 modules.
+#
+# Like the modules, these are never sanitised: Octave would have to load the
+# sanitisers' run-time before its own libraries.
+
+# octave-mex/: the MEX modules alone, for running Octave against them.
+set(octave_mex_dir ${CMAKE_BINARY_DIR}/octave-mex)
+add_custom_target(octave_mex_layout ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${octave_mex_dir}
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/colDots.mexa64 ${octave_mex_dir}/colDots.mex
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/convReduce.mexa64 ${octave_mex_dir}/convReduce.mex
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/convExpand.mexa64 ${octave_mex_dir}/convExpand.mex
+  COMMAND ${CMAKE_COMMAND} -E copy ${gateway_dir}/colDots.m ${gateway_dir}/convReduce.m ${gateway_dir}/convExpand.m
+          ${octave_mex_dir}
+  VERBATIM)
+add_dependencies(octave_mex_layout colDots_mexa64 convReduce_mexa64 convExpand_mexa64)
+
+# octave-renamed/: the MEX modules as convReduceMex.mex and convExpandMex.mex,
+# so that one Octave session can call both builds and compare them.
+set(octave_renamed_dir ${CMAKE_BINARY_DIR}/octave-renamed)
+add_custom_target(octave_renamed_layout ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${octave_renamed_dir}
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/convReduce.mexa64 ${octave_renamed_dir}/convReduceMex.mex
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/convExpand.mexa64 ${octave_renamed_dir}/convExpandMex.mex
+  VERBATIM)
+add_dependencies(octave_renamed_layout convReduce_mexa64 convExpand_mexa64)
+
+find_program(MEXCONV_MKOCTFILE NAMES mkoctfile)
+if(NOT MEXCONV_MKOCTFILE)
+  message(STATUS "mkoctfile not found: the Octave-native modules are not built "
+                 "(tools/setup-deps octave installs it)")
+  return()
+endif()
+foreach(variable OCTINCLUDEDIR OCTLIBDIR)
+  execute_process(COMMAND ${MEXCONV_MKOCTFILE} -p ${variable}
+                  OUTPUT_VARIABLE octave_${variable} OUTPUT_STRIP_TRAILING_WHITESPACE
+                  RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR NOT octave_${variable})
+    message(STATUS "mkoctfile -p ${variable} failed: the Octave-native modules are not built")
+    return()
+  endif()
+endforeach()
+# OCTINCLUDEDIR is .../octave-X.Y.Z/octave; the sources include <octave/...>.
+get_filename_component(octave_include_root ${octave_OCTINCLUDEDIR} DIRECTORY)
+
+set(octave_layer_dir ${PROJECT_SOURCE_DIR}/platform/octave)
+# The sources that include Octave's headers are C++17, the standard those
+# headers are written for (clang rejects some of them as C++20); the rest,
+# which never sees them, stays C++20 like the modules.
+set_source_files_properties(${octave_layer_dir}/octave_arrays.cpp
+                            ${octave_layer_dir}/octave_entry.cpp
+                            PROPERTIES COMPILE_OPTIONS -std=c++17)
+
+# What both modules share, compiled once: the argument handling, the
+# library, the MEX layer, none of it exported (Octave looks up only the
+# function's installer, G<name>, which octave_entry.cpp defines).
+add_library(octave_conv_objects OBJECT
+  ${gateway_dir}/conv_args.cpp
+  ${gateway_dir}/conv_arrays.cpp
+  ${library_dir}/wrap.cpp
+  ${core_sources}
+  ${library_dir}/edges.cpp
+  ${octave_layer_dir}/octave_mex.cpp
+  ${octave_layer_dir}/octave_arrays.cpp)
+target_include_directories(octave_conv_objects PRIVATE
+  ${PROJECT_SOURCE_DIR}/platform ${library_dir} ${gateway_dir} ${octave_layer_dir})
+target_include_directories(octave_conv_objects SYSTEM PRIVATE
+  ${octave_include_root} ${octave_OCTINCLUDEDIR})
+set_target_properties(octave_conv_objects PROPERTIES
+  CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+
+foreach(name convReduce convExpand)
+  add_library(${name}_oct MODULE
+    ${gateway_dir}/${name}.cpp
+    ${octave_layer_dir}/octave_entry.cpp
+    ${conv_help_dir}/${name}_help.h
+    $<TARGET_OBJECTS:octave_conv_objects>)
+  target_include_directories(${name}_oct PRIVATE
+    ${PROJECT_SOURCE_DIR}/platform ${library_dir} ${gateway_dir} ${octave_layer_dir}
+    ${conv_help_dir})
+  target_include_directories(${name}_oct SYSTEM PRIVATE
+    ${octave_include_root} ${octave_OCTINCLUDEDIR})
+  target_compile_definitions(${name}_oct PRIVATE
+    MEXCONV_OCTAVE_NAME=${name} MEXCONV_OCTAVE_HELP=${name}_help.h
+    MEXCONV_OCTAVE_USAGE=${name}_usage)
+  # Only the installer G<name> is exported.  Octave loads both modules into
+  # one process with their symbols global: had mexFunction stayed exported,
+  # one module's entry could be bound to the other's gateway.
+  set(version_script_oct ${CMAKE_CURRENT_BINARY_DIR}/${name}_oct.map)
+  file(WRITE ${version_script_oct} "{\n  global:\n    G${name};\n  local:\n    *;\n};\n")
+  target_link_options(${name}_oct PRIVATE -Wl,--version-script=${version_script_oct})
+  target_link_directories(${name}_oct PRIVATE ${octave_OCTLIBDIR})
+  target_link_libraries(${name}_oct PRIVATE octinterp octave)
+  # Every import resolved by Octave's libraries or the C++ run-time.
+  # -nostartfiles: nothing of the module runs when Octave loads or unloads it
+  # (no start files, so no frame_dummy either; exceptions unwind through the
+  # loader's table of frames, not through start-file registration).
+  target_link_options(${name}_oct PRIVATE -nostartfiles -Wl,-z,defs)
+  set_target_properties(${name}_oct PROPERTIES
+    PREFIX "" OUTPUT_NAME ${name} SUFFIX .oct
+    LIBRARY_OUTPUT_DIRECTORY ${conv_octave_dir}
+    # Octave's libraries are found through the loader's own path in Octave.
+    SKIP_BUILD_RPATH ON)
+endforeach()

@@ -32,6 +32,11 @@ struct avx2_vec {
     const __m256i below = _mm256_loadu_si256((const __m256i *)(ones + 8 - end));
     _mm256_maskstore_pd(p, _mm256_and_si256(from, below), v);
   }
+  // (p0 p1 p4 p5): unpack_lo / unpack_hi of this at p and p + 2 are the
+  // even / odd samples of p[0 ... 7], without a permute across lanes.
+  static reg pair_lanes(const double *p) { return _mm256_loadu2_m128d(p + 4, p); }
+  static reg unpack_lo(reg a, reg b) { return _mm256_unpacklo_pd(a, b); }
+  static reg unpack_hi(reg a, reg b) { return _mm256_unpackhi_pd(a, b); }
   static reg bcast(double v) { return _mm256_set1_pd(v); }
   static reg add(reg a, reg b) { return _mm256_add_pd(a, b); }
   static reg mul(reg a, reg b) { return _mm256_mul_pd(a, b); }

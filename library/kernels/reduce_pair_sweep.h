@@ -1,0 +1,219 @@
+// The step-2 reduce of a pyramid level (step 2 on both axes, a kernel whose
+// size is fixed at compile time) as one sweep down the input rows: each
+// input row is read once, from left to right, and each vector of its samples
+// serves every output row that the row feeds, whose running sums wait in a
+// small buffer from one input row to the next (a double stored and loaded
+// again is the same double).  Memory sees the input as one sequential
+// stream and the output as another.  The even and odd samples of a row are
+// picked with permutes inside 128-bit lanes (pair_lanes, unpack_lo,
+// unpack_hi), which some cores run several times faster than the permutes
+// across lanes of the row groups.
+#pragma once
+
+#include "reduce_strips.h"
+
+#include <cstdint>
+#include <utility>
+
+namespace mexconv {
+namespace {
+
+// Tap c of `width` consecutive outputs, the samples p[c], p[c + 2], ...,
+// from pairs of loads: with Z_k = V::pair_lanes(p + 2 k),
+//   unpack_lo(Z_k, Z_k+1) = p[2k], p[2k + 2], ..., p[2k + 2 (width - 1)]
+//   unpack_hi(Z_k, Z_k+1) = p[2k + 1], p[2k + 3], ...
+// Z_k reads p[2k] ... p[2k + width + 1]: with an odd kernel width the last
+// pair reads one sample past the windows of these outputs, which lies in
+// the window of the next output, so the vectors never take a row's last
+// output.
+template <class V, int KX> struct pair_taps {
+  using lanes = V;
+  static constexpr int pairs = (KX - 1) / 2 + 2;
+  template <int... C>
+  [[gnu::always_inline]] static void of(const double *p, typename V::reg (&t)[KX],
+                                        std::integer_sequence<int, C...>) {
+    typename V::reg z[pairs];
+#pragma GCC unroll 16
+    for (int k = 0; k < pairs; ++k) z[k] = V::pair_lanes(p + 2 * k);
+    ((t[C] = C % 2 == 0 ? V::unpack_lo(z[C / 2], z[C / 2 + 1])
+                        : V::unpack_hi(z[C / 2], z[C / 2 + 1])),
+     ...);
+  }
+  [[gnu::always_inline]] static void of(const double *p, typename V::reg (&t)[KX]) {
+    of(p, t, std::make_integer_sequence<int, KX>{});
+  }
+};
+
+// One output at a time (a row's first and last few): the taps straight
+// from the row.
+template <int KX> struct single_taps {
+  using lanes = scalar_lane;
+  [[gnu::always_inline]] static void of(const double *p, double (&t)[KX]) {
+#pragma GCC unroll 16
+    for (int c = 0; c < KX; ++c) t[c] = p[c];
+  }
+};
+
+// The sum s plus the products of one kernel row (taps k, tap vectors t) in
+// the order c = 0 ... KX - 1; with SkipZeros, a product with a zero tap is
+// left out.
+template <class L, int KX, bool SkipZeros>
+[[gnu::always_inline]] inline typename L::reg add_kernel_row(typename L::reg s, const double *k,
+                                                             const typename L::reg (&t)[KX]) {
+#pragma GCC unroll 16
+  for (int c = 0; c < KX; ++c) {
+    if (SkipZeros && k[c] == 0.0) continue;
+    s = L::add(s, L::mul(t[c], L::bcast(k[c])));
+  }
+  return s;
+}
+
+// How one input row treats the sum of an output row it feeds with kernel
+// row r: r == 0 starts it at +0.0, a later row takes it from the buffer,
+// and row KY - 1 completes it into the output.
+struct fed_row {
+  const double *taps; // kernel row r
+  const double *from; // the sum so far (buffer), unless r == 0
+  double *to;         // the buffer, or the output row when r == KY - 1
+  bool starts, ends;
+};
+
+// The roles of the rows an input row feeds: in the middle of a block, an
+// even row starts, adds to and completes sums (kernel rows 0, 2, 4, ...),
+// an odd row only adds; the first and last rows of a block are told.
+enum class fed_roles { told, start_add_end, add };
+
+// The outputs [i0, i1) of the rows fed by one input row (at the window of
+// output 0), `width` of them at a time from the tap source T.  Stream:
+// completed outputs in [line_lo, line_hi) go to memory with non-temporal
+// stores (the vectors are whole halves or quarters of lines there).
+template <class T, int KX, int F, fed_roles Roles, bool SkipZeros, bool Stream>
+[[gnu::always_inline]] inline void sweep_outputs(const double *in_row, const fed_row (&fed)[F],
+                                                 int i0, int i1, int line_lo, int line_hi) {
+  using L = typename T::lanes;
+  for (int i = i0; i < i1; i += L::width) {
+    typename L::reg t[KX];
+    T::of(in_row + 2 * (index_t)i, t);
+#pragma GCC unroll 4
+    for (int n = 0; n < F; ++n) {
+      const fed_row &f = fed[n];
+      const bool starts = Roles == fed_roles::told ? f.starts
+                          : Roles == fed_roles::start_add_end ? n == 0
+                                                               : false;
+      const bool ends = Roles == fed_roles::told ? f.ends
+                        : Roles == fed_roles::start_add_end ? n == F - 1
+                                                             : false;
+      const typename L::reg start = starts ? L::zero() : L::load(f.from + i);
+      const typename L::reg sum = add_kernel_row<L, KX, SkipZeros>(start, f.taps, t);
+      if constexpr (Stream) {
+        if (ends && i >= line_lo && i + L::width <= line_hi) {
+          L::stream(f.to + i, sum);
+          continue;
+        }
+      }
+      L::store(f.to + i, sum);
+    }
+  }
+}
+
+// Outputs per chunk of columns: the buffer (the open rows' sums) stays in
+// L1 and L2 beside the input row streaming through.
+constexpr int pair_sweep_chunk = 1024;
+
+template <class V, int KX, int KY, bool SkipZeros, bool Stream>
+void reduce_pair_sweep_chunk(const reduce_block &b, int c0, int count, double *buffer) {
+  constexpr int open = (KY + 1) / 2;
+  const index_t stride = pair_sweep_chunk;
+  const double *in0 = b.in + (index_t)b.oy0 * b.in_nx + b.ox0 + 2 * (index_t)c0;
+  double *out0 = b.out + c0;
+  // The vectors take [v_lo, v_hi), never the last output (see pair_taps);
+  // streaming, they start on a whole vector of the output and the whole
+  // lines [line_lo, line_hi) are streamed.
+  constexpr std::uintptr_t line = 8 * sizeof(double);
+  const std::uintptr_t address = (std::uintptr_t)out0;
+  const int line_lo = Stream ? (int)((line - address % line) % line / sizeof(double)) : 0;
+  const int v_lo = Stream && line_lo % V::width < count ? line_lo % V::width : 0;
+  const int v_hi = count - 1 > v_lo ? v_lo + (count - 1 - v_lo) / V::width * V::width : v_lo;
+  const int line_hi = Stream && v_hi > line_lo ? line_lo + (v_hi - line_lo) / 8 * 8 : line_lo;
+  const int rows = 2 * (b.count_y - 1) + KY;
+  auto fed_of = [&](int y, int r) {
+    const int j = (y - r) / 2;
+    double *slot = buffer + (j % open) * stride;
+    fed_row f{b.kern + (index_t)r * KX, slot, slot, r == 0, r == KY - 1};
+    if (f.ends) f.to = out0 + (index_t)j * b.out_stride;
+    return f;
+  };
+  auto run = [&](const double *in_row, const auto &fed, auto roles) {
+    constexpr int F = sizeof(fed) / sizeof(fed[0]);
+    constexpr fed_roles R = decltype(roles)::value;
+    sweep_outputs<single_taps<KX>, KX, F, R, SkipZeros, false>(in_row, fed, 0, v_lo, 0, 0);
+    sweep_outputs<pair_taps<V, KX>, KX, F, R, SkipZeros, Stream>(in_row, fed, v_lo, v_hi,
+                                                                 line_lo, line_hi);
+    sweep_outputs<single_taps<KX>, KX, F, R, SkipZeros, false>(in_row, fed, v_hi, count, 0, 0);
+  };
+  using told = std::integral_constant<fed_roles, fed_roles::told>;
+  using start_add_end = std::integral_constant<fed_roles, fed_roles::start_add_end>;
+  using add = std::integral_constant<fed_roles, fed_roles::add>;
+  for (int y = 0; y < rows; ++y) {
+    const double *in_row = in0 + (index_t)y * b.in_nx;
+    // The kernel rows r = y, y - 2, ... whose output row (y - r) / 2 exists.
+    const int r_lo = y - 2 * (b.count_y - 1) > 0 ? y - 2 * (b.count_y - 1) : 0;
+    const int r_first = (r_lo - y) % 2 == 0 ? r_lo : r_lo + 1;
+    const int r_hi = y < KY - 1 ? y : KY - 1;
+    const int fed_count = r_first <= r_hi ? (r_hi - r_first) / 2 + 1 : 0;
+    if (fed_count == open && KY % 2 == 1 && r_first == 0) {
+      fed_row fed[open];
+      for (int n = 0; n < open; ++n) fed[n] = fed_of(y, 2 * n);
+      run(in_row, fed, start_add_end{});
+    } else if (fed_count == KY / 2 && r_first == 1) {
+      fed_row fed[KY / 2];
+      for (int n = 0; n < KY / 2; ++n) fed[n] = fed_of(y, 1 + 2 * n);
+      run(in_row, fed, add{});
+    } else {
+      // The first and last rows: one at a time.
+      for (int r = r_first; r <= r_hi; r += 2) {
+        const fed_row fed[1] = {fed_of(y, r)};
+        run(in_row, fed, told{});
+      }
+    }
+  }
+}
+
+template <class V, int KX, int KY, bool SkipZeros>
+void reduce_pair_sweep(const reduce_block &b, bool stream) {
+  constexpr int open = (KY + 1) / 2;
+  alignas(64) double buffer[open * pair_sweep_chunk];
+  for (int c0 = 0; c0 < b.count_x; c0 += pair_sweep_chunk) {
+    const int count = b.count_x - c0 < pair_sweep_chunk ? b.count_x - c0 : pair_sweep_chunk;
+    if (stream)
+      reduce_pair_sweep_chunk<V, KX, KY, SkipZeros, true>(b, c0, count, buffer);
+    else
+      reduce_pair_sweep_chunk<V, KX, KY, SkipZeros, false>(b, c0, count, buffer);
+  }
+  if (stream) V::fence();
+}
+
+template <class V> constexpr bool has_pair_sweep() {
+  return requires(const double *p) { V::pair_lanes(p); };
+}
+
+// Whether a step-2 block goes to the sweep (a pyramid level's: both steps
+// 2, a 5 x 5 kernel); returns whether it did.
+template <class V> bool reduce_pair_sweep_if_it_pays(const reduce_block &b) {
+  if constexpr (has_pair_sweep<V>()) {
+    if (b.dx == 2 && b.dy == 2 && b.kern_nx == 5 && b.kern_ny == 5) {
+      bool zeros = false;
+      for (int t = 0; t < 25; ++t) zeros = zeros || b.kern[t] == 0.0;
+      const bool stream = strips_stream<V>(b);
+      if (zeros)
+        reduce_pair_sweep<V, 5, 5, true>(b, stream);
+      else
+        reduce_pair_sweep<V, 5, 5, false>(b, stream);
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace
+} // namespace mexconv

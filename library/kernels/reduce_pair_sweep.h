@@ -5,9 +5,9 @@
 // small buffer from one input row to the next (a double stored and loaded
 // again is the same double).  Memory sees the input as one sequential
 // stream and the output as another.  The even and odd samples of a row are
-// picked with permutes inside 128-bit lanes (pair_lanes, unpack_lo,
-// unpack_hi), which some cores run several times faster than the permutes
-// across lanes of the row groups.
+// picked with permutes inside 128-bit lanes (pair_offset, unpack_lo,
+// unpack_hi, in_order), which some cores run several times faster than
+// the permutes across lanes of the row groups.
 #pragma once
 
 #include "reduce_strips.h"
@@ -18,52 +18,57 @@
 namespace mexconv {
 namespace {
 
-// Tap c of `width` consecutive outputs, the samples p[c], p[c + 2], ...,
-// from pairs of loads: with Z_k = V::pair_lanes(p + 2 k),
-//   unpack_lo(Z_k, Z_k+1) = p[2k], p[2k + 2], ..., p[2k + 2 (width - 1)]
-//   unpack_hi(Z_k, Z_k+1) = p[2k + 1], p[2k + 3], ...
-// Z_k reads p[2k] ... p[2k + width + 1]: with an odd kernel width the last
-// pair reads one sample past the windows of these outputs, which lies in
+// Tap c of `width` consecutive outputs from two loads and one permute
+// within 128-bit lanes: with L_k = V::load(p + k) and S = V::pair_offset,
+//   unpack_lo(L_c, L_c+S) = p[c], p[c + S], p[c + 2], p[c + S + 2], ...
+//   unpack_hi(L_c, L_c+S) = the same from p[c + 1]: tap c + 1
+// which are the samples of tap c of the outputs 0, S / 2, 1, S / 2 + 1, ...
+// (with 128-bit vectors simply 0, 1).  The lanes keep that order for every
+// tap and every input row, and V::in_order puts a completed vector back in
+// the outputs' order.  The loads of a vector read p[0] ... p[KX + 2 S - 2]
+// for an odd kernel width, one sample past its last window, which lies in
 // the window of the next output, so the vectors never take a row's last
 // output.
 template <class V, int KX> struct pair_taps {
   using lanes = V;
-  static constexpr int pairs = (KX - 1) / 2 + 2;
+  static constexpr int S = V::pair_offset;
   template <int... C>
   [[gnu::always_inline]] static void of(const double *p, typename V::reg (&t)[KX],
                                         std::integer_sequence<int, C...>) {
-    typename V::reg z[pairs];
-#pragma GCC unroll 16
-    for (int k = 0; k < pairs; ++k) z[k] = V::pair_lanes(p + 2 * k);
-    ((t[C] = C % 2 == 0 ? V::unpack_lo(z[C / 2], z[C / 2 + 1])
-                        : V::unpack_hi(z[C / 2], z[C / 2 + 1])),
+    ((t[C] = C % 2 == 0 ? V::unpack_lo(V::load(p + C), V::load(p + C + S))
+                        : V::unpack_hi(V::load(p + C - 1), V::load(p + C - 1 + S))),
      ...);
   }
   [[gnu::always_inline]] static void of(const double *p, typename V::reg (&t)[KX]) {
     of(p, t, std::make_integer_sequence<int, KX>{});
   }
+  static typename V::reg in_order(typename V::reg v) { return V::in_order(v); }
 };
 
 // One output at a time (a row's first and last few): the taps straight
 // from the row.
 template <int KX> struct single_taps {
   using lanes = scalar_lane;
+  static double in_order(double v) { return v; }
   [[gnu::always_inline]] static void of(const double *p, double (&t)[KX]) {
 #pragma GCC unroll 16
     for (int c = 0; c < KX; ++c) t[c] = p[c];
   }
 };
 
-// The sum s plus the products of one kernel row (taps k, tap vectors t) in
-// the order c = 0 ... KX - 1; with SkipZeros, a product with a zero tap is
-// left out.
+// The sum s plus the products of one kernel row (taps k, the same each in
+// a whole vector in `wide`, samples t) in the order c = 0 ... KX - 1; with
+// SkipZeros, a product with a zero tap is left out.  The taps come as
+// whole vectors from memory: a broadcast would take a slot of the
+// permute units, which the samples need.
 template <class L, int KX, bool SkipZeros>
 [[gnu::always_inline]] inline typename L::reg add_kernel_row(typename L::reg s, const double *k,
+                                                             const typename L::reg (&wide)[KX],
                                                              const typename L::reg (&t)[KX]) {
 #pragma GCC unroll 16
   for (int c = 0; c < KX; ++c) {
     if (SkipZeros && k[c] == 0.0) continue;
-    s = L::add(s, L::mul(t[c], L::bcast(k[c])));
+    s = L::add(s, L::mul(t[c], wide[c]));
   }
   return s;
 }
@@ -73,6 +78,7 @@ template <class L, int KX, bool SkipZeros>
 // and row KY - 1 completes it into the output.
 struct fed_row {
   const double *taps; // kernel row r
+  const double *wide; // kernel row r, each tap in a whole vector
   const double *from; // the sum so far (buffer), unless r == 0
   double *to;         // the buffer, or the output row when r == KY - 1
   bool starts, ends;
@@ -91,6 +97,14 @@ template <class T, int KX, int F, fed_roles Roles, bool SkipZeros, bool Stream>
 [[gnu::always_inline]] inline void sweep_outputs(const double *in_row, const fed_row (&fed)[F],
                                                  int i0, int i1, int line_lo, int line_hi) {
   using L = typename T::lanes;
+  // The taps of the fed rows, each in a whole vector (as many as fit stay
+  // in registers over the loop).
+  typename L::reg wide[F][KX];
+#pragma GCC unroll 4
+  for (int n = 0; n < F; ++n)
+#pragma GCC unroll 16
+    for (int c = 0; c < KX; ++c)
+      wide[n][c] = L::width == 1 ? L::bcast(fed[n].taps[c]) : L::load(fed[n].wide + c * L::width);
   for (int i = i0; i < i1; i += L::width) {
     typename L::reg t[KX];
     T::of(in_row + 2 * (index_t)i, t);
@@ -104,14 +118,18 @@ template <class T, int KX, int F, fed_roles Roles, bool SkipZeros, bool Stream>
                         : Roles == fed_roles::start_add_end ? n == F - 1
                                                              : false;
       const typename L::reg start = starts ? L::zero() : L::load(f.from + i);
-      const typename L::reg sum = add_kernel_row<L, KX, SkipZeros>(start, f.taps, t);
+      const typename L::reg sum = add_kernel_row<L, KX, SkipZeros>(start, f.taps, wide[n], t);
+      if (!ends) {
+        L::store(f.to + i, sum);
+        continue;
+      }
       if constexpr (Stream) {
-        if (ends && i >= line_lo && i + L::width <= line_hi) {
-          L::stream(f.to + i, sum);
+        if (i >= line_lo && i + L::width <= line_hi) {
+          L::stream(f.to + i, T::in_order(sum));
           continue;
         }
       }
-      L::store(f.to + i, sum);
+      L::store(f.to + i, T::in_order(sum));
     }
   }
 }
@@ -121,7 +139,8 @@ template <class T, int KX, int F, fed_roles Roles, bool SkipZeros, bool Stream>
 constexpr int pair_sweep_chunk = 1024;
 
 template <class V, int KX, int KY, bool SkipZeros, bool Stream>
-void reduce_pair_sweep_chunk(const reduce_block &b, int c0, int count, double *buffer) {
+void reduce_pair_sweep_chunk(const reduce_block &b, int c0, int count, double *buffer,
+                             const double *wide) {
   constexpr int open = (KY + 1) / 2;
   const index_t stride = pair_sweep_chunk;
   const double *in0 = b.in + (index_t)b.oy0 * b.in_nx + b.ox0 + 2 * (index_t)c0;
@@ -139,7 +158,8 @@ void reduce_pair_sweep_chunk(const reduce_block &b, int c0, int count, double *b
   auto fed_of = [&](int y, int r) {
     const int j = (y - r) / 2;
     double *slot = buffer + (j % open) * stride;
-    fed_row f{b.kern + (index_t)r * KX, slot, slot, r == 0, r == KY - 1};
+    fed_row f{b.kern + (index_t)r * KX, wide + (index_t)r * KX * V::width, slot, slot, r == 0,
+              r == KY - 1};
     if (f.ends) f.to = out0 + (index_t)j * b.out_stride;
     return f;
   };
@@ -183,18 +203,21 @@ template <class V, int KX, int KY, bool SkipZeros>
 void reduce_pair_sweep(const reduce_block &b, bool stream) {
   constexpr int open = (KY + 1) / 2;
   alignas(64) double buffer[open * pair_sweep_chunk];
+  alignas(64) double wide[KX * KY * V::width];
+  for (int t = 0; t < KX * KY; ++t)
+    for (int l = 0; l < V::width; ++l) wide[t * V::width + l] = b.kern[t];
   for (int c0 = 0; c0 < b.count_x; c0 += pair_sweep_chunk) {
     const int count = b.count_x - c0 < pair_sweep_chunk ? b.count_x - c0 : pair_sweep_chunk;
     if (stream)
-      reduce_pair_sweep_chunk<V, KX, KY, SkipZeros, true>(b, c0, count, buffer);
+      reduce_pair_sweep_chunk<V, KX, KY, SkipZeros, true>(b, c0, count, buffer, wide);
     else
-      reduce_pair_sweep_chunk<V, KX, KY, SkipZeros, false>(b, c0, count, buffer);
+      reduce_pair_sweep_chunk<V, KX, KY, SkipZeros, false>(b, c0, count, buffer, wide);
   }
   if (stream) V::fence();
 }
 
 template <class V> constexpr bool has_pair_sweep() {
-  return requires(const double *p) { V::pair_lanes(p); };
+  return requires(typename V::reg v) { V::in_order(v); };
 }
 
 // Whether a step-2 block goes to the sweep (a pyramid level's: both steps

@@ -90,12 +90,14 @@ struct fed_row {
 enum class fed_roles { told, start_add_end, add };
 
 // The outputs [i0, i1) of the rows fed by one input row (at the window of
-// output 0), `width` of them at a time from the tap source T.  Stream:
-// completed outputs in [line_lo, line_hi) go to memory with non-temporal
-// stores (the vectors are whole halves or quarters of lines there).
+// output 0), `width` of them at a time from the tap source T, each vector
+// fetching the same samples of the row `ahead`.  Stream: completed outputs
+// in [line_lo, line_hi) go to memory with non-temporal stores (the vectors
+// are whole halves or quarters of lines there).
 template <class T, int KX, int F, fed_roles Roles, bool SkipZeros, bool Stream>
 [[gnu::always_inline]] inline void sweep_outputs(const double *in_row, const fed_row (&fed)[F],
-                                                 int i0, int i1, int line_lo, int line_hi) {
+                                                 int i0, int i1, int line_lo, int line_hi,
+                                                 const double *ahead) {
   using L = typename T::lanes;
   // The taps of the fed rows, each in a whole vector (as many as fit stay
   // in registers over the loop).
@@ -106,6 +108,7 @@ template <class T, int KX, int F, fed_roles Roles, bool SkipZeros, bool Stream>
     for (int c = 0; c < KX; ++c)
       wide[n][c] = L::width == 1 ? L::bcast(fed[n].taps[c]) : L::load(fed[n].wide + c * L::width);
   for (int i = i0; i < i1; i += L::width) {
+    if (L::width > 1) __builtin_prefetch(ahead + 2 * (index_t)i, 0, 3);
     typename L::reg t[KX];
     T::of(in_row + 2 * (index_t)i, t);
 #pragma GCC unroll 4
@@ -133,6 +136,11 @@ template <class T, int KX, int F, fed_roles Roles, bool SkipZeros, bool Stream>
     }
   }
 }
+
+// How many input rows ahead the sweep fetches (the hardware's own fetching
+// starts too late and runs too short for the row it is on).  Measured side
+// by side at 2048 x 2048: 2, 4 and 8 rows all gain about a tenth.
+constexpr int pair_sweep_ahead = 4;
 
 // Outputs per chunk of columns: the buffer (the open rows' sums) stays in
 // L1 and L2 beside the input row streaming through.
@@ -163,19 +171,23 @@ void reduce_pair_sweep_chunk(const reduce_block &b, int c0, int count, double *b
     if (f.ends) f.to = out0 + (index_t)j * b.out_stride;
     return f;
   };
-  auto run = [&](const double *in_row, const auto &fed, auto roles) {
+  auto run = [&](const double *in_row, const auto &fed, auto roles, const double *ahead) {
     constexpr int F = sizeof(fed) / sizeof(fed[0]);
     constexpr fed_roles R = decltype(roles)::value;
-    sweep_outputs<single_taps<KX>, KX, F, R, SkipZeros, false>(in_row, fed, 0, v_lo, 0, 0);
+    sweep_outputs<single_taps<KX>, KX, F, R, SkipZeros, false>(in_row, fed, 0, v_lo, 0, 0,
+                                                               ahead);
     sweep_outputs<pair_taps<V, KX>, KX, F, R, SkipZeros, Stream>(in_row, fed, v_lo, v_hi,
-                                                                 line_lo, line_hi);
-    sweep_outputs<single_taps<KX>, KX, F, R, SkipZeros, false>(in_row, fed, v_hi, count, 0, 0);
+                                                                 line_lo, line_hi, ahead);
+    sweep_outputs<single_taps<KX>, KX, F, R, SkipZeros, false>(in_row, fed, v_hi, count, 0, 0,
+                                                               ahead);
   };
   using told = std::integral_constant<fed_roles, fed_roles::told>;
   using start_add_end = std::integral_constant<fed_roles, fed_roles::start_add_end>;
   using add = std::integral_constant<fed_roles, fed_roles::add>;
   for (int y = 0; y < rows; ++y) {
     const double *in_row = in0 + (index_t)y * b.in_nx;
+    const double *ahead =
+        in0 + (index_t)(y + pair_sweep_ahead < rows ? y + pair_sweep_ahead : rows - 1) * b.in_nx;
     // The kernel rows r = y, y - 2, ... whose output row (y - r) / 2 exists.
     const int r_lo = y - 2 * (b.count_y - 1) > 0 ? y - 2 * (b.count_y - 1) : 0;
     const int r_first = (r_lo - y) % 2 == 0 ? r_lo : r_lo + 1;
@@ -184,16 +196,16 @@ void reduce_pair_sweep_chunk(const reduce_block &b, int c0, int count, double *b
     if (fed_count == open && KY % 2 == 1 && r_first == 0) {
       fed_row fed[open];
       for (int n = 0; n < open; ++n) fed[n] = fed_of(y, 2 * n);
-      run(in_row, fed, start_add_end{});
+      run(in_row, fed, start_add_end{}, ahead);
     } else if (fed_count == KY / 2 && r_first == 1) {
       fed_row fed[KY / 2];
       for (int n = 0; n < KY / 2; ++n) fed[n] = fed_of(y, 1 + 2 * n);
-      run(in_row, fed, add{});
+      run(in_row, fed, add{}, ahead);
     } else {
       // The first and last rows: one at a time.
       for (int r = r_first; r <= r_hi; r += 2) {
         const fed_row fed[1] = {fed_of(y, r)};
-        run(in_row, fed, told{});
+        run(in_row, fed, told{}, ahead);
       }
     }
   }

@@ -25,7 +25,7 @@ namespace {
 // which are the samples of tap c of the outputs 0, S / 2, 1, S / 2 + 1, ...
 // (with 128-bit vectors simply 0, 1).  The lanes keep that order for every
 // tap and every input row, and V::in_order puts a completed vector back in
-// the outputs' order.  The loads of a vector read p[0] ... p[KX + 2 S - 2]
+// the outputs' order.  The loads of a vector read p[0] ... p[KX + S + width - 2]
 // for an odd kernel width, one sample past its last window, which lies in
 // the window of the next output, so the vectors never take a row's last
 // output.
@@ -57,17 +57,16 @@ template <int KX> struct single_taps {
 };
 
 // The sum s plus the products of one kernel row (taps k, the same each in
-// a whole vector in `wide`, samples t) in the order c = 0 ... KX - 1; with
-// SkipZeros, a product with a zero tap is left out.  The taps come as
-// whole vectors from memory: a broadcast would take a slot of the
-// permute units, which the samples need.
-template <class L, int KX, bool SkipZeros>
+// a whole vector in `wide`, samples t) in the order c = 0 ... KX - 1.  The
+// taps are made whole vectors once per block: a broadcast per product
+// would take a slot of the permute units, which the samples need.
+template <class L, int KX>
 [[gnu::always_inline]] inline typename L::reg add_kernel_row(typename L::reg s, const double *k,
                                                              const typename L::reg (&wide)[KX],
                                                              const typename L::reg (&t)[KX]) {
 #pragma GCC unroll 16
   for (int c = 0; c < KX; ++c) {
-    if (SkipZeros && k[c] == 0.0) continue;
+    (void)k;
     s = L::add(s, L::mul(t[c], wide[c]));
   }
   return s;
@@ -94,7 +93,7 @@ enum class fed_roles { told, start_add_end, add };
 // fetching the same samples of the row `ahead`.  Stream: completed outputs
 // in [line_lo, line_hi) go to memory with non-temporal stores (the vectors
 // are whole halves or quarters of lines there).
-template <class T, int KX, int F, fed_roles Roles, bool SkipZeros, bool Stream>
+template <class T, int KX, int F, fed_roles Roles, bool Stream>
 [[gnu::always_inline]] inline void sweep_outputs(const double *in_row, const fed_row (&fed)[F],
                                                  int i0, int i1, int line_lo, int line_hi,
                                                  const double *ahead) {
@@ -121,7 +120,7 @@ template <class T, int KX, int F, fed_roles Roles, bool SkipZeros, bool Stream>
                         : Roles == fed_roles::start_add_end ? n == F - 1
                                                              : false;
       const typename L::reg start = starts ? L::zero() : L::load(f.from + i);
-      const typename L::reg sum = add_kernel_row<L, KX, SkipZeros>(start, f.taps, wide[n], t);
+      const typename L::reg sum = add_kernel_row<L, KX>(start, f.taps, wide[n], t);
       if (!ends) {
         L::store(f.to + i, sum);
         continue;
@@ -146,7 +145,7 @@ constexpr int pair_sweep_ahead = 4;
 // L1 and L2 beside the input row streaming through.
 constexpr int pair_sweep_chunk = 1024;
 
-template <class V, int KX, int KY, bool SkipZeros, bool Stream>
+template <class V, int KX, int KY, bool Stream>
 void reduce_pair_sweep_chunk(const reduce_block &b, int c0, int count, double *buffer,
                              const double *wide) {
   constexpr int open = (KY + 1) / 2;
@@ -174,11 +173,11 @@ void reduce_pair_sweep_chunk(const reduce_block &b, int c0, int count, double *b
   auto run = [&](const double *in_row, const auto &fed, auto roles, const double *ahead) {
     constexpr int F = sizeof(fed) / sizeof(fed[0]);
     constexpr fed_roles R = decltype(roles)::value;
-    sweep_outputs<single_taps<KX>, KX, F, R, SkipZeros, false>(in_row, fed, 0, v_lo, 0, 0,
+    sweep_outputs<single_taps<KX>, KX, F, R, false>(in_row, fed, 0, v_lo, 0, 0,
                                                                ahead);
-    sweep_outputs<pair_taps<V, KX>, KX, F, R, SkipZeros, Stream>(in_row, fed, v_lo, v_hi,
+    sweep_outputs<pair_taps<V, KX>, KX, F, R, Stream>(in_row, fed, v_lo, v_hi,
                                                                  line_lo, line_hi, ahead);
-    sweep_outputs<single_taps<KX>, KX, F, R, SkipZeros, false>(in_row, fed, v_hi, count, 0, 0,
+    sweep_outputs<single_taps<KX>, KX, F, R, false>(in_row, fed, v_hi, count, 0, 0,
                                                                ahead);
   };
   using told = std::integral_constant<fed_roles, fed_roles::told>;
@@ -211,8 +210,7 @@ void reduce_pair_sweep_chunk(const reduce_block &b, int c0, int count, double *b
   }
 }
 
-template <class V, int KX, int KY, bool SkipZeros>
-void reduce_pair_sweep(const reduce_block &b, bool stream) {
+template <class V, int KX, int KY> void reduce_pair_sweep(const reduce_block &b, bool stream) {
   constexpr int open = (KY + 1) / 2;
   alignas(64) double buffer[open * pair_sweep_chunk];
   alignas(64) double wide[KX * KY * V::width];
@@ -221,9 +219,9 @@ void reduce_pair_sweep(const reduce_block &b, bool stream) {
   for (int c0 = 0; c0 < b.count_x; c0 += pair_sweep_chunk) {
     const int count = b.count_x - c0 < pair_sweep_chunk ? b.count_x - c0 : pair_sweep_chunk;
     if (stream)
-      reduce_pair_sweep_chunk<V, KX, KY, SkipZeros, true>(b, c0, count, buffer, wide);
+      reduce_pair_sweep_chunk<V, KX, KY, true>(b, c0, count, buffer, wide);
     else
-      reduce_pair_sweep_chunk<V, KX, KY, SkipZeros, false>(b, c0, count, buffer, wide);
+      reduce_pair_sweep_chunk<V, KX, KY, false>(b, c0, count, buffer, wide);
   }
   if (stream) V::fence();
 }
@@ -237,13 +235,7 @@ template <class V> constexpr bool has_pair_sweep() {
 template <class V> bool reduce_pair_sweep_if_it_pays(const reduce_block &b) {
   if constexpr (has_pair_sweep<V>()) {
     if (b.dx == 2 && b.dy == 2 && b.kern_nx == 5 && b.kern_ny == 5) {
-      bool zeros = false;
-      for (int t = 0; t < 25; ++t) zeros = zeros || b.kern[t] == 0.0;
-      const bool stream = strips_stream<V>(b);
-      if (zeros)
-        reduce_pair_sweep<V, 5, 5, true>(b, stream);
-      else
-        reduce_pair_sweep<V, 5, 5, false>(b, stream);
+      reduce_pair_sweep<V, 5, 5>(b, strips_stream<V>(b));
       return true;
     }
   }

@@ -32,6 +32,9 @@ struct avx2_vec {
     const __m256i below = _mm256_loadu_si256((const __m256i *)(ones + 8 - end));
     _mm256_maskstore_pd(p, _mm256_and_si256(from, below), v);
   }
+  // The kernels of a pyramid level (steps 2, 5 x 5: reduce_pair_sweep.h,
+  // expand_pair_rows.h), measured faster here than the general step-2 code.
+  static constexpr bool pyramid_kernels = true;
   // The step-2 sweep's samples: unpack_lo(load(p), load(p + 4)) is
   // (p0 p4 p2 p6), the even samples of p[0 ... 7] in the lane order
   // 0 2 1 3, which in_order undoes.

@@ -227,7 +227,8 @@ template <class V, int KX, int KY> void reduce_pair_sweep(const reduce_block &b,
 }
 
 template <class V> constexpr bool has_pair_sweep() {
-  return requires(typename V::reg v) { V::in_order(v); };
+  if constexpr (requires { V::pyramid_kernels; }) return V::pyramid_kernels;
+  return false;
 }
 
 // Whether a step-2 block goes to the sweep (a pyramid level's: both steps

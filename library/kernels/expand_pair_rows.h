@@ -23,8 +23,9 @@ template <class V> struct wide_taps {
 
 // One vector of lanes m0 ... of out rows y (even, reached by grid rows
 // J - 2, J - 1, J with kernel rows 4, 2, 0) and y + 1 (grid rows J - 1, J
-// with kernel rows 3, 1), both phases; out_y is row y at column 2 m0, in_j the
-// grid row J at lane m0.  Each sample adds, in the scatter's order, its
+// with kernel rows 3, 1), both phases; out_y is row y at column 2 m0, in_j
+// the grid row J at lane m0; the same columns `ahead` samples further on are
+// fetched meanwhile.  Each sample adds, in the scatter's order, its
 // contributions from the grid points m - t (decreasing t: 2, 1, 0 for the
 // even phase, 1, 0 for the odd) of those grid rows: t outer and grid rows
 // inner, or with RowsFirst grid rows outer.  With skip > 0, the first skip
@@ -33,9 +34,14 @@ template <class V, bool RowsFirst>
 [[gnu::always_inline]] inline void expand_pair_rows_vector(const wide_taps<V> &k,
                                                            const double *in_j, index_t in_stride,
                                                            double *out_y, index_t out_nx,
-                                                           int skip) {
+                                                           int skip, index_t ahead) {
   using reg = typename V::reg;
   reg even[2], odd[2];
+#pragma GCC unroll 2
+  for (int rr = 0; rr < 2; ++rr)
+#pragma GCC unroll 2
+    for (int l = 0; l < 2 * V::width; l += 8)
+      __builtin_prefetch(out_y + ahead + rr * out_nx + l, 1, 3);
 #pragma GCC unroll 2
   for (int rr = 0; rr < 2; ++rr)
     V::deinterleave(V::load(out_y + rr * out_nx), V::load(out_y + rr * out_nx + V::width),
@@ -77,6 +83,10 @@ template <class V, bool RowsFirst>
   }
 }
 
+// How many pairs of out rows ahead a pair fetches its columns (measured at
+// 2048 x 2048: one or two pairs gain about a tenth, four less).
+constexpr int pair_rows_ahead = 2;
+
 // Out rows y = 2 J and y + 1 of the block's footprint (2 <= J < count_y, so
 // that every grid row reaching them exists): the lanes with every tap
 // present and both columns in [u_lo, u_hi) by vectors (the last one
@@ -90,9 +100,14 @@ void expand_pair_rows(const expand_block &b, const wide_taps<V> &k, int y, int u
   const int end = b.count_x < u_hi / 2 ? b.count_x : u_hi / 2;
   const index_t out_nx = b.out_nx, in_stride = b.in_stride;
   const double *in_j = b.in + (index_t)J * in_stride;
+  // The same columns of the rows a few pairs below, fetched meanwhile (the
+  // last rows fetch themselves).
+  const int rows = (b.count_y - 1) * 2 + 5;
+  const int y_ahead = y + 2 * pair_rows_ahead + 1 < rows ? y + 2 * pair_rows_ahead : y;
+  const index_t ahead = (index_t)(y_ahead - y) * out_nx;
   auto vector = [&](int m, int skip) {
     expand_pair_rows_vector<V, RowsFirst>(k, in_j + m, in_stride, out_y + 2 * (index_t)m, out_nx,
-                                          skip);
+                                          skip, ahead);
   };
   int m = lo;
   for (; m + V::width <= end; m += V::width) vector(m, 0);

@@ -173,12 +173,10 @@ void reduce_pair_sweep_chunk(const reduce_block &b, int c0, int count, double *b
   auto run = [&](const double *in_row, const auto &fed, auto roles, const double *ahead) {
     constexpr int F = sizeof(fed) / sizeof(fed[0]);
     constexpr fed_roles R = decltype(roles)::value;
-    sweep_outputs<single_taps<KX>, KX, F, R, false>(in_row, fed, 0, v_lo, 0, 0,
-                                                               ahead);
-    sweep_outputs<pair_taps<V, KX>, KX, F, R, Stream>(in_row, fed, v_lo, v_hi,
-                                                                 line_lo, line_hi, ahead);
-    sweep_outputs<single_taps<KX>, KX, F, R, false>(in_row, fed, v_hi, count, 0, 0,
-                                                               ahead);
+    sweep_outputs<single_taps<KX>, KX, F, R, false>(in_row, fed, 0, v_lo, 0, 0, ahead);
+    sweep_outputs<pair_taps<V, KX>, KX, F, R, Stream>(in_row, fed, v_lo, v_hi, line_lo, line_hi,
+                                                      ahead);
+    sweep_outputs<single_taps<KX>, KX, F, R, false>(in_row, fed, v_hi, count, 0, 0, ahead);
   };
   using told = std::integral_constant<fed_roles, fed_roles::told>;
   using start_add_end = std::integral_constant<fed_roles, fed_roles::start_add_end>;

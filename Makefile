@@ -56,7 +56,7 @@ check-clang:
 
 # make fuzz: every libFuzzer harness for FUZZ_SECONDS from its seed corpus,
 # built with clang in its own tree; fails on any finding.
-FUZZ_SECONDS ?= 60
+FUZZ_SECONDS ?= 90
 fuzz:
 	tools/setup-deps build check
 	tools/fuzz $(FUZZ_SECONDS) $(OUT)/fuzz

@@ -83,13 +83,20 @@ axis_bands bands_of(int first, int step, int end, int kern_n, int image_n) {
   return a;
 }
 
+// The edge windows' loops come in two forms: SkipZeros leaves out every
+// product with a zero tap (interior.h), the other form serves adjusted
+// kernels without zero taps, with no test per tap.  kernel_source says which
+// one each adjusted kernel needs.
+
 // sum over taps r (outer), c (inner), from +0.0, of window(c, r) * taps(c, r);
 // the window index runs along a kernel row and skips row_gap at its end.
+template <bool SkipZeros>
 double window_dot(const double *window, index row_gap, const double *taps,
                   int kern_nx, int kern_ny) {
   double sum = 0.0;
   for (int r = 0; r < kern_ny; ++r, window += row_gap)
-    for (int c = 0; c < kern_nx; ++c) sum = sum + *window++ * *taps++;
+    for (int c = 0; c < kern_nx; ++c, ++window, ++taps)
+      if (!SkipZeros || !is_zero_tap(*taps)) sum = sum + *window * *taps;
   return sum;
 }
 
@@ -97,6 +104,7 @@ double window_dot(const double *window, index row_gap, const double *taps,
 // out[0], out[out_step], ...: four at a time, so that four independent sums
 // are in flight instead of one chain of dependent adds; each sum keeps its
 // own order.
+template <bool SkipZeros>
 void column_dots(const double *window, index window_step, index row_gap, const double *taps,
                  int kern_nx, int kern_ny, index count, double *out, index out_step) {
   index n = 0;
@@ -105,6 +113,7 @@ void column_dots(const double *window, index window_step, index row_gap, const d
     const double *w = window, *t = taps;
     for (int r = 0; r < kern_ny; ++r, w += row_gap)
       for (int c = 0; c < kern_nx; ++c, ++w, ++t) {
+        if (SkipZeros && is_zero_tap(*t)) continue;
         s0 = s0 + w[0] * *t;
         s1 = s1 + w[window_step] * *t;
         s2 = s2 + w[2 * window_step] * *t;
@@ -116,15 +125,16 @@ void column_dots(const double *window, index window_step, index row_gap, const d
     out[3 * out_step] = s3;
   }
   for (; n < count; ++n, window += window_step, out += out_step)
-    *out = window_dot(window, row_gap, taps, kern_nx, kern_ny);
+    *out = window_dot<SkipZeros>(window, row_gap, taps, kern_nx, kern_ny);
 }
 
 // window(c, r) += v * taps(c, r), taps in row-major order.
+template <bool SkipZeros>
 void window_add(double *window, index row_gap, double v, const double *taps,
                 int kern_nx, int kern_ny) {
   for (int r = 0; r < kern_ny; ++r, window += row_gap)
-    for (int c = 0; c < kern_nx; ++c, ++window)
-      *window = *window + v * *taps++;
+    for (int c = 0; c < kern_nx; ++c, ++window, ++taps)
+      if (!SkipZeros || !is_zero_tap(*taps)) *window = *window + v * *taps;
 }
 
 // The walk itself, shared by both operations.  Op supplies
@@ -189,18 +199,20 @@ void walk_grid(const axis_bands &xs, const axis_bands &ys, Op &op) {
 }
 
 // What every operation asks of the handler: the adjusted kernel for one
-// pair of codes, written into kern_buf.  The handler's result carries no
-// information.
+// pair of codes, written into kern_buf, and whether it has zero taps.  The
+// handler's result carries no information.
 struct kernel_source {
   edge_handler handler;
   const double *kern;
   double *kern_buf;
   int kern_nx, kern_ny;
   int direction;
+  bool buf_has_zeros = false;
 
-  void adjust(int x_edge, int y_edge) const {
+  void adjust(int x_edge, int y_edge) {
     (void)handler(kern, kern_nx, kern_ny, x_edge, y_edge, kern_buf,
                   direction);
+    buf_has_zeros = has_zero_tap(kern_buf, static_cast<index>(kern_nx) * kern_ny);
   }
 };
 
@@ -218,8 +230,10 @@ struct reduce_op : kernel_source {
   index out_stride; // grid_nx
 
   void point(index i, index j, index ax, index ay) const {
-    out[j * out_stride + i] = window_dot(in + ay * in_nx + ax, in_nx - kern_nx,
-                                         kern_buf, kern_nx, kern_ny);
+    const double *window = in + ay * in_nx + ax;
+    out[j * out_stride + i] =
+        buf_has_zeros ? window_dot<true>(window, in_nx - kern_nx, kern_buf, kern_nx, kern_ny)
+                      : window_dot<false>(window, in_nx - kern_nx, kern_buf, kern_nx, kern_ny);
   }
 
   void row_run(index i0, index ni, index j, index ay) const {
@@ -240,7 +254,7 @@ struct reduce_op : kernel_source {
   // an edge column would miss both).  The handler calls come first, in the
   // walk's order, each adjusted kernel kept in `kernels`; that needs them
   // all to fit there.
-  bool middle_in_bands(const axis_bands &xs, const axis_bands &ys) const {
+  bool middle_in_bands(const axis_bands &xs, const axis_bands &ys) {
     const index kern_size = static_cast<index>(kern_nx) * kern_ny;
     const index columns = xs.low_end + (xs.count - xs.high_begin);
     if ((columns + 1) * kern_size > banded_kernel_doubles) return false;
@@ -280,8 +294,14 @@ struct reduce_op : kernel_source {
   }
 
   void column_with(index i, index j0, index nj, index ax, const double *taps) const {
-    column_dots(in + ys->origin(j0) * in_nx + ax, ys->step * in_nx, in_nx - kern_nx, taps,
-                kern_nx, kern_ny, nj, out + j0 * out_stride + i, out_stride);
+    const double *window = in + ys->origin(j0) * in_nx + ax;
+    const index window_step = ys->step * in_nx, row_gap = in_nx - kern_nx;
+    double *dst = out + j0 * out_stride + i;
+    if (has_zero_tap(taps, static_cast<index>(kern_nx) * kern_ny))
+      column_dots<true>(window, window_step, row_gap, taps, kern_nx, kern_ny, nj, dst, out_stride);
+    else
+      column_dots<false>(window, window_step, row_gap, taps, kern_nx, kern_ny, nj, dst,
+                         out_stride);
   }
 
   // Grid points i0.. x j0.., windows from x origin(i0) and y origin_y on,
@@ -315,8 +335,12 @@ struct expand_op : kernel_source {
   index out_nx;
 
   void point(index i, index j, index ax, index ay) const {
-    window_add(out + ay * out_nx + ax, out_nx - kern_nx, in[j * in_stride + i],
-               kern_buf, kern_nx, kern_ny);
+    double *window = out + ay * out_nx + ax;
+    const double v = in[j * in_stride + i];
+    if (buf_has_zeros)
+      window_add<true>(window, out_nx - kern_nx, v, kern_buf, kern_nx, kern_ny);
+    else
+      window_add<false>(window, out_nx - kern_nx, v, kern_buf, kern_nx, kern_ny);
   }
 
   void row_run(index i0, index ni, index j, index ay) const {

@@ -34,8 +34,8 @@
  *   contribution to the same place, see each handler for its expand form):
  *
  *     "dont-compute"  windows that hang over an edge get an all-zero kernel
- *                     (reduce gives +0.0 there for finite input; expand
- *                     adds nothing)
+ *                     (reduce gives +0.0 there, whatever the input holds;
+ *                     expand adds nothing)
  *     "zero"          0 0 0 | a b c d | 0 0 0
  *     "repeat"        a a a | a b c d | d d d
  *     "reflect1"      d c b | a b c d | c b a
@@ -49,7 +49,38 @@
  *   The order of every sum is part of the result.  Every sum starts at +0.0
  *   and adds one rounded product at a time in the order documented below.
  *   Build with -ffp-contract=off (no fused multiply-add) and never with
- *   -ffast-math; results are then reproducible to the last bit.
+ *   -ffast-math; results are then reproducible to the last bit, in the scope
+ *   given under THE SAME BITS.
+ *
+ * ZERO TAPS
+ *   A product with a tap that is exactly zero (+0.0 or -0.0) is not added,
+ *   in all four operations, on every path and at every vector level; the
+ *   taps are those of the kernel actually applied (the adjusted kernel at
+ *   an edge, the kernel itself inside and in the circular pair).  So a NaN
+ *   or an infinity of the input reaches only the results that read it under
+ *   a non-zero tap: at an edge, where the window is moved inside and the
+ *   taps that fall outside become zeros, it no longer spreads to results
+ *   that padding the image would not give it (0 * NaN and 0 * Inf are NaN).
+ *   For finite samples no reduce result changes (adding +-0.0 to a sum
+ *   leaves it as it is, and a sum that starts at +0.0 is never -0.0); an
+ *   expand result differs only where an element of out held -0.0 and
+ *   received nothing but such products: it now stays -0.0 where it used to
+ *   become +0.0.  Kernels with zero taps may run faster.
+ *
+ * THE SAME BITS
+ *   Every level (plain loops, SSE2, AVX2, AVX-512) gives bit-identical
+ *   results for every result that is not a NaN, in the default
+ *   floating-point environment: round to nearest, no flush-to-zero, no
+ *   denormals-are-zero (the environment MATLAB and Octave run in).  Two
+ *   things lie outside that:
+ *   - where NaNs of different payloads or signs meet in one sum, which one
+ *     survives depends on the order in which the hardware adds them, and
+ *     the vector paths may give another one than the plain loops (the
+ *     result is a NaN either way);
+ *   - results follow the caller's floating-point environment: under a
+ *     directed rounding mode, FTZ or DAZ they differ from the default ones
+ *     (each path then rounds as that mode says).  The library neither sets
+ *     nor restores MXCSR: it leaves the environment as it found it.
  *
  * SPEED
  *   The interior of each operation (windows wholly inside the image), and
@@ -57,7 +88,10 @@
  *   SSE2, AVX2 or AVX-512, the best one the CPU and the operating system
  *   support, asked with cpuid on each call (no state, no constructors).
  *   Each vector lane is one output sample repeating the scalar order of its
- *   own sum, so every level gives the same bits as the plain loops.
+ *   own sum, so every level gives the same bits as the plain loops (see
+ *   THE SAME BITS).  Code that uses the 256- and 512-bit registers clears
+ *   their upper halves (vzeroupper) before it returns, so the caller's SSE
+ *   code pays no state transition.
  *   internal_reduce computes its middle rows band by band after making that
  *   pass's handler calls in the walk's order (its outputs do not depend on
  *   the order they are computed in); internal_expand adds in the walk's
@@ -275,7 +309,7 @@ int ereflect(const double *kern, int kern_nx, int kern_ny, int x_edge,
  *
  * out[j*grid_nx + i] = sum over taps r (outer), c (inner), from +0.0, of
  *   in[(ay + r)*in_nx + ax + c] * adjusted[r*kern_nx + c]
- * with (ax, ay) where the window is laid (BANDS above) and adjusted the
+ * (the products with zero taps left out, see ZERO TAPS) with (ax, ay) where the window is laid (BANDS above) and adjusted the
  * handler's kernel for the point's codes, direction EDGE_REDUCE.
  * The handler is looked up once, before anything is read or written.
  * Returns 0, or -1 for arguments outside the LIMITS (one line) or an
@@ -300,7 +334,7 @@ int internal_reduce(const double *in, int in_nx, int in_ny,
  *
  * Each grid point (i, j) adds, taps in row-major order,
  *   out[(ay + r)*out_nx + ax + c] += in[j*grid_nx + i] * adjusted[r*kern_nx + c]
- * (the product rounded before it is added), with the bands, codes and
+ * (the product rounded before it is added; none for a zero tap), with the bands, codes and
  * windows of internal_reduce taken over out, direction EDGE_EXPAND.
  * Order of accumulation (part of the result): the walk's order: top-band
  * rows row by row (increasing x), then the middle rows column by column
@@ -331,6 +365,7 @@ int internal_expand(const double *in, const double *kern, double *kern_buf,
  * point and mod the non-negative remainder,
  *   out[j*grid_nx + i] = sum over taps r (outer), c (inner), from +0.0, of
  *     in[((oy + r) mod in_ny)*in_nx + (ox + c) mod in_nx] * kern[r*kern_nx + c]
+ * the products with zero taps left out (ZERO TAPS).
  *
  * Limits (checked on entry, see ARGUMENT CHECKS; -1 outside them):
  *   in_nx, in_ny, kern_nx, kern_ny >= 1; dx, dy >= 1; in_nx * in_ny,
@@ -341,7 +376,7 @@ int internal_expand(const double *in, const double *kern, double *kern_buf,
  *   before the array (x0 - kern_nx/2 < -in_nx or y0 - kern_ny/2 < -in_ny
  *   included), with the same formula.
  *   An empty grid (x1 <= x0 or y1 <= y0) with valid arguments writes
- *   nothing and returns 0.
+ *   nothing, allocates nothing and returns 0.
  *
  * Band walk.  Each axis splits the grid's window origins into
  *   low       ox < 0                      tap c on (ox + in_nx + c) % in_nx
@@ -356,7 +391,7 @@ int internal_expand(const double *in, const double *kern, double *kern_buf,
  * increasing x; windows interior on both axes are computed as one block.
  *
  * Memory: allocates a table of in_ny row pointers per call with malloc and
- * frees it before returning.
+ * frees it before returning; an empty grid returns 0 before any allocation.
  * Returns 0, -1 for arguments outside the limits (one line, before the
  * allocation), or -1 when the row table cannot be allocated: then it prints
  *   INTERNAL_WRAP: Failed to allocate temp array!
@@ -379,7 +414,8 @@ int internal_wrap_reduce(const double *in, int in_nx, int in_ny,
  * For each grid point, with v its value of in, (ox, oy) its window origin
  * and mod the non-negative remainder, for taps r (outer), c (inner):
  *   t = out[((oy + r) mod out_ny)*out_nx + (ox + c) mod out_nx]
- *   t = v * kern[r*kern_nx + c] + t     (product and sum each rounded)
+ *   t = v * kern[r*kern_nx + c] + t     (product and sum each rounded;
+ *                                        skipped for a zero tap)
  *
  * Order of accumulation (part of the result): grid rows in increasing y,
  * positions in increasing x within a row, each position's contribution
@@ -389,7 +425,8 @@ int internal_wrap_reduce(const double *in, int in_nx, int in_ny,
  * out_ny in place of in_nx, in_ny.  The interior positions of each interior
  * grid row are added as one block, in the same order.
  *
- * Memory: a table of out_ny row pointers per call (malloc, freed).
+ * Memory: a table of out_ny row pointers per call (malloc, freed); none
+ * for an empty grid, which returns 0 at once.
  * Returns 0, -1 for arguments outside the limits (one line, before the
  * allocation), or -1 when the row table cannot be allocated: then it prints
  *   INTERNAL_WRAP: Failed to allocate temp array!

@@ -4,7 +4,10 @@
 
 namespace mexconv {
 
-void reduce_block_scalar(const reduce_block &b) {
+namespace {
+
+// The plain loops, with (SkipZeros) or without the test for zero taps.
+template <bool SkipZeros> void reduce_block_loops(const reduce_block &b) {
   const std::ptrdiff_t in_nx = b.in_nx;
   for (int j = 0; j < b.count_y; ++j) {
     const double *row = b.in + (std::ptrdiff_t)(b.oy0 + (std::ptrdiff_t)j * b.dy) * in_nx;
@@ -14,17 +17,16 @@ void reduce_block_scalar(const reduce_block &b) {
       const double *tap = b.kern;
       double sum = 0.0;
       for (int r = 0; r < b.kern_ny; ++r, window += in_nx)
-        for (int c = 0; c < b.kern_nx; ++c)
-          sum = sum + window[c] * *tap++;
+        for (int c = 0; c < b.kern_nx; ++c, ++tap)
+          if (!SkipZeros || !is_zero_tap(*tap)) sum = sum + window[c] * *tap;
       out_row[i] = sum;
     }
   }
 }
 
-namespace {
-
 // Adds the contribution of grid point (i, j): the scaled kernel, taps in
 // row-major order, on the columns inside the clip.
+template <bool SkipZeros>
 void expand_point_scalar(const expand_block &b, int i, int j) {
   const std::ptrdiff_t out_nx = b.out_nx;
   const double v = b.in[(std::ptrdiff_t)j * b.in_stride + i];
@@ -35,19 +37,33 @@ void expand_point_scalar(const expand_block &b, int i, int j) {
   const double *taps = b.kern;
   for (int r = 0; r < b.kern_ny; ++r, window += out_nx, taps += b.kern_nx)
     for (std::ptrdiff_t c = c_lo; c < c_hi; ++c)
-      window[c] = window[c] + v * taps[c];
+      if (!SkipZeros || !is_zero_tap(taps[c])) window[c] = window[c] + v * taps[c];
+}
+
+template <bool SkipZeros> void expand_block_loops(const expand_block &b) {
+  if (b.rows_first) {
+    for (int j = 0; j < b.count_y; ++j)
+      for (int i = 0; i < b.count_x; ++i) expand_point_scalar<SkipZeros>(b, i, j);
+  } else {
+    for (int i = 0; i < b.count_x; ++i)
+      for (int j = 0; j < b.count_y; ++j) expand_point_scalar<SkipZeros>(b, i, j);
+  }
 }
 
 } // namespace
 
+void reduce_block_scalar(const reduce_block &b) {
+  if (has_zero_tap(b.kern, (std::ptrdiff_t)b.kern_nx * b.kern_ny))
+    reduce_block_loops<true>(b);
+  else
+    reduce_block_loops<false>(b);
+}
+
 void expand_block_scalar(const expand_block &b) {
-  if (b.rows_first) {
-    for (int j = 0; j < b.count_y; ++j)
-      for (int i = 0; i < b.count_x; ++i) expand_point_scalar(b, i, j);
-  } else {
-    for (int i = 0; i < b.count_x; ++i)
-      for (int j = 0; j < b.count_y; ++j) expand_point_scalar(b, i, j);
-  }
+  if (has_zero_tap(b.kern, (std::ptrdiff_t)b.kern_nx * b.kern_ny))
+    expand_block_loops<true>(b);
+  else
+    expand_block_loops<false>(b);
 }
 
 // Dispatch.  No state is kept between calls: the CPU is asked on every call

@@ -93,7 +93,23 @@ struct expand_block {
   int clip_hi = INT_MAX;
 };
 
-// The definitions of the results: plain loops in exactly the order above.
+// Zero taps.  A product with a tap that is exactly zero (+0.0 or -0.0) is
+// never added, in any of the four operations, on every path: a NaN or an
+// infinity under such a tap then reaches no result (0 * NaN and 0 * Inf
+// would be NaN), and a -0.0 in an expand's out that receives only such
+// products stays -0.0.  For every other sum nothing changes: adding +-0.0
+// leaves it as it is, and a sum that starts at +0.0 is never -0.0.  Loops
+// test a kernel for zero taps once (per block, per adjusted kernel) and run
+// in a form without any test per tap when it has none.
+inline bool is_zero_tap(double tap) { return tap == 0.0; } // -0.0 as well
+inline bool has_zero_tap(const double *taps, std::ptrdiff_t count) {
+  for (std::ptrdiff_t n = 0; n < count; ++n)
+    if (is_zero_tap(taps[n])) return true;
+  return false;
+}
+
+// The definitions of the results: plain loops in exactly the order above,
+// each product with a zero tap left out.
 void reduce_block_scalar(const reduce_block &b);
 void expand_block_scalar(const expand_block &b);
 

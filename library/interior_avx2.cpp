@@ -24,6 +24,7 @@ struct avx2_vec {
   // orders such stores after the earlier ones.
   static void stream(double *p, reg v) { _mm256_stream_pd(p, v); }
   static void fence() { _mm_sfence(); }
+  static void clear_upper() { _mm256_zeroupper(); }
   // Stores lanes first ... end - 1 of v (0 <= first < end <= width).
   static void store_lanes(double *p, reg v, int first, int end) {
     alignas(32) static const long long ones[12] = {0, 0, 0, 0, -1, -1, -1, -1, 0, 0, 0, 0};

@@ -23,6 +23,7 @@ struct avx512_vec {
   // the fence that orders such stores after the earlier ones.
   static void stream(double *p, reg v) { _mm512_stream_pd(p, v); }
   static void fence() { _mm_sfence(); }
+  static void clear_upper() { _mm256_zeroupper(); }
   // Stores lanes first ... end - 1 of v (0 <= first < end <= width).
   static void store_lanes(double *p, reg v, int first, int end) {
     _mm512_mask_storeu_pd(p, (__mmask8)((0xffu << first) & (0xffu >> (8 - end))), v);

@@ -106,8 +106,14 @@ template <class T> T **new_row_table(T *base, int nx, int ny) {
   return rows;
 }
 
+// The edge windows' loops come in two forms: SkipZeros leaves out every
+// product with a zero tap (interior.h); the other, for kernels without zero
+// taps, tests nothing per tap.  The kernel is the same for every window, so
+// each call chooses once.
+
 // Correlation of one window: sum from +0.0 over kernel rows (outer) and
 // columns (inner).
+template <bool SkipZeros>
 double reduce_window(const double *const *rows, const double *kern, int kern_nx,
                      int kern_ny, const window_axis &wx, const window_axis &wy) {
   double sum = 0.0;
@@ -119,13 +125,14 @@ double reduce_window(const double *const *rows, const double *kern, int kern_nx,
       // a step that wraps at the period (a division per tap would cost many
       // times the tap itself).
       index_t column = wx.start % wx.period;
-      for (index_t c = 0; c < kern_nx; ++c) {
-        sum = sum + row[column] * *tap++;
+      for (index_t c = 0; c < kern_nx; ++c, ++tap) {
+        if (!SkipZeros || !mexconv::is_zero_tap(*tap)) sum = sum + row[column] * *tap;
         if (++column == wx.period) column = 0;
       }
     } else {
       const double *window = row + wx.start;
-      for (index_t c = 0; c < kern_nx; ++c) sum = sum + window[c] * *tap++;
+      for (index_t c = 0; c < kern_nx; ++c, ++tap)
+        if (!SkipZeros || !mexconv::is_zero_tap(*tap)) sum = sum + window[c] * *tap;
     }
   }
   return sum;
@@ -135,6 +142,7 @@ double reduce_window(const double *const *rows, const double *kern, int kern_nx,
 // independent sums in flight instead of one chain of dependent adds, each in
 // reduce_window's order.  A window that does not wrap never reaches the
 // period within its row, so the same column step serves both kinds.
+template <bool SkipZeros>
 void reduce_windows4(const double *const *rows, const double *kern, int kern_nx, int kern_ny,
                      const window_axis *wx, const window_axis &wy, double *const *dst) {
   double sum[4] = {0.0, 0.0, 0.0, 0.0};
@@ -146,16 +154,19 @@ void reduce_windows4(const double *const *rows, const double *kern, int kern_nx,
   for (index_t r = 0; r < kern_ny; ++r) {
     const double *row = rows[wy.at(r)];
     index_t column[4] = {first_column[0], first_column[1], first_column[2], first_column[3]};
-    for (index_t c = 0; c < kern_nx; ++c, ++tap)
+    for (index_t c = 0; c < kern_nx; ++c, ++tap) {
+      const bool adds = !SkipZeros || !mexconv::is_zero_tap(*tap);
       for (int w = 0; w < 4; ++w) {
-        sum[w] = sum[w] + row[column[w]] * *tap;
+        if (adds) sum[w] = sum[w] + row[column[w]] * *tap;
         if (++column[w] == period) column[w] = 0;
       }
+    }
   }
   for (int w = 0; w < 4; ++w) *dst[w] = sum[w];
 }
 
 // Adds v times the kernel at one window, taps in row-major order.
+template <bool SkipZeros>
 void expand_window(double *const *rows, const double *kern, int kern_nx, int kern_ny,
                    double v, const window_axis &wx, const window_axis &wy) {
   const double *tap = kern;
@@ -163,14 +174,15 @@ void expand_window(double *const *rows, const double *kern, int kern_nx, int ker
     double *row = rows[wy.at(r)];
     if (wx.wraps) {
       index_t column = wx.start % wx.period; // as in reduce_window
-      for (index_t c = 0; c < kern_nx; ++c) {
+      for (index_t c = 0; c < kern_nx; ++c, ++tap) {
         double &sample = row[column];
-        sample = sample + v * *tap++;
+        if (!SkipZeros || !mexconv::is_zero_tap(*tap)) sample = sample + v * *tap;
         if (++column == wx.period) column = 0;
       }
     } else {
       double *window = row + wx.start;
-      for (index_t c = 0; c < kern_nx; ++c) window[c] = window[c] + v * *tap++;
+      for (index_t c = 0; c < kern_nx; ++c, ++tap)
+        if (!SkipZeros || !mexconv::is_zero_tap(*tap)) window[c] = window[c] + v * *tap;
     }
   }
 }
@@ -222,12 +234,10 @@ extern "C" int internal_wrap_reduce(const double *in, int in_nx, int in_ny, cons
   if (!mexconv::wrap_call_is_valid({"internal_wrap_reduce", "in_nx", "in_ny", in_nx, in_ny,
                                     kern_nx, kern_ny, x0, dx, x1, y0, dy, y1}))
     return -1;
+  // An empty grid has nothing to do: no row table is made for it.
+  if (x1 <= x0 || y1 <= y0) return 0;
   const double **rows = new_row_table(in, in_nx, in_ny);
   if (rows == nullptr) return -1;
-  if (x1 <= x0 || y1 <= y0) {
-    std::free(rows);
-    return 0;
-  }
   const axis_bands ax = split_axis(x0, dx, x1, kern_nx, in_nx);
   const axis_bands ay = split_axis(y0, dy, y1, kern_ny, in_ny);
   const index_t grid_nx = ax.count;
@@ -264,6 +274,7 @@ extern "C" int internal_wrap_reduce(const double *in, int in_nx, int in_ny, cons
     mexconv::reduce_block_with(vectors, block);
   };
 
+  const bool zero_taps = mexconv::has_zero_tap(kern, index_t{kern_nx} * kern_ny);
   // The windows of row j that touch an edge band on either axis.
   auto edge_windows = [&](index_t j) {
     const window_axis wy = window_at(ay, j);
@@ -281,12 +292,16 @@ extern "C" int internal_wrap_reduce(const double *in, int in_nx, int in_ny, cons
       wx[pending] = window_at(ax, i);
       dst[pending] = out_row + i;
       if (++pending == 4) {
-        reduce_windows4(rows, kern, kern_nx, kern_ny, wx, wy, dst);
+        if (zero_taps)
+          reduce_windows4<true>(rows, kern, kern_nx, kern_ny, wx, wy, dst);
+        else
+          reduce_windows4<false>(rows, kern, kern_nx, kern_ny, wx, wy, dst);
         pending = 0;
       }
     }
     for (int w = 0; w < pending; ++w)
-      *dst[w] = reduce_window(rows, kern, kern_nx, kern_ny, wx[w], wy);
+      *dst[w] = zero_taps ? reduce_window<true>(rows, kern, kern_nx, kern_ny, wx[w], wy)
+                          : reduce_window<false>(rows, kern, kern_nx, kern_ny, wx[w], wy);
   };
 
   if (has_interior)
@@ -308,18 +323,16 @@ extern "C" int internal_wrap_expand(const double *in, const double *kern, int ke
   if (!mexconv::wrap_call_is_valid({"internal_wrap_expand", "out_nx", "out_ny", out_nx, out_ny,
                                     kern_nx, kern_ny, x0, dx, x1, y0, dy, y1}))
     return -1;
+  if (x1 <= x0 || y1 <= y0) return 0; // as in internal_wrap_reduce
   double **rows = new_row_table(out, out_nx, out_ny);
   if (rows == nullptr) return -1;
-  if (x1 <= x0 || y1 <= y0) {
-    std::free(rows);
-    return 0;
-  }
   const axis_bands ax = split_axis(x0, dx, x1, kern_nx, out_nx);
   const axis_bands ay = split_axis(y0, dy, y1, kern_ny, out_ny);
   const index_t grid_nx = ax.count;
   const index_t interior_nx = ax.interior_end - ax.low_end;
   const index_t interior_ny = ay.interior_end - ay.low_end;
   const mexconv::block_kernels &kernels = mexconv::best_kernels();
+  const bool zero_taps = mexconv::has_zero_tap(kern, index_t{kern_nx} * kern_ny);
 
   // The interior positions of the interior rows, clipped to the columns
   // [clip_lo, clip_hi) of out.  Only the positions whose windows reach
@@ -404,7 +417,10 @@ extern "C" int internal_wrap_expand(const double *in, const double *kern, int ke
         i = ax.interior_end - 1;
         continue;
       }
-      expand_window(rows, kern, kern_nx, kern_ny, in_row[i], window_at(ax, i), wy);
+      if (zero_taps)
+        expand_window<true>(rows, kern, kern_nx, kern_ny, in_row[i], window_at(ax, i), wy);
+      else
+        expand_window<false>(rows, kern, kern_nx, kern_ny, in_row[i], window_at(ax, i), wy);
     }
   }
 

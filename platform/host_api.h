@@ -16,7 +16,9 @@
  * Memory limit: mxCreateDoubleMatrix refuses (returns NULL for) any matrix
  * of more than MEXHOST_CREATE_LIMIT elements, whatever the machine could
  * give, so that a gateway asking for a huge result meets a refusal on every
- * machine.  The host's own arrays have no such limit.
+ * machine.  The environment variable MEXCONV_MX_CREATE_LIMIT, set to a
+ * smaller number of elements, lowers that limit (a fuzzer sets it, so that
+ * every call stays small).  The host's own arrays have no such limit.
  */
 #ifndef MEXCONV_HOST_API_H
 #define MEXCONV_HOST_API_H
@@ -29,6 +31,9 @@ extern "C" {
 
 /* The environment variable that makes mxCreateDoubleMatrix fail. */
 #define MEXHOST_CREATE_FAILS_VARIABLE "MEXCONV_MX_CREATE_FAILS"
+
+/* The environment variable that lowers the limit below. */
+#define MEXHOST_CREATE_LIMIT_VARIABLE "MEXCONV_MX_CREATE_LIMIT"
 
 /* The largest matrix mxCreateDoubleMatrix creates: 2^29 elements, 4 GiB. */
 #define MEXHOST_CREATE_LIMIT ((mwSize)1 << 29)

@@ -33,6 +33,16 @@ static int create_is_switched_to_fail(void) {
   return value != NULL && value[0] != '\0' && strcmp(value, "0") != 0;
 }
 
+/* The creation limit: MEXHOST_CREATE_LIMIT, or the smaller number of
+ * elements the limit variable gives; read on every call as well. */
+static mwSize create_limit(void) {
+  const char *value = getenv(MEXHOST_CREATE_LIMIT_VARIABLE);
+  if (value == NULL || value[0] == '\0') return MEXHOST_CREATE_LIMIT;
+  char *end = NULL;
+  const unsigned long long limit = strtoull(value, &end, 10);
+  return *end == '\0' && limit < MEXHOST_CREATE_LIMIT ? (mwSize)limit : MEXHOST_CREATE_LIMIT;
+}
+
 static size_t element_size(mexhost_class c) {
   switch (c) {
   case MEXHOST_DOUBLE: case MEXHOST_INT64: case MEXHOST_UINT64: return 8;
@@ -143,7 +153,7 @@ mxArray *mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity) {
   if (complexity != mxREAL || create_is_switched_to_fail()) return NULL;
   /* The host's memory ends here: larger requests are refused, as a host
    * that runs out of memory refuses them, whatever the machine could give. */
-  if (n != 0 && m > MEXHOST_CREATE_LIMIT / n) return NULL;
+  if (n != 0 && m > create_limit() / n) return NULL;
   return mexhost_new_matrix(m, n);
 }
 

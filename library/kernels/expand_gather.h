@@ -31,6 +31,7 @@ inline int taps_of_phase(const expand_block &b, int p) {
 
 // One sample, lane m of phase p (column p + m dx of the footprint): the
 // contributions that exist.
+template <class V>
 inline void expand_sample(const expand_block &b, const out_row &row, int p, int m, double *out) {
   const int taps = taps_of_phase(b, p);
   int t_hi = taps - 1 < m ? taps - 1 : m;               // i = m - t >= 0
@@ -40,13 +41,18 @@ inline void expand_sample(const expand_block &b, const out_row &row, int p, int 
     for (int j = row.j_lo; j <= row.j_hi; ++j) {
       const double *tap_row = b.kern + (index_t)(row.y - j * b.dy) * b.kern_nx + p;
       const double *in_row = b.in + (index_t)j * b.in_stride + m;
-      for (int t = t_hi; t >= t_lo; --t) acc = acc + in_row[-t] * tap_row[(index_t)t * b.dx];
+      for (int t = t_hi; t >= t_lo; --t) {
+        const double tap = tap_row[(index_t)t * b.dx];
+        if (!leaves_out<V>(tap)) acc = acc + in_row[-t] * tap;
+      }
     }
   } else {
     for (int t = t_hi; t >= t_lo; --t)
-      for (int j = row.j_lo; j <= row.j_hi; ++j)
-        acc = acc + b.in[(index_t)j * b.in_stride + m - t] *
-                        b.kern[(index_t)(row.y - j * b.dy) * b.kern_nx + p + (index_t)t * b.dx];
+      for (int j = row.j_lo; j <= row.j_hi; ++j) {
+        const double tap =
+            b.kern[(index_t)(row.y - j * b.dy) * b.kern_nx + p + (index_t)t * b.dx];
+        if (!leaves_out<V>(tap)) acc = acc + b.in[(index_t)j * b.in_stride + m - t] * tap;
+      }
   }
   *out = acc;
 }
@@ -65,7 +71,9 @@ inline void expand_group(const expand_block &b, const out_row &row, int p, int t
   const double *kern_p = b.kern + p;
   const index_t kx = b.kern_nx, dx = b.dx;
   auto add_tap = [&](int t, int j) {
-    const typename V::reg k = V::bcast(kern_p[(index_t)(row.y - j * b.dy) * kx + t * dx]);
+    const double tap = kern_p[(index_t)(row.y - j * b.dy) * kx + t * dx];
+    if (leaves_out<V>(tap)) return;
+    const typename V::reg k = V::bcast(tap);
     const double *src = in0 + (index_t)j * b.in_stride - t;
 #pragma GCC unroll 16
     for (int v = 0; v < B; ++v) acc[v] = V::add(acc[v], V::mul(V::load(src + v * V::width), k));
@@ -99,7 +107,7 @@ inline void expand_lanes(const expand_block &b, const out_row &row, int p, int m
     expand_group<V, 1>(b, row, p, taps, m0 + last, acc_mem + last, k - last);
     return;
   }
-  for (; k < count; ++k) expand_group<scalar_lane, 1>(b, row, p, taps, m0 + k, acc_mem + k);
+  for (; k < count; ++k) expand_group<lane_of<V>, 1>(b, row, p, taps, m0 + k, acc_mem + k);
 }
 
 // The number of lanes m of phase p with p + m dx < u: the first lane at or
@@ -113,11 +121,13 @@ inline int lanes_before(int u, int p, int dx) {
 // The samples of phase p in the columns [u_lo, u_hi) outside the lanes
 // [done_lo, done_hi) that the vector code did: the block's left and right
 // fringes, where some grid points of a full window are missing, and the
-// leftovers.
-inline void expand_phase_rest(const expand_block &b, const out_row &row, int p, int done_lo,
+// leftovers.  (Inlined into every caller, as the compiler did with it
+// before it had a vector type: out of line it costs a call per row.)
+template <class V>
+[[gnu::always_inline]] inline void expand_phase_rest(const expand_block &b, const out_row &row, int p, int done_lo,
                               int done_hi, int u_lo, int u_hi, double *out_row_ptr) {
   const int m_lo = lanes_before(u_lo, p, b.dx), m_hi = lanes_before(u_hi, p, b.dx);
-  auto sample = [&](int m) { expand_sample(b, row, p, m, out_row_ptr + p + (index_t)m * b.dx); };
+  auto sample = [&](int m) { expand_sample<V>(b, row, p, m, out_row_ptr + p + (index_t)m * b.dx); };
   const int gap_lo = done_lo > m_lo ? done_lo : m_lo;
   const int gap_hi = done_hi > gap_lo ? done_hi : gap_lo;
   for (int m = m_lo; m < gap_lo && m < m_hi; ++m) sample(m);
@@ -150,7 +160,7 @@ void expand_row(const expand_block &b, const out_row &row, int u_lo, int u_hi,
         for (int k = 0; k < count; ++k) col[(index_t)k * b.dx] = lanes[k];
       }
     }
-    expand_phase_rest(b, row, p, lo, hi, u_lo, u_hi, out_row_ptr);
+    expand_phase_rest<V>(b, row, p, lo, hi, u_lo, u_hi, out_row_ptr);
   }
 }
 
@@ -184,7 +194,9 @@ inline void expand_group_rows(const expand_block &b, int y, int j_lo, int j_hi, 
     for (int rr = 0; rr < R; ++rr) {
       const int r = y + rr - j * b.dy;
       if (r < 0 || r >= b.kern_ny) continue;
-      const typename V::reg k = V::bcast(b.kern[(index_t)r * b.kern_nx + t]);
+      const double tap = b.kern[(index_t)r * b.kern_nx + t];
+      if (leaves_out<V>(tap)) continue;
+      const typename V::reg k = V::bcast(tap);
 #pragma GCC unroll 16
       for (int v = 0; v < B; ++v) acc[rr][v] = V::add(acc[rr][v], V::mul(in[v], k));
     }
@@ -220,9 +232,9 @@ void expand_rows_step1(const expand_block &b, int y, int u_lo, int u_hi, double 
     expand_group_rows<V, R, 1>(b, y, j_lo, j_hi, last, out_y + last, m - last);
     m = hi;
   }
-  for (; m < hi; ++m) expand_group_rows<scalar_lane, R, 1>(b, y, j_lo, j_hi, m, out_y + m);
+  for (; m < hi; ++m) expand_group_rows<lane_of<V>, R, 1>(b, y, j_lo, j_hi, m, out_y + m);
   for (int rr = 0; rr < R; ++rr)
-    expand_phase_rest(b, row_reach(b, y + rr), 0, lo, hi, u_lo, u_hi, out_y + rr * b.out_nx);
+    expand_phase_rest<V>(b, row_reach(b, y + rr), 0, lo, hi, u_lo, u_hi, out_y + rr * b.out_nx);
 }
 
 } // namespace

@@ -17,8 +17,11 @@ namespace {
 template <int R> struct step2_tap {
   index_t offset;   // of the input samples, from the group's first lane
   double tap[R][2]; // even and odd tap for each out row
-  unsigned rows;    // bit rr set: grid row j reaches out row rr
-  bool odd;         // the odd columns have this contribution (2t + 1 < kern_nx)
+  // Bit rr set: out row rr adds the even (odd) tap's product; it does where
+  // grid row j reaches the row, the tap exists (2t + 1 < kern_nx for the
+  // odd one) and is not a zero tap the kernel leaves out.
+  unsigned even_rows, odd_rows;
+  bool odd; // the odd columns have this contribution (2t + 1 < kern_nx)
 };
 
 // Out rows per pass and pairs of vectors per row and group, by level.
@@ -43,8 +46,9 @@ template <int R> struct step2_taps {
 // grid rows j_lo ... j_hi (each reaches at least one of the rows, since
 // windows of neighbouring grid rows overlap), in the scatter's order: for
 // each grid point (decreasing t) the grid rows, or with rows_first for each
-// grid row the points.  Returns whether the rows have more.
-template <int R>
+// grid row the points.  Contributions that add nothing (every tap left out)
+// are not listed.  Returns whether the rows have more.
+template <class V, int R>
 inline bool step2_taps_of_rows(const expand_block &b, int y, int j_lo, int j_hi, index_t first,
                                step2_taps<R> &list) {
   const index_t taps_even = (b.kern_nx + 1) / 2, grid_rows = (index_t)j_hi - j_lo + 1;
@@ -61,19 +65,25 @@ inline bool step2_taps_of_rows(const expand_block &b, int y, int j_lo, int j_hi,
       inner = 0;
       ++outer;
     }
-    step2_tap<R> &e = list.tap[list.count++];
+    step2_tap<R> &e = list.tap[list.count];
     e.offset = (index_t)j * b.in_stride - t;
-    e.odd = 2 * t + 1 < b.kern_nx;
-    e.rows = 0;
+    const bool odd = e.odd = 2 * t + 1 < b.kern_nx;
+    e.even_rows = e.odd_rows = 0;
     for (int rr = 0; rr < R; ++rr) {
       const index_t r = (index_t)y + rr - (index_t)j * b.dy;
-      e.tap[rr][0] = e.tap[rr][1] = 0.0; // not used where the row is not reached
+      e.tap[rr][0] = e.tap[rr][1] = 0.0; // not used where the row does not add it
       if (r < 0 || r >= b.kern_ny) continue;
-      e.rows |= 1u << rr;
       const double *tap = b.kern + r * b.kern_nx + 2 * t;
-      e.tap[rr][0] = tap[0];
-      if (e.odd) e.tap[rr][1] = tap[1];
+      if (!leaves_out<V>(tap[0])) {
+        e.even_rows |= 1u << rr;
+        e.tap[rr][0] = tap[0];
+      }
+      if (odd && !leaves_out<V>(tap[1])) {
+        e.odd_rows |= 1u << rr;
+        e.tap[rr][1] = tap[1];
+      }
     }
+    if ((e.even_rows | e.odd_rows) != 0) ++list.count;
   }
   return end < total;
 }
@@ -108,11 +118,22 @@ inline void expand_group_step2(const expand_block &b, const step2_taps<R> &list,
     for (int v = 0; v < B; ++v) in[v] = V::load(in0 + e.offset + v * V::width);
 #pragma GCC unroll 16
     for (int rr = 0; rr < R; ++rr) {
-      if (!(e.rows >> rr & 1u)) continue;
-      const typename V::reg ke = V::bcast(e.tap[rr][0]);
+      // Without zero taps both masks are those of the rows reached (the odd
+      // one when the odd tap exists), tested as such.
+      const bool adds_even = (e.even_rows >> rr & 1u) != 0;
+      if constexpr (!skips_zero_taps<V>()) {
+        if (!adds_even) continue;
+      }
+      if (adds_even) {
+        const typename V::reg ke = V::bcast(e.tap[rr][0]);
 #pragma GCC unroll 16
-      for (int v = 0; v < B; ++v) even[rr][v] = V::add(even[rr][v], V::mul(in[v], ke));
-      if (!e.odd) continue;
+        for (int v = 0; v < B; ++v) even[rr][v] = V::add(even[rr][v], V::mul(in[v], ke));
+      }
+      if constexpr (skips_zero_taps<V>()) {
+        if (!(e.odd_rows >> rr & 1u)) continue;
+      } else if (!e.odd) {
+        continue;
+      }
       const typename V::reg ko = V::bcast(e.tap[rr][1]);
 #pragma GCC unroll 16
       for (int v = 0; v < B; ++v) odd[rr][v] = V::add(odd[rr][v], V::mul(in[v], ko));
@@ -148,7 +169,7 @@ void expand_rows_step2(const expand_block &b, int y, int u_lo, int u_hi, double 
   int m = lo;
   bool more = true;
   for (index_t first = 0; more; first += step2_part) {
-    more = step2_taps_of_rows<R>(b, y, j_lo, j_hi, first, list);
+    more = step2_taps_of_rows<V, R>(b, y, j_lo, j_hi, first, list);
     m = lo;
     for (; m + group <= end; m += group)
       expand_group_step2<V, R, B>(b, list, m, out_y + 2 * (index_t)m);
@@ -166,9 +187,15 @@ void expand_rows_step2(const expand_block &b, int y, int u_lo, int u_hi, double 
   for (int rr = 0; rr < R; ++rr) {
     const out_row row = row_reach(b, y + rr);
     double *out_row_ptr = out_y + rr * (index_t)b.out_nx;
-    expand_phase_rest(b, row, 0, lo, hi, u_lo, u_hi, out_row_ptr);
-    expand_phase_rest(b, row, 1, lo, hi, u_lo, u_hi, out_row_ptr);
+    expand_phase_rest<V>(b, row, 0, lo, hi, u_lo, u_hi, out_row_ptr);
+    expand_phase_rest<V>(b, row, 1, lo, hi, u_lo, u_hi, out_row_ptr);
   }
+  // The fringe loops above call an out-of-line helper after the vector
+  // code; GCC then returns from here with the upper halves of the vector
+  // registers still in use (it clears them before the calls to the vector
+  // groups, not on this path), which makes every later SSE instruction of
+  // the caller pay for a state transition.  Cleared explicitly.
+  leave_clean<V>();
 }
 
 } // namespace

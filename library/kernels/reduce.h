@@ -27,14 +27,22 @@ template <class V> void reduce_step2(const reduce_block &b) {
   reduce_rows<V, V::rows, tap_reads::pairs>(b, b.count_x, layout, 0);
 }
 
-template <class V> void reduce_block_fast(const reduce_block &b) {
-  if (b.count_x <= 0 || b.count_y <= 0) return;
+template <class V> void reduce_by_step(const reduce_block &b) {
   if (b.dx == 1)
     reduce_step1<V>(b);
   else if (b.dx == 2 && b.kern_nx >= 2)
     reduce_step2<V>(b);
   else
     reduce_split<V>(b);
+}
+
+// A kernel with zero taps runs over zero_skipping<V> (vector.h).
+template <class V> void reduce_block_fast(const reduce_block &b) {
+  if (b.count_x <= 0 || b.count_y <= 0) return;
+  if (has_zero_tap(b.kern, (index_t)b.kern_nx * b.kern_ny))
+    reduce_by_step<zero_skipping<V>>(b);
+  else
+    reduce_by_step<V>(b);
 }
 
 } // namespace

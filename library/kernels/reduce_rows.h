@@ -123,7 +123,7 @@ inline void reduce_group(const tap_layout &at, int dy, index_t first, const doub
       }
 #pragma GCC unroll 16
       for (int rr = 0; rr < R; ++rr) {
-        if (!used[rr]) continue;
+        if (!used[rr] || leaves_out<V>(taps[rr][c])) continue;
         const typename V::reg k = V::bcast(taps[rr][c]);
 #pragma GCC unroll 16
         for (int v = 0; v < B; ++v) acc[rr][v] = V::add(acc[rr][v], V::mul(in[v], k));
@@ -172,7 +172,7 @@ inline void reduce_outputs(const tap_layout &at, int dy, int count, const double
     return;
   }
   for (; i < count; ++i)
-    reduce_group<scalar_lane, R, 1, Reads>(at, dy, i, kern, kern_nx, kern_ny, out + i,
+    reduce_group<lane_of<V>, R, 1, Reads>(at, dy, i, kern, kern_nx, kern_ny, out + i,
                                            out_stride);
 }
 

@@ -62,7 +62,7 @@ template <class V, int KY, int B, strip_store Store> struct reduce_strip {
       for (int v = 0; v < B; ++v) in[v] = V::load(row + c + v * V::width);
 #pragma GCC unroll 16
       for (int r = 0; r < KY; ++r) {
-        if (!feeds[r]) continue;
+        if (!feeds[r] || leaves_out<V>(kern[r * kern_nx + c])) continue;
         const int slot = (U - r + KY) % KY;
         const typename V::reg k = V::bcast(kern[r * kern_nx + c]);
 #pragma GCC unroll 16

@@ -25,6 +25,13 @@
 //   interleave(e, o, lo, hi)       the inverse
 //   store_from(p, v, skip)         stores lanes skip ... width - 1 only
 //                                  (0 < skip < width)
+//   clear_upper()                  (AVX levels only) vzeroupper
+//
+// Zero taps (interior.h): a kernel is tested for them once per block;
+// without any, the kernels run as written; with some, they run over
+// zero_skipping<V>, which leaves those products out tap by tap (every lane
+// of a vector shares the broadcast tap, so each lane still repeats the
+// plain order of its own sum).
 #pragma once
 
 #include "../interior.h"
@@ -56,6 +63,37 @@ struct scalar_lane {
     odd = hi;
   }
 };
+
+// V, leaving out the products with zero taps (see above).
+template <class V> struct zero_skipping : V {
+  static constexpr bool skips_zero_taps = true;
+};
+
+template <class V> constexpr bool skips_zero_taps() {
+  if constexpr (requires { V::skips_zero_taps; })
+    return V::skips_zero_taps;
+  return false;
+}
+
+// Whether a kernel over V leaves out the product with this tap.
+template <class V> inline bool leaves_out(double tap) {
+  if constexpr (skips_zero_taps<V>())
+    return is_zero_tap(tap);
+  return false;
+}
+
+// The one-lane stand-in for the tails of a kernel over V: it leaves out the
+// same products.
+template <class V>
+using lane_of = std::conditional_t<skips_zero_taps<V>(), zero_skipping<scalar_lane>, scalar_lane>;
+
+// Clears the upper halves of the ymm/zmm registers where V has them.  The
+// compiler does so itself before every return of a function that used them,
+// except where its analysis loses track (see expand_rows_step2); there the
+// kernel says so explicitly.
+template <class V> inline void leave_clean() {
+  if constexpr (requires { V::clear_upper(); }) V::clear_upper();
+}
 
 // Stores lanes skip ... width - 1 of v (skip may be 0 ... width).
 template <class V> inline void store_lanes_from(double *p, typename V::reg v, int skip) {

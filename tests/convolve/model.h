@@ -62,8 +62,9 @@ inline std::vector<double> reduce(edge_handler handler,
       double sum = 0.0;
       for (index_t r = 0; r < kern_ny; ++r)
         for (index_t c = 0; c < kern_nx; ++c)
-          sum = sum + in[(py.origin + r) * in_nx + px.origin + c] *
-                          adjusted[r * kern_nx + c];
+          if (adjusted[r * kern_nx + c] != 0.0) // a zero tap's product is not added
+            sum = sum + in[(py.origin + r) * in_nx + px.origin + c] *
+                            adjusted[r * kern_nx + c];
       out[j * xs.size() + i] = sum;
     }
   }
@@ -89,7 +90,7 @@ inline void expand(edge_handler handler, const std::vector<double> &in,
     for (index_t r = 0; r < kern_ny; ++r)
       for (index_t c = 0; c < kern_nx; ++c) {
         double &o = out[(py.origin + r) * out_nx + px.origin + c];
-        o = o + v * adjusted[r * kern_nx + c];
+        if (adjusted[r * kern_nx + c] != 0.0) o = o + v * adjusted[r * kern_nx + c];
       }
   };
   auto y_code = [&](std::size_t j) { return place(ys[j], kern_ny, out_ny).code; };

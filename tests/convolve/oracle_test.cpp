@@ -98,7 +98,8 @@ std::vector<double> correlate_padded(const padded_image &image,
       double sum = 0.0;
       for (int r = 0; r < g.kern_ny; ++r)
         for (int c = 0; c < g.kern_nx; ++c)
-          sum += image.at(ox + c, oy + r) * kern[r * g.kern_nx + c];
+          if (kern[r * g.kern_nx + c] != 0.0) // a zero tap's product is not added
+            sum += image.at(ox + c, oy + r) * kern[r * g.kern_nx + c];
       out.push_back(sum);
     }
   return out;

@@ -181,8 +181,9 @@ inline std::vector<double> wrap_reduce_model(const std::vector<double> &in, int 
       double s = 0.0;
       for (count_t r = 0; r < kern_ny; ++r)
         for (count_t c = 0; c < kern_nx; ++c)
-          s = s + in[mod(y - kern_ny / 2 + r, in_ny) * in_nx + mod(x - kern_nx / 2 + c, in_nx)] *
-                      kern[r * kern_nx + c];
+          if (kern[r * kern_nx + c] != 0.0) // a zero tap's product is not added
+            s = s + in[mod(y - kern_ny / 2 + r, in_ny) * in_nx + mod(x - kern_nx / 2 + c, in_nx)] *
+                        kern[r * kern_nx + c];
       out.push_back(s);
     }
   return out;
@@ -199,7 +200,7 @@ inline void wrap_expand_model(const std::vector<double> &in, const std::vector<d
         for (count_t c = 0; c < kern_nx; ++c) {
           double &t =
               out[mod(y - kern_ny / 2 + r, out_ny) * out_nx + mod(x - kern_nx / 2 + c, out_nx)];
-          t = v * kern[r * kern_nx + c] + t;
+          if (kern[r * kern_nx + c] != 0.0) t = v * kern[r * kern_nx + c] + t;
         }
     }
 }

@@ -375,7 +375,8 @@ inline void reduce(const std::string &name, const double *in, int in_nx, int in_
       double sum = +0.0;
       for (int r = 0; r < k.ny; ++r)
         for (int c = 0; c < k.nx; ++c)
-          sum += in[(py.origin + r) * in_nx + px.origin + c] * adj[r * k.nx + c];
+          if (adj[r * k.nx + c] != 0.0) // a zero tap's product is not added
+            sum += in[(py.origin + r) * in_nx + px.origin + c] * adj[r * k.nx + c];
       out[j * xs.size() + i] = sum;
     }
 }
@@ -417,7 +418,7 @@ inline void expand(const std::string &name, const double *in, const Kernel &k, c
     for (int r = 0; r < k.ny; ++r)
       for (int c = 0; c < k.nx; ++c) {
         double &t = out[(py.origin + r) * out_nx + px.origin + c];
-        t = t + v * adj[r * k.nx + c];
+        if (adj[r * k.nx + c] != 0.0) t = t + v * adj[r * k.nx + c];
       }
   }
 }
@@ -436,7 +437,8 @@ inline void wrap_reduce(const double *in, int in_nx, int in_ny, const Kernel &k,
       double s = +0.0;
       for (int r = 0; r < k.ny; ++r)
         for (int c = 0; c < k.nx; ++c)
-          s = s + in[periodic(oy + r, in_ny) * in_nx + periodic(ox + c, in_nx)] * k.at(c, r);
+          if (k.at(c, r) != 0.0)
+            s = s + in[periodic(oy + r, in_ny) * in_nx + periodic(ox + c, in_nx)] * k.at(c, r);
       out[next++] = s;
     }
 }
@@ -452,7 +454,7 @@ inline void wrap_expand(const double *in, const Kernel &k, const Grid &g, double
       for (int r = 0; r < k.ny; ++r)
         for (int c = 0; c < k.nx; ++c) {
           double &t = out[periodic(oy + r, out_ny) * out_nx + periodic(ox + c, out_nx)];
-          t = v * k.at(c, r) + t;
+          if (k.at(c, r) != 0.0) t = v * k.at(c, r) + t;
         }
     }
 }

@@ -152,7 +152,8 @@ vector<double> wrap_reduce_model(const vector<double> &in, const shape &s,
       double sum = 0.0;
       for (int r = 0; r < s.kern_ny; ++r)
         for (int c = 0; c < s.kern_nx; ++c)
-          sum = sum + in[(std::size_t)wrap_index(y - s.kern_ny / 2 + r, s.ny) * s.nx +
+          if (kern[(std::size_t)r * s.kern_nx + c] != 0.0) // a zero tap adds nothing
+            sum = sum + in[(std::size_t)wrap_index(y - s.kern_ny / 2 + r, s.ny) * s.nx +
                          wrap_index(x - s.kern_nx / 2 + c, s.nx)] *
                           kern[(std::size_t)r * s.kern_nx + c];
       out.push_back(sum);
@@ -170,7 +171,7 @@ void wrap_expand_model(const vector<double> &in, const shape &s, const vector<do
         for (int c = 0; c < s.kern_nx; ++c) {
           double &t = out[(std::size_t)wrap_index(y - s.kern_ny / 2 + r, s.ny) * s.nx +
                           wrap_index(x - s.kern_nx / 2 + c, s.nx)];
-          t = t + v * kern[(std::size_t)r * s.kern_nx + c];
+          if (kern[(std::size_t)r * s.kern_nx + c] != 0.0) t = t + v * kern[(std::size_t)r * s.kern_nx + c];
         }
     }
 }

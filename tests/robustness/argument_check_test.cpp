@@ -195,9 +195,10 @@ vector<double> wrap_reduce_model(const vector<double> &in, const vector<double> 
       double s = 0.0;
       for (std::int64_t r = 0; r < a.kern_ny; ++r)
         for (std::int64_t c = 0; c < a.kern_nx; ++c)
-          s = s + in[mod(y - a.kern_ny / 2 + r, a.large_ny) * a.large_nx +
-                     mod(x - a.kern_nx / 2 + c, a.large_nx)] *
-                      kern[r * a.kern_nx + c];
+          if (kern[r * a.kern_nx + c] != 0.0) // a zero tap's product is not added
+            s = s + in[mod(y - a.kern_ny / 2 + r, a.large_ny) * a.large_nx +
+                       mod(x - a.kern_nx / 2 + c, a.large_nx)] *
+                        kern[r * a.kern_nx + c];
       out.push_back(s);
     }
   return out;
@@ -213,7 +214,7 @@ void wrap_expand_model(const vector<double> &in, const vector<double> &kern, con
         for (std::int64_t c = 0; c < a.kern_nx; ++c) {
           double &t = out[mod(y - a.kern_ny / 2 + r, a.large_ny) * a.large_nx +
                           mod(x - a.kern_nx / 2 + c, a.large_nx)];
-          t = v * kern[r * a.kern_nx + c] + t;
+          if (kern[r * a.kern_nx + c] != 0.0) t = v * kern[r * a.kern_nx + c] + t;
         }
     }
 }

@@ -106,6 +106,33 @@ TEST_P(WrapRowTable, FailureReportsAndTouchesNothing) {
   EXPECT_TRUE(bits_equal(untouched, out));
 }
 
+// An empty grid has nothing to do: it returns 0 at once, allocating nothing
+// (and so not failing when the table could not be had), however many rows
+// the array has.  The arrays are null: nothing may be read or written.
+TEST(WrapEmptyGrid, ReturnsZeroWithoutAllocating) {
+  const int tall = 100000000;
+  struct empty {
+    const char *what;
+    int x0, x1, y0, y1;
+  } grids[] = {{"x1 == x0", 3, 3, 0, tall}, {"x1 < x0", 5, -5, 0, tall},
+               {"y1 == y0", 0, 1, 7, 7},    {"y1 < y0", 0, 1, tall, 0}};
+  for (const empty &g : grids) {
+    int reduced = -2, expanded = -2;
+    const std::string printed = captured_stdout([&] {
+      watch = malloc_watch{true, true, 0, 0, nullptr};
+      reduced = internal_wrap_reduce(nullptr, 1, tall, nullptr, 3, 3, g.x0, 1, g.x1, g.y0, 1, g.y1,
+                                     nullptr);
+      expanded = internal_wrap_expand(nullptr, nullptr, 3, 3, g.x0, 1, g.x1, g.y0, 1, g.y1, nullptr,
+                                      1, tall);
+      watch.armed = false;
+    });
+    EXPECT_EQ(0, reduced) << g.what;
+    EXPECT_EQ(0, expanded) << g.what;
+    EXPECT_EQ(0, watch.allocations) << g.what;
+    EXPECT_EQ("", printed) << g.what;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Wrap, WrapRowTable, ::testing::ValuesIn(calls),
                          [](const auto &info) { return std::string(info.param.name); });
 

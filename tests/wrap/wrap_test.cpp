@@ -48,7 +48,8 @@ vector<double> model_reduce(const vector<double> &in, int nx, int ny, const vect
       double s = 0.0;
       for (int64_t r = 0; r < kny; ++r)
         for (int64_t c = 0; c < knx; ++c)
-          s = s + in[floor_mod(oy + r, ny) * nx + floor_mod(ox + c, nx)] * kern[r * knx + c];
+          if (kern[r * knx + c] != 0.0) // a zero tap's product is not added
+            s = s + in[floor_mod(oy + r, ny) * nx + floor_mod(ox + c, nx)] * kern[r * knx + c];
       out.push_back(s);
     }
   return out;
@@ -64,7 +65,7 @@ void model_expand(const vector<double> &in, const vector<double> &kern, int knx,
       for (int64_t r = 0; r < kny; ++r)
         for (int64_t c = 0; c < knx; ++c) {
           double &t = out[floor_mod(oy + r, ny) * nx + floor_mod(ox + c, nx)];
-          t = v * kern[r * knx + c] + t;
+          if (kern[r * knx + c] != 0.0) t = v * kern[r * knx + c] + t;
         }
     }
 }
@@ -274,7 +275,8 @@ TEST(WrapReduce, EqualsCorrelationOfTheTiledArray) {
         double s = 0.0;
         for (int64_t r = 0; r < c.kny; ++r)
           for (int64_t k = 0; k < c.knx; ++k)
-            s = s + tiled[(toy + r) * tiled_nx + tox + k] * c.kern[r * c.knx + k];
+            if (c.kern[r * c.knx + k] != 0.0)
+              s = s + tiled[(toy + r) * tiled_nx + tox + k] * c.kern[r * c.knx + k];
         expected.push_back(s);
       }
 

@@ -1,0 +1,220 @@
+// The zero-tap rule: a product with a tap that is exactly zero (+0.0 or
+// -0.0) is never added.  So a NaN or an infinity reaches exactly the results
+// that read it under a non-zero tap, and an expand leaves a -0.0 of out as it
+// is where it receives nothing else.  Checked for every treatment and the
+// circular pair, with the interior kernels of each level forced, without a
+// model: a result reads a sample exactly when it changes as the sample goes
+// from 1 to 2 (small whole numbers keep every sum exact).
+#include <cmath>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "convolve.h"
+#include "forced_run.h"
+#include "test_support.h"
+
+namespace {
+
+using mexconv::simd_level;
+using mexconv_test::bits_equal;
+using mexconv_test::same_bits;
+using std::vector;
+
+const double nan_value = std::numeric_limits<double>::quiet_NaN();
+const double inf = std::numeric_limits<double>::infinity();
+
+std::string level_name(simd_level l) { return mexconv::block_kernels_by_level[(int)l].name; }
+
+bool force_level(simd_level l) {
+  if (!mexconv::level_available(l)) return false;
+  mexconv_test::forced_kernels = &mexconv::block_kernels_by_level[(int)l];
+  return true;
+}
+
+struct kernel {
+  int nx, ny;
+  vector<double> taps;
+};
+
+// The grid covers the whole image with the given step.
+struct operation {
+  const char *name; // a treatment, or "circular"
+  int nx, ny;
+  const kernel *k;
+  int step;
+
+  bool circular() const { return std::string(name) == "circular"; }
+  int grid_nx() const { return (nx + step - 1) / step; }
+  int grid_ny() const { return (ny + step - 1) / step; }
+
+  vector<double> reduce(const vector<double> &in) const {
+    vector<double> out((std::size_t)grid_nx() * grid_ny()), buf(k->taps.size());
+    const int status =
+        circular() ? internal_wrap_reduce(in.data(), nx, ny, k->taps.data(), k->nx, k->ny, 0,
+                                          step, nx, 0, step, ny, out.data())
+                   : internal_reduce(in.data(), nx, ny, k->taps.data(), buf.data(), k->nx, k->ny,
+                                     0, step, nx, 0, step, ny, out.data(), name);
+    EXPECT_EQ(status, 0);
+    return out;
+  }
+
+  vector<double> expand(const vector<double> &in, double out_fill) const {
+    vector<double> out((std::size_t)nx * ny, out_fill), buf(k->taps.size());
+    const int status =
+        circular() ? internal_wrap_expand(in.data(), k->taps.data(), k->nx, k->ny, 0, step, nx,
+                                          0, step, ny, out.data(), nx, ny)
+                   : internal_expand(in.data(), k->taps.data(), buf.data(), k->nx, k->ny, 0,
+                                     step, nx, 0, step, ny, out.data(), nx, ny, name);
+    EXPECT_EQ(status, 0);
+    return out;
+  }
+};
+
+// Small whole numbers, positive and negative.
+vector<double> whole_numbers(int nx, int ny) {
+  vector<double> v((std::size_t)nx * ny);
+  for (int y = 0; y < ny; ++y)
+    for (int x = 0; x < nx; ++x) v[(std::size_t)y * nx + x] = (x * 7 + y * 3) % 5 - 2;
+  return v;
+}
+
+// Each result of `special` is either non-finite, where the sample is read
+// (`one` and `two` differ there), or the same bits as `one`.
+::testing::AssertionResult reaches_only_readers(const vector<double> &one,
+                                                const vector<double> &two,
+                                                const vector<double> &special) {
+  for (std::size_t i = 0; i < one.size(); ++i) {
+    const bool reads = one[i] != two[i];
+    if (reads ? std::isfinite(special[i]) : !same_bits(one[i], special[i]))
+      return ::testing::AssertionFailure()
+             << "result " << i << " is " << special[i] << " (" << one[i] << " with 1, "
+             << two[i] << " with 2 in its place)";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+const kernel laplacian{3, 3, {0, 1, 0, 1, -4, 1, 0, 1, 0}};
+// Five rows (the strips of the step-1 reduce), zeros of both signs.
+const kernel ring{5, 5, {0,  -0.0, 1, 0,  0,  2, 0, -1, 0, 1, 0, 3, -0.0,
+                         -2, 0,    1, 0, 0, 4, 0, 0, 1,  0, 2, 0}};
+const kernel *const kernels[] = {&laplacian, &ring};
+
+const char *const names[] = {"dont-compute", "zero",      "repeat", "reflect1", "reflect2",
+                             "qreflect2",    "extend",    "ereflect", "circular"};
+const simd_level levels[] = {simd_level::scalar, simd_level::sse2, simd_level::avx2,
+                             simd_level::avx512};
+
+class ZeroTaps : public ::testing::TestWithParam<std::tuple<simd_level, const char *>> {
+protected:
+  void SetUp() override {
+    if (!force_level(std::get<0>(GetParam())))
+      GTEST_SKIP() << "this CPU has no " << level_name(std::get<0>(GetParam())) << " path";
+  }
+  const char *name() const { return std::get<1>(GetParam()); }
+};
+
+// NaN, +Inf and -Inf in the corners, on the edges and inside; kernels wide
+// enough that the interior blocks use whole vector groups.
+TEST_P(ZeroTaps, NonFiniteSamplesReachOnlyTheResultsThatReadThem) {
+  const int nx = 40, ny = 38;
+  for (const kernel *k : kernels)
+    for (int step : {1, 2, 3}) {
+      const operation op{name(), nx, ny, k, step};
+      const int positions[][2] = {{0, 0}, {nx - 1, ny - 1}, {1, 0},  {nx - 2, 17},
+                                  {20, 1}, {19, 20},        {21, 22}};
+      for (const auto &p : positions)
+        for (double special : {nan_value, inf, -inf}) {
+          SCOPED_TRACE(std::string("kernel ") + std::to_string(k->nx) + "x" +
+                       std::to_string(k->ny) + ", step " + std::to_string(step) + ", " +
+                       std::to_string(special) + " at (" + std::to_string(p[0]) + ", " +
+                       std::to_string(p[1]) + ")");
+          vector<double> image = whole_numbers(nx, ny);
+          const std::size_t at = (std::size_t)p[1] * nx + p[0];
+          image[at] = 1;
+          const vector<double> one = op.reduce(image);
+          image[at] = 2;
+          const vector<double> two = op.reduce(image);
+          image[at] = special;
+          ASSERT_TRUE(reaches_only_readers(one, two, op.reduce(image))) << "reduce";
+
+          vector<double> small = whole_numbers(op.grid_nx(), op.grid_ny());
+          const std::size_t small_at =
+              (std::size_t)(p[1] / step) * op.grid_nx() + (std::size_t)(p[0] / step);
+          small[small_at] = 1;
+          const vector<double> one_out = op.expand(small, 0.0);
+          small[small_at] = 2;
+          const vector<double> two_out = op.expand(small, 0.0);
+          small[small_at] = special;
+          ASSERT_TRUE(reaches_only_readers(one_out, two_out, op.expand(small, 0.0))) << "expand";
+        }
+    }
+}
+
+// An expand into -0.0: where a sample of out receives only products with
+// zero taps it stays -0.0; elsewhere the result is that of an expand into
+// +0.0, bit for bit.  The values of in are irregular, so that a sample that
+// receives products does not sum them to exactly zero.
+TEST_P(ZeroTaps, ExpandKeepsMinusZeroWhereOnlyZeroTapsLand) {
+  const int nx = 41, ny = 37;
+  std::mt19937_64 rng(5);
+  std::uniform_real_distribution<double> value(0.5, 1.5);
+  for (const kernel *k : kernels)
+    for (int step : {1, 2, 3}) {
+      SCOPED_TRACE(std::string("kernel ") + std::to_string(k->nx) + "x" + std::to_string(k->ny) +
+                   ", step " + std::to_string(step));
+      const operation op{name(), nx, ny, k, step};
+      vector<double> small((std::size_t)op.grid_nx() * op.grid_ny());
+      for (double &v : small) v = value(rng);
+      const vector<double> plain = op.expand(small, 0.0);
+      vector<double> expected = plain;
+      int untouched = 0;
+      for (double &e : expected)
+        if (e == 0.0) {
+          e = -0.0; // no product with a non-zero tap lands here
+          ++untouched;
+        }
+      EXPECT_TRUE(bits_equal(expected, op.expand(small, -0.0)));
+      // With steps 2 and 3 the Laplacian's zero corners leave such samples.
+      if (k == &laplacian && step > 1) {
+        EXPECT_GT(untouched, 0);
+      }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, ZeroTaps, ::testing::Combine(::testing::ValuesIn(levels), ::testing::ValuesIn(names)),
+    [](const ::testing::TestParamInfo<ZeroTaps::ParamType> &info) {
+      std::string n = level_name(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
+      for (char &ch : n)
+        if (ch == '-') ch = '_';
+      return n;
+    });
+
+// Worked examples, one row each: what padding the image and correlating
+// gives, and what the edge windows gave before the rule (NaN where the
+// non-finite sample sat under a zero tap).
+TEST(ZeroTapExamples, EdgeWindowsMatchPadding) {
+  const kernel three{3, 1, {1, 1, 1}};
+  struct example {
+    const char *name;
+    vector<double> in;
+    vector<double> expected;
+  } reduces[] = {
+      {"zero", {1, 2, nan_value, 4, 5, 6, 7, 8}, {3, nan_value, nan_value, nan_value, 15, 18, 21, 15}},
+      {"reflect1", {1, 2, inf, 4, 5}, {5, inf, inf, inf, 13}},
+      {"dont-compute", {nan_value, 1, 2, 3, -inf}, {0, nan_value, 6, -inf, 0}},
+  };
+  for (const example &e : reduces) {
+    const int n = (int)e.in.size();
+    const operation op{e.name, n, 1, &three, 1};
+    EXPECT_TRUE(bits_equal(e.expected, op.reduce(e.in))) << e.name;
+  }
+  // An expand of [Inf 0 0 0 0]: the first sample's window is laid on 0 ... 2
+  // with its third tap zero; out[2] is not reached.
+  const operation expand{"zero", 5, 1, &three, 1};
+  EXPECT_TRUE(bits_equal({inf, inf, 0, 0, 0}, expand.expand({inf, 0, 0, 0, 0}, 0.0)));
+}
+
+} // namespace

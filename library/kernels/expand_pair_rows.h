@@ -16,7 +16,8 @@ namespace {
 // The kernel's taps, each in a whole vector.
 template <class V> struct wide_taps {
   typename V::reg tap[25];
-  explicit wide_taps(const double *kern) {
+  const double *plain;
+  explicit wide_taps(const double *kern) : plain(kern) {
     for (int t = 0; t < 25; ++t) tap[t] = V::bcast(kern[t]);
   }
 };
@@ -51,14 +52,18 @@ template <class V, bool RowsFirst>
   // Grid row J - g, point m - t, into both rows: kernel row 2 g (row y)
   // and 2 g + 1 (row y + 1, which grid row J - 2 does not reach); the odd
   // phase has taps 2 t + 1 < 5 only.
+  // A product with a tap the kernel leaves out (a zero tap) is not added.
+  auto add = [&](reg &sum, reg x, int tap) {
+    if (!leaves_out<V>(k.plain[tap])) sum = V::add(sum, V::mul(x, k.tap[tap]));
+  };
   auto point = [&](int g, int t) {
     const reg x = in(g, t);
     const int r0 = 2 * g, r1 = 2 * g + 1;
-    even[0] = V::add(even[0], V::mul(x, k.tap[r0 * 5 + 2 * t]));
-    if (t < 2) odd[0] = V::add(odd[0], V::mul(x, k.tap[r0 * 5 + 2 * t + 1]));
+    add(even[0], x, r0 * 5 + 2 * t);
+    if (t < 2) add(odd[0], x, r0 * 5 + 2 * t + 1);
     if (g < 2) {
-      even[1] = V::add(even[1], V::mul(x, k.tap[r1 * 5 + 2 * t]));
-      if (t < 2) odd[1] = V::add(odd[1], V::mul(x, k.tap[r1 * 5 + 2 * t + 1]));
+      add(even[1], x, r1 * 5 + 2 * t);
+      if (t < 2) add(odd[1], x, r1 * 5 + 2 * t + 1);
     }
   };
   if constexpr (RowsFirst) {
@@ -119,9 +124,12 @@ void expand_pair_rows(const expand_block &b, const wide_taps<V> &k, int y, int u
   for (int rr = 0; rr < 2; ++rr) {
     const out_row row = row_reach(b, y + rr);
     double *out_row_ptr = out_y + rr * out_nx;
-    expand_phase_rest(b, row, 0, lo, hi, u_lo, u_hi, out_row_ptr);
-    expand_phase_rest(b, row, 1, lo, hi, u_lo, u_hi, out_row_ptr);
+    expand_phase_rest<V>(b, row, 0, lo, hi, u_lo, u_hi, out_row_ptr);
+    expand_phase_rest<V>(b, row, 1, lo, hi, u_lo, u_hi, out_row_ptr);
   }
+  // As after the general step-2 code's fringe: GCC would return with the
+  // upper halves of the vector registers in use.
+  leave_clean<V>();
 }
 
 template <class V> constexpr bool has_pair_rows() {

@@ -47,8 +47,8 @@ template <class V, int KX> struct pair_taps {
 
 // One output at a time (a row's first and last few): the taps straight
 // from the row.
-template <int KX> struct single_taps {
-  using lanes = scalar_lane;
+template <class V, int KX> struct single_taps {
+  using lanes = lane_of<V>;
   static double in_order(double v) { return v; }
   [[gnu::always_inline]] static void of(const double *p, double (&t)[KX]) {
 #pragma GCC unroll 16
@@ -57,7 +57,8 @@ template <int KX> struct single_taps {
 };
 
 // The sum s plus the products of one kernel row (taps k, the same each in
-// a whole vector in `wide`, samples t) in the order c = 0 ... KX - 1.  The
+// a whole vector in `wide`, samples t) in the order c = 0 ... KX - 1, those
+// with a tap the kernel leaves out (a zero tap) left out.  The
 // taps are made whole vectors once per block: a broadcast per product
 // would take a slot of the permute units, which the samples need.
 template <class L, int KX>
@@ -66,7 +67,7 @@ template <class L, int KX>
                                                              const typename L::reg (&t)[KX]) {
 #pragma GCC unroll 16
   for (int c = 0; c < KX; ++c) {
-    (void)k;
+    if (leaves_out<L>(k[c])) continue;
     s = L::add(s, L::mul(t[c], wide[c]));
   }
   return s;
@@ -173,10 +174,10 @@ void reduce_pair_sweep_chunk(const reduce_block &b, int c0, int count, double *b
   auto run = [&](const double *in_row, const auto &fed, auto roles, const double *ahead) {
     constexpr int F = sizeof(fed) / sizeof(fed[0]);
     constexpr fed_roles R = decltype(roles)::value;
-    sweep_outputs<single_taps<KX>, KX, F, R, false>(in_row, fed, 0, v_lo, 0, 0, ahead);
+    sweep_outputs<single_taps<V, KX>, KX, F, R, false>(in_row, fed, 0, v_lo, 0, 0, ahead);
     sweep_outputs<pair_taps<V, KX>, KX, F, R, Stream>(in_row, fed, v_lo, v_hi, line_lo, line_hi,
                                                       ahead);
-    sweep_outputs<single_taps<KX>, KX, F, R, false>(in_row, fed, v_hi, count, 0, 0, ahead);
+    sweep_outputs<single_taps<V, KX>, KX, F, R, false>(in_row, fed, v_hi, count, 0, 0, ahead);
   };
   using told = std::integral_constant<fed_roles, fed_roles::told>;
   using start_add_end = std::integral_constant<fed_roles, fed_roles::start_add_end>;

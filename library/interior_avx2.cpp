@@ -33,6 +33,16 @@ struct avx2_vec {
     const __m256i below = _mm256_loadu_si256((const __m256i *)(ones + 8 - end));
     _mm256_maskstore_pd(p, _mm256_and_si256(from, below), v);
   }
+  // The kernels of a pyramid level (steps 2, 5 x 5: reduce_pair_sweep.h,
+  // expand_pair_rows.h), measured faster here than the general step-2 code.
+  static constexpr bool pyramid_kernels = true;
+  // The step-2 sweep's samples: unpack_lo(load(p), load(p + 4)) is
+  // (p0 p4 p2 p6), the even samples of p[0 ... 7] in the lane order
+  // 0 2 1 3, which in_order undoes.
+  static constexpr int pair_offset = 4;
+  static reg unpack_lo(reg a, reg b) { return _mm256_unpacklo_pd(a, b); }
+  static reg unpack_hi(reg a, reg b) { return _mm256_unpackhi_pd(a, b); }
+  static reg in_order(reg v) { return _mm256_permute4x64_pd(v, 0xd8); }
   static reg bcast(double v) { return _mm256_set1_pd(v); }
   static reg add(reg a, reg b) { return _mm256_add_pd(a, b); }
   static reg mul(reg a, reg b) { return _mm256_mul_pd(a, b); }

@@ -3,14 +3,21 @@
 // Cases: images 2048x2048 and 512x512; random non-separable kernels 3x3, 5x5
 // and 9x9; steps 1 and 2; internal_reduce and internal_expand (the expand
 // from the grid back to the full image) with "reflect1" and "zero", and the
-// circular pair.  Contenders: the whole operation with the interior kernels
+// circular pair; and a pyramid level (reduce and expand 5x5, step 2,
+// "reflect1") also at 4096x4096, where nothing fits in the caches.  Contenders: the whole operation with the interior kernels
 // of each level ("reference" is the plain scalar loop), and OpenCV:
 // filter2D on doubles with BORDER_REFLECT_101 (for step 2 followed by the
 // subsampling, or preceded by the zero-insertion for an expand: that is its
 // cost for the same job), pyrDown and pyrUp for the 5x5 step-2 case.
 //
 // Throughput is counted in taps: grid points x kernel taps, the multiply-adds
-// of the job, whoever does it.  Ends with a table of ratios.
+// of the job, whoever does it.  Ends with a table of ratios, and then the
+// pyramid levels once more, the library and pyrDown / pyrUp timed back to
+// back in each repetition: on a shared machine the median of those paired
+// ratios moves far less than the ratio of two fastest repetitions taken at
+// different moments.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -40,6 +47,11 @@ struct job {
   }
 };
 
+// The cases OpenCV has a fixed pyramid filter for: pyrDown, pyrUp.
+bool is_pyramid_level(const job &w) {
+  return w.k == 5 && w.step == 2 && w.edge == "reflect1" && (w.op == "reduce" || w.op == "expand");
+}
+
 std::vector<double> random_values(std::size_t count, unsigned seed) {
   std::mt19937_64 rng(seed);
   std::uniform_real_distribution<double> value(-1.0, 1.0);
@@ -65,23 +77,25 @@ job_data &data_for(std::map<int, job_data> &pool, const job &w) {
   return it->second;
 }
 
-void run_library(benchmark::State &state, const job &w, job_data &d) {
+// One call of the job to the library (at the level in current_kernels).
+int library_call(const job &w, job_data &d) {
   const int n = w.n, s = w.step, k = w.k;
-  for (auto _ : state) {
-    int rc = 0;
-    if (w.op == "reduce")
-      rc = internal_reduce(d.large.data(), n, n, d.kern.data(), d.kern_buf.data(), k, k, 0, s, n,
+  if (w.op == "reduce")
+    return internal_reduce(d.large.data(), n, n, d.kern.data(), d.kern_buf.data(), k, k, 0, s, n,
                            0, s, n, d.small.data(), w.edge.c_str());
-    else if (w.op == "expand")
-      rc = internal_expand(d.small.data(), d.kern.data(), d.kern_buf.data(), k, k, 0, s, n, 0, s,
+  if (w.op == "expand")
+    return internal_expand(d.small.data(), d.kern.data(), d.kern_buf.data(), k, k, 0, s, n, 0, s,
                            n, d.large.data(), n, n, w.edge.c_str());
-    else if (w.op == "wrap_reduce")
-      rc = internal_wrap_reduce(d.large.data(), n, n, d.kern.data(), k, k, 0, s, n, 0, s, n,
+  if (w.op == "wrap_reduce")
+    return internal_wrap_reduce(d.large.data(), n, n, d.kern.data(), k, k, 0, s, n, 0, s, n,
                                 d.small.data());
-    else
-      rc = internal_wrap_expand(d.small.data(), d.kern.data(), k, k, 0, s, n, 0, s, n,
-                                d.large.data(), n, n);
-    if (rc != 0) state.SkipWithError("the library failed");
+  return internal_wrap_expand(d.small.data(), d.kern.data(), k, k, 0, s, n, 0, s, n,
+                              d.large.data(), n, n);
+}
+
+void run_library(benchmark::State &state, const job &w, job_data &d) {
+  for (auto _ : state) {
+    if (library_call(w, d) != 0) state.SkipWithError("the library failed");
     benchmark::DoNotOptimize(d.small.data());
     benchmark::DoNotOptimize(d.large.data());
     benchmark::ClobberMemory();
@@ -123,17 +137,84 @@ void run_filter2d(benchmark::State &state, const job &w, job_data &d) {
   }
 }
 
-void run_pyramid(benchmark::State &state, const job &w, job_data &d) {
+// One pyrDown (reduce) or pyrUp (expand) of the job's arrays into result.
+void pyramid_call(const job &w, job_data &d, cv::Mat &result) {
   const int n = w.n, g = w.grid();
   cv::Mat large(n, n, CV_64F, d.large.data()), small(g, g, CV_64F, d.small.data());
+  if (w.op == "reduce")
+    cv::pyrDown(large, result, cv::Size(g, g), cv::BORDER_REFLECT_101);
+  else
+    cv::pyrUp(small, result, cv::Size(n, n), cv::BORDER_REFLECT_101);
+}
+
+void run_pyramid(benchmark::State &state, const job &w, job_data &d) {
   cv::Mat result;
   for (auto _ : state) {
-    if (w.op == "reduce")
-      cv::pyrDown(large, result, cv::Size(g, g), cv::BORDER_REFLECT_101);
-    else
-      cv::pyrUp(small, result, cv::Size(n, n), cv::BORDER_REFLECT_101);
+    pyramid_call(w, d, result);
     benchmark::DoNotOptimize(result.data);
     benchmark::ClobberMemory();
+  }
+}
+
+// Seconds per call of f over `calls` calls in a row.
+template <class F> double seconds_per_call(F &&f, int calls) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int c = 0; c < calls; ++c) f();
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  return took.count() / calls;
+}
+
+// The library at its best level and pyrDown / pyrUp, back to back in each
+// repetition (which goes first alternates), each over enough calls for
+// about 30 ms.  Prints, per pyramid level, the ratio of the fastest
+// repetitions and the median and range of the per-repetition ratios
+// (library time / peer time: below 1 the library is faster).
+void print_paired_pyramids(const std::vector<job> &jobs, std::map<int, job_data> &pool) {
+  constexpr int repetitions = 11;
+  constexpr double seconds_per_side = 0.03;
+  // (In this program best_kernels() answers current_kernels.)
+  const mexconv::block_kernels &best = mexconv::block_kernels_by_level[(int)mexconv::best_level()];
+  convolve_bench::current_kernels = &best;
+  std::printf("\nPyramid levels, the library (%s) and OpenCV timed back to back in each of %d "
+              "repetitions: time ratios library / peer\n",
+              best.name, repetitions);
+  std::printf("%-32s %-8s %10s %10s %9s | %14s %16s\n", "job", "peer", "lib ms", "peer ms",
+              "fastest", "median paired", "range paired");
+  for (const job &w : jobs) {
+    if (!is_pyramid_level(w)) continue;
+    job_data &d = data_for(pool, w);
+    cv::Mat result;
+    auto lib = [&] {
+      if (library_call(w, d) != 0) std::fprintf(stderr, "the library failed\n");
+      benchmark::DoNotOptimize(d.large.data());
+      benchmark::ClobberMemory();
+    };
+    auto peer = [&] {
+      pyramid_call(w, d, result);
+      benchmark::DoNotOptimize(result.data);
+      benchmark::ClobberMemory();
+    };
+    const double once = std::max(seconds_per_call(lib, 1), seconds_per_call(peer, 1));
+    const int calls = std::max(1, (int)(seconds_per_side / once));
+    std::vector<double> ratios;
+    double lib_best = 1e30, peer_best = 1e30;
+    for (int r = 0; r < repetitions; ++r) {
+      double t_lib, t_peer;
+      if (r % 2 == 0) {
+        t_lib = seconds_per_call(lib, calls);
+        t_peer = seconds_per_call(peer, calls);
+      } else {
+        t_peer = seconds_per_call(peer, calls);
+        t_lib = seconds_per_call(lib, calls);
+      }
+      ratios.push_back(t_lib / t_peer);
+      lib_best = std::min(lib_best, t_lib);
+      peer_best = std::min(peer_best, t_peer);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("%-32s %-8s %10.3f %10.3f %9.2f | %14.2f %7.2f - %6.2f\n", w.label().c_str(),
+                w.op == "reduce" ? "pyrDown" : "pyrUp", lib_best * 1e3, peer_best * 1e3,
+                lib_best / peer_best, ratios[ratios.size() / 2], ratios.front(), ratios.back());
   }
 }
 
@@ -163,6 +244,7 @@ std::vector<job> all_jobs() {
           for (const char *edge : {"reflect1", "zero"}) jobs.push_back({op, n, k, step, edge});
         for (const char *op : {"wrap_reduce", "wrap_expand"}) jobs.push_back({op, n, k, step, ""});
       }
+  for (const char *op : {"reduce", "expand"}) jobs.push_back({op, 4096, 5, 2, "reflect1"});
   return jobs;
 }
 
@@ -252,7 +334,7 @@ int main(int argc, char **argv) {
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
     }
-    if (w.edge == "reflect1") {
+    if (w.edge == "reflect1" && w.n <= 2048)
       benchmark::RegisterBenchmark((base + "/filter2D").c_str(),
                                    [&w, &d, count_taps](benchmark::State &state) {
                                      run_filter2d(state, w, d);
@@ -260,8 +342,8 @@ int main(int argc, char **argv) {
                                    })
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
-      if (w.k == 5 && w.step == 2)
-        benchmark::RegisterBenchmark(
+    if (is_pyramid_level(w))
+      benchmark::RegisterBenchmark(
             (base + "/" + (w.op == "reduce" ? "pyrDown" : "pyrUp")).c_str(),
             [&w, &d, count_taps](benchmark::State &state) {
               run_pyramid(state, w, d);
@@ -269,11 +351,11 @@ int main(int argc, char **argv) {
             })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-    }
   }
   collecting_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   print_summary(jobs, reporter.seconds);
+  print_paired_pyramids(jobs, pool);
   benchmark::Shutdown();
   return 0;
 }

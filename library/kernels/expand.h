@@ -3,6 +3,7 @@
 #pragma once
 
 #include "expand_gather.h"
+#include "expand_pair_rows.h"
 #include "expand_step2.h"
 
 namespace mexconv {
@@ -14,6 +15,7 @@ template <class V> void expand_by_step(const expand_block &b) {
   const int u_lo = clip_lo > 0 ? (int)clip_lo : 0;
   const int u_hi = clip_hi < width ? (int)clip_hi : width;
   if (u_lo >= u_hi) return;
+  if (expand_pair_rows_if_they_pay<V>(b, u_lo, u_hi)) return;
   const int rows = (b.count_y - 1) * b.dy + b.kern_ny;
   auto out_at = [&](int y) { return b.out + (index_t)(b.oy0 + y) * b.out_nx + b.ox0; };
   int y = 0;

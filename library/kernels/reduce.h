@@ -2,6 +2,7 @@
 // step, in one place.
 #pragma once
 
+#include "reduce_pair_sweep.h"
 #include "reduce_rows.h"
 #include "reduce_split.h"
 #include "reduce_strips.h"
@@ -21,6 +22,7 @@ template <class V> void reduce_step1(const reduce_block &b) {
 // and split into their two phases in registers, so each input sample
 // travels from memory once and no split pass runs.
 template <class V> void reduce_step2(const reduce_block &b) {
+  if (reduce_pair_sweep_if_it_pays<V>(b)) return;
   auto layout = [&b](int j) { return input_rows<V::rows>(b, j); };
   reduce_rows<V, V::rows, tap_reads::pairs>(b, b.count_x, layout, 0);
 }

@@ -69,6 +69,9 @@ std::vector<block_shape> block_shapes() {
   // last one.
   for (int kx : {1, 5, 9}) shapes.push_back({kx, 5, 1, 1, 75, 70});
   shapes.push_back({5, 5, 1, 1, 40, 32});
+  // A pyramid level's kernel over many rows (the step-2 sweep and the
+  // expand's pairs of rows): a width that leaves a partial vector.
+  shapes.push_back({5, 5, 2, 2, 70, 40});
   return shapes;
 }
 

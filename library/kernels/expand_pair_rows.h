@@ -1,0 +1,164 @@
+// The expand of a pyramid level (steps 2, a 5 x 5 kernel) two out rows at a
+// time, an even row and the odd row below it, with every contribution fixed
+// at compile time: which grid rows reach each row, which taps each phase
+// has, and the scatter's order of them.  Each loaded input vector serves
+// both rows and both phases; the taps are whole vectors made once per
+// block (a broadcast per product would take a slot of the permute units,
+// which the split into even and odd samples needs).
+#pragma once
+
+#include "expand_gather.h"
+#include "expand_step2.h"
+
+namespace mexconv {
+namespace {
+
+// The kernel's taps, each in a whole vector.
+template <class V> struct wide_taps {
+  typename V::reg tap[25];
+  const double *plain;
+  explicit wide_taps(const double *kern) : plain(kern) {
+    for (int t = 0; t < 25; ++t) tap[t] = V::bcast(kern[t]);
+  }
+};
+
+// One vector of lanes m0 ... of out rows y (even, reached by grid rows
+// J - 2, J - 1, J with kernel rows 4, 2, 0) and y + 1 (grid rows J - 1, J
+// with kernel rows 3, 1), both phases; out_y is row y at column 2 m0, in_j
+// the grid row J at lane m0; the same columns `ahead` samples further on are
+// fetched meanwhile.  Each sample adds, in the scatter's order, its
+// contributions from the grid points m - t (decreasing t: 2, 1, 0 for the
+// even phase, 1, 0 for the odd) of those grid rows: t outer and grid rows
+// inner, or with RowsFirst grid rows outer.  With skip > 0, the first skip
+// lanes are already done: they are computed but not stored.
+template <class V, bool RowsFirst>
+[[gnu::always_inline]] inline void expand_pair_rows_vector(const wide_taps<V> &k,
+                                                           const double *in_j, index_t in_stride,
+                                                           double *out_y, index_t out_nx,
+                                                           int skip, index_t ahead) {
+  using reg = typename V::reg;
+  reg even[2], odd[2];
+#pragma GCC unroll 2
+  for (int rr = 0; rr < 2; ++rr)
+#pragma GCC unroll 2
+    for (int l = 0; l < 2 * V::width; l += 8)
+      __builtin_prefetch(out_y + ahead + rr * out_nx + l, 1, 3);
+#pragma GCC unroll 2
+  for (int rr = 0; rr < 2; ++rr)
+    V::deinterleave(V::load(out_y + rr * out_nx), V::load(out_y + rr * out_nx + V::width),
+                    even[rr], odd[rr]);
+  // Grid row J - g (g = 2, 1, 0) at grid point m - t.
+  auto in = [&](int g, int t) { return V::load(in_j - g * in_stride - t); };
+  // Grid row J - g, point m - t, into both rows: kernel row 2 g (row y)
+  // and 2 g + 1 (row y + 1, which grid row J - 2 does not reach); the odd
+  // phase has taps 2 t + 1 < 5 only.
+  // A product with a tap the kernel leaves out (a zero tap) is not added.
+  auto add = [&](reg &sum, reg x, int tap) {
+    if (!leaves_out<V>(k.plain[tap])) sum = V::add(sum, V::mul(x, k.tap[tap]));
+  };
+  auto point = [&](int g, int t) {
+    const reg x = in(g, t);
+    const int r0 = 2 * g, r1 = 2 * g + 1;
+    add(even[0], x, r0 * 5 + 2 * t);
+    if (t < 2) add(odd[0], x, r0 * 5 + 2 * t + 1);
+    if (g < 2) {
+      add(even[1], x, r1 * 5 + 2 * t);
+      if (t < 2) add(odd[1], x, r1 * 5 + 2 * t + 1);
+    }
+  };
+  if constexpr (RowsFirst) {
+#pragma GCC unroll 3
+    for (int g = 2; g >= 0; --g)
+#pragma GCC unroll 3
+      for (int t = 2; t >= 0; --t) point(g, t);
+  } else {
+#pragma GCC unroll 3
+    for (int t = 2; t >= 0; --t)
+#pragma GCC unroll 3
+      for (int g = 2; g >= 0; --g) point(g, t);
+  }
+  const int skip_cols = 2 * skip;
+#pragma GCC unroll 2
+  for (int rr = 0; rr < 2; ++rr) {
+    reg lo, hi;
+    V::interleave(even[rr], odd[rr], lo, hi);
+    double *out = out_y + rr * out_nx;
+    store_lanes_from<V>(out, lo, skip_cols < V::width ? skip_cols : V::width);
+    store_lanes_from<V>(out + V::width, hi, skip_cols > V::width ? skip_cols - V::width : 0);
+  }
+}
+
+// How many pairs of out rows ahead a pair fetches its columns (measured at
+// 2048 x 2048: one or two pairs gain about a tenth, four less).
+constexpr int pair_rows_ahead = 2;
+
+// Out rows y = 2 J and y + 1 of the block's footprint (2 <= J < count_y, so
+// that every grid row reaching them exists): the lanes with every tap
+// present and both columns in [u_lo, u_hi) by vectors (the last one
+// overlapping lanes already done, which it does not store), the rest
+// sample by sample.
+template <class V, bool RowsFirst>
+void expand_pair_rows(const expand_block &b, const wide_taps<V> &k, int y, int u_lo, int u_hi,
+                      double *out_y) {
+  const int J = y / 2;
+  const int lo = 2 > (u_lo + 1) / 2 ? 2 : (u_lo + 1) / 2;
+  const int end = b.count_x < u_hi / 2 ? b.count_x : u_hi / 2;
+  const index_t out_nx = b.out_nx, in_stride = b.in_stride;
+  const double *in_j = b.in + (index_t)J * in_stride;
+  // The same columns of the rows a few pairs below, fetched meanwhile (the
+  // last rows fetch themselves).
+  const int rows = (b.count_y - 1) * 2 + 5;
+  const int y_ahead = y + 2 * pair_rows_ahead + 1 < rows ? y + 2 * pair_rows_ahead : y;
+  const index_t ahead = (index_t)(y_ahead - y) * out_nx;
+  auto vector = [&](int m, int skip) {
+    expand_pair_rows_vector<V, RowsFirst>(k, in_j + m, in_stride, out_y + 2 * (index_t)m, out_nx,
+                                          skip, ahead);
+  };
+  int m = lo;
+  for (; m + V::width <= end; m += V::width) vector(m, 0);
+  if (m < end && end - lo >= V::width) {
+    vector(end - V::width, m - (end - V::width));
+    m = end;
+  }
+  const int hi = m > lo ? m : lo;
+  for (int rr = 0; rr < 2; ++rr) {
+    const out_row row = row_reach(b, y + rr);
+    double *out_row_ptr = out_y + rr * out_nx;
+    expand_phase_rest<V>(b, row, 0, lo, hi, u_lo, u_hi, out_row_ptr);
+    expand_phase_rest<V>(b, row, 1, lo, hi, u_lo, u_hi, out_row_ptr);
+  }
+  // As after the general step-2 code's fringe: GCC would return with the
+  // upper halves of the vector registers in use.
+  leave_clean<V>();
+}
+
+template <class V> constexpr bool has_pair_rows() {
+  if constexpr (requires { V::pyramid_kernels; }) return V::pyramid_kernels;
+  return false;
+}
+
+// A pyramid level's block (steps 2, a 5 x 5 kernel): out rows 4 ... 2
+// count_y - 1 in pairs, the first and last few (whose windows lack grid
+// rows) as the general step-2 code does them.  Returns whether it did.
+template <class V> bool expand_pair_rows_if_they_pay(const expand_block &b, int u_lo, int u_hi) {
+  if constexpr (has_pair_rows<V>()) {
+    if (b.dx != 2 || b.dy != 2 || b.kern_nx != 5 || b.kern_ny != 5 || b.count_y < 3) return false;
+    const wide_taps<V> k(b.kern);
+    const int rows = (b.count_y - 1) * 2 + 5;
+    auto out_at = [&](int y) { return b.out + (index_t)(b.oy0 + y) * b.out_nx + b.ox0; };
+    int y = 0;
+    for (; y < 4; ++y) expand_rows_step2<V, 1>(b, y, u_lo, u_hi, out_at(y));
+    for (; y + 1 < 2 * b.count_y; y += 2) {
+      if (b.rows_first)
+        expand_pair_rows<V, true>(b, k, y, u_lo, u_hi, out_at(y));
+      else
+        expand_pair_rows<V, false>(b, k, y, u_lo, u_hi, out_at(y));
+    }
+    for (; y < rows; ++y) expand_rows_step2<V, 1>(b, y, u_lo, u_hi, out_at(y));
+    return true;
+  }
+  return false;
+}
+
+} // namespace
+} // namespace mexconv

@@ -70,4 +70,24 @@ inline cpu_words read_cpu_words() {
 
 inline cpu_features read_cpu_features() { return features_of(read_cpu_words()); }
 
+// Whether XGETBV with ECX = 1 (XINUSE: which register states are in use
+// now) is offered: OSXSAVE, and cpuid leaf 13 sub-leaf 1, eax bit 2.  The
+// kernels never need it; the tests read it to see that vector code returns
+// with its upper state clean.
+inline bool xinuse_offered() {
+  if (__get_cpuid_max(0, nullptr) < 13) return false;
+  unsigned eax, ebx, ecx, edx;
+  __cpuid(1, eax, ebx, ecx, edx);
+  if (!bit_set(ecx, 27)) return false;
+  __cpuid_count(13, 1, eax, ebx, ecx, edx);
+  return bit_set(eax, 2);
+}
+
+// XGETBV with ECX = 1; only where xinuse_offered().
+inline unsigned long long read_xinuse() {
+  unsigned lo, hi;
+  __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(1));
+  return (unsigned long long)hi << 32 | lo;
+}
+
 } // namespace mexconv

@@ -8,14 +8,13 @@
 // after each block kernel of each level and after each operation, with
 // XGETBV(ECX = 1), which reports whether the upper state is in use, where
 // the CPU offers it.
-#include <cpuid.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "../../cpu/cpu_features.h"
 #include "convolve.h"
 #include "interior.h"
 #include "upper_state_scan.h"
@@ -118,31 +117,17 @@ TEST(StaticScanRules, FindsDirtyExitsOnEveryKindOfPath) {
 
 // ------------------------------------------------------------ at run time
 
-// Whether XGETBV with ECX = 1 (XINUSE) is available: OSXSAVE, and leaf 13
-// sub-leaf 1 reports it.
-bool xinuse_offered() {
-  unsigned eax, ebx, ecx, edx;
-  __cpuid(1, eax, ebx, ecx, edx);
-  if ((ecx & bit_OSXSAVE) == 0) return false;
-  if (__get_cpuid_max(0, nullptr) < 13) return false;
-  __cpuid_count(13, 1, eax, ebx, ecx, edx);
-  return (eax & (1u << 2)) != 0;
-}
-
 // The state components in use: bit 2 the upper halves of ymm0-15, bit 6
 // the upper halves of zmm0-15.  (Bit 7, zmm16-31, is not cleared by
 // vzeroupper and costs no SSE instruction anything.)
 unsigned long long upper_in_use() {
-  unsigned lo, hi;
-  __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(1));
-  const unsigned long long xinuse = ((unsigned long long)hi << 32) | lo;
-  return xinuse & ((1ull << 2) | (1ull << 6));
+  return mexconv::read_xinuse() & ((1ull << 2) | (1ull << 6));
 }
 
-#define SKIP_WITHOUT_XINUSE()                                                              \
-  do {                                                                                     \
-    if (!xinuse_offered())                                                                 \
-      GTEST_SKIP() << "this CPU does not offer XGETBV with ECX = 1 (XINUSE)";              \
+#define SKIP_WITHOUT_XINUSE()                                                 \
+  do {                                                                        \
+    if (!mexconv::xinuse_offered())                                           \
+      GTEST_SKIP() << "this CPU does not offer XGETBV with ECX = 1 (XINUSE)"; \
   } while (0)
 
 // Blocks that reach each kernel family: steps 1, 2 and 3 along x, kernels

@@ -5,7 +5,6 @@
 % share of the batch in two local processes.  The folders the sessions need
 % (modules, this job) come in MEXCONV_CLUSTER_PATH.
 1;
-failures = {};
 pkg load parallel;
 images = batch_images(36);
 [serial_levels, serial_images] = cellfun(@batch_job, images, 'UniformOutput', false);
@@ -20,16 +19,7 @@ network_set(servers, 'nlocaljobs', 2);
 sclose(cluster);
 workers = [workers{:}];
 
-for n = 1:numel(images)
-  if ~same_bits(collapsed{n}, serial_images{n})
-    failures{end + 1} = sprintf('image %d: the collapsed image differs', n);
-  end
-  for k = 1:5
-    if ~same_bits(levels{n}{k}, serial_levels{n}{k})
-      failures{end + 1} = sprintf('image %d, level %d differs', n, k);
-    end
-  end
-end
+failures = batch_differences(levels, collapsed, serial_levels, serial_images);
 if numel(unique(workers)) < 2 || any(workers == getpid())
   failures{end + 1} = sprintf('the batch ran in %d process(es), not on the servers', numel(unique(workers)));
 end

@@ -25,9 +25,9 @@ end
 
 % A time as the table shows it: "-" where there is none.
 function s = show(t)
-  s = "-";
+  s = '-';
   if isfinite(t)
-    s = sprintf("%.2f", t);
+    s = sprintf('%.2f', t);
   end
 end
 
@@ -56,7 +56,7 @@ catch
   have_image = false;
 end
 
-rand("seed", 1);
+rand('seed', 1);
 N = 2048;
 I = rand(N) - 0.5;
 S = rand(N / 2) - 0.5;
@@ -66,49 +66,49 @@ A = rand(2000) - 0.5;
 B = rand(200) - 0.5;
 
 % Columns of the table: ours first, then the peers.
-columns = {"ours", "zeros", "filter2", "conv2", "imfilter", "impyramid", "A'*A", "MEX module"};
+columns = {'ours', 'zeros', 'filter2', 'conv2', 'imfilter', 'impyramid', 'A''*A', 'MEX module'};
 % name, library job ("" for none), repeats per timing, then a contender
 % per column (empty where there is none).
 jobs = {
-  "convReduce 5x5 step 1", "reduce:2048:5:1", 1, { ...
-    @() convReduce(I, K5), @() zeros(N), @() filter2(K5, I), @() conv2(I, K5, "same"), ...
-    @() imfilter(I, K5, "symmetric"), [], [], @() convReduceMex(I, K5)}
-  "convReduce 9x9 step 1", "reduce:2048:9:1", 1, { ...
-    @() convReduce(I, K9), @() zeros(N), @() filter2(K9, I), @() conv2(I, K9, "same"), ...
-    @() imfilter(I, K9, "symmetric"), [], [], @() convReduceMex(I, K9)}
-  "convReduce 5x5 step 2", "reduce:2048:5:2", 1, { ...
-    @() convReduce(I, K5, "Step", 2), @() zeros(N / 2), @() every(filter2(K5, I), 2), ...
-    @() every(conv2(I, K5, "same"), 2), @() every(imfilter(I, K5, "symmetric"), 2), ...
-    @() impyramid(I, "reduce"), [], @() convReduceMex(I, K5, "Step", 2)}
-  "convReduce 9x9 step 2", "reduce:2048:9:2", 1, { ...
-    @() convReduce(I, K9, "Step", 2), @() zeros(N / 2), @() every(filter2(K9, I), 2), ...
-    @() every(conv2(I, K9, "same"), 2), @() every(imfilter(I, K9, "symmetric"), 2), [], [], ...
-    @() convReduceMex(I, K9, "Step", 2)}
-  "convExpand 5x5 step 2", "expand:2048:5:2", 1, { ...
-    @() convExpand(S, K5, "Step", 2), @() zeros(N), @() filter2(K5, zero_inserted(S, 2, N)), ...
-    @() conv2(zero_inserted(S, 2, N), K5, "same"), ...
-    @() imfilter(zero_inserted(S, 2, N), K5, "symmetric"), @() impyramid(S, "expand"), [], ...
-    @() convExpandMex(S, K5, "Step", 2)}
-  "colDots 2000 x 2000", "", 1, { ...
+  'convReduce 5x5 step 1', 'reduce:2048:5:1', 1, { ...
+    @() convReduce(I, K5), @() zeros(N), @() filter2(K5, I), @() conv2(I, K5, 'same'), ...
+    @() imfilter(I, K5, 'symmetric'), [], [], @() convReduceMex(I, K5)}
+  'convReduce 9x9 step 1', 'reduce:2048:9:1', 1, { ...
+    @() convReduce(I, K9), @() zeros(N), @() filter2(K9, I), @() conv2(I, K9, 'same'), ...
+    @() imfilter(I, K9, 'symmetric'), [], [], @() convReduceMex(I, K9)}
+  'convReduce 5x5 step 2', 'reduce:2048:5:2', 1, { ...
+    @() convReduce(I, K5, 'Step', 2), @() zeros(N / 2), @() every(filter2(K5, I), 2), ...
+    @() every(conv2(I, K5, 'same'), 2), @() every(imfilter(I, K5, 'symmetric'), 2), ...
+    @() impyramid(I, 'reduce'), [], @() convReduceMex(I, K5, 'Step', 2)}
+  'convReduce 9x9 step 2', 'reduce:2048:9:2', 1, { ...
+    @() convReduce(I, K9, 'Step', 2), @() zeros(N / 2), @() every(filter2(K9, I), 2), ...
+    @() every(conv2(I, K9, 'same'), 2), @() every(imfilter(I, K9, 'symmetric'), 2), [], [], ...
+    @() convReduceMex(I, K9, 'Step', 2)}
+  'convExpand 5x5 step 2', 'expand:2048:5:2', 1, { ...
+    @() convExpand(S, K5, 'Step', 2), @() zeros(N), @() filter2(K5, zero_inserted(S, 2, N)), ...
+    @() conv2(zero_inserted(S, 2, N), K5, 'same'), ...
+    @() imfilter(zero_inserted(S, 2, N), K5, 'symmetric'), @() impyramid(S, 'expand'), [], ...
+    @() convExpandMex(S, K5, 'Step', 2)}
+  'colDots 2000 x 2000', '', 1, { ...
     @() colDots(A), @() zeros(2000), [], [], [], [], @() A' * A, []}
-  "colDots 200 x 200", "", 50, { ...
+  'colDots 200 x 200', '', 50, { ...
     @() colDots(B), @() zeros(200), [], [], [], [], @() B' * B, []}
 };
-if !have_image
-  jobs(:, 4) = cellfun(@(c) [c(1:4), {[], []}, c(7:8)], jobs(:, 4), "UniformOutput", false);
+if ~have_image
+  jobs(:, 4) = cellfun(@(c) [c(1:4), {[], []}, c(7:8)], jobs(:, 4), 'UniformOutput', false);
 end
-if !exist("convReduceMex")
-  jobs(:, 4) = cellfun(@(c) [c(1:7), {[]}], jobs(:, 4), "UniformOutput", false);
+if ~exist('convReduceMex')
+  jobs(:, 4) = cellfun(@(c) [c(1:7), {[]}], jobs(:, 4), 'UniformOutput', false);
 end
 
 best = inf(rows(jobs), numel(columns));
 library = inf(rows(jobs), 1);
-library_jobs = jobs(!cellfun(@isempty, jobs(:, 2)), 2);
+library_jobs = jobs(~cellfun(@isempty, jobs(:, 2)), 2);
 for round = 1:rounds
   cases = [];
   for j = 1:rows(jobs)
     for c = 1:numel(columns)
-      if !isempty(jobs{j, 4}{c})
+      if ~isempty(jobs{j, 4}{c})
         cases(end + 1, :) = [j c];
       end
     end
@@ -118,28 +118,29 @@ for round = 1:rounds
     c = cases(n, 2);
     best(j, c) = min(best(j, c), time_call(jobs{j, 4}{c}, jobs{j, 3}));
   end
-  [status, text] = system([library_time sprintf(" %s", library_jobs{:})]);
-  if status != 0
-    error("octave_bench: %s failed: %s", library_time, text);
+  [status, text] = system([library_time sprintf(' %s', library_jobs{:})]);
+  if status ~= 0
+    error('octave_bench: %s failed: %s', library_time, text);
   end
-  for line = strsplit(strtrim(text), "\n")
+  for line = strsplit(strtrim(text), char(10))
     fields = strsplit(line{1});
     j = find(strcmp(jobs(:, 2), fields{1}));
     library(j) = min(library(j), str2double(fields{2}));
   end
 end
 
-printf("Octave %s, one thread, best of %d interleaved rounds, %s UTC (milliseconds)\n\n", ...
-       version(), rounds, datestr(now(), "yyyy-mm-dd HH:MM"));
-printf("| job | ours | zeros(result) | library | goal: zeros + 1.3 x library | MEX module | filter2 | conv2 | imfilter | impyramid | A'*A |\n");
-printf("|---|---|---|---|---|---|---|---|---|---|---|\n");
+fprintf('Octave %s, one thread, best of %d interleaved rounds, %s UTC (milliseconds)\n\n', ...
+       version(), rounds, datestr(now(), 'yyyy-mm-dd HH:MM'));
+fprintf('| job | ours | zeros(result) | library | goal: zeros + 1.3 x library | MEX module | filter2 | conv2 | imfilter | impyramid | A''*A |\n');
+fprintf('|---|---|---|---|---|---|---|---|---|---|---|\n');
 for j = 1:rows(jobs)
   goal = best(j, 2) + 1.3 * library(j);
-  verdict = "";
+  verdict = '';
   if isfinite(goal)
-    verdict = {" (missed)", " (met)"}{1 + (best(j, 1) <= goal)};
+    verdicts = {' (missed)', ' (met)'};
+    verdict = verdicts{1 + (best(j, 1) <= goal)};
   end
-  printf("| %s | %s | %s | %s | %s%s | %s | %s | %s | %s | %s | %s |\n", jobs{j, 1}, ...
+  fprintf('| %s | %s | %s | %s | %s%s | %s | %s | %s | %s | %s | %s |\n', jobs{j, 1}, ...
          show(best(j, 1)), show(best(j, 2)), show(library(j)), show(goal), verdict, ...
          show(best(j, 8)), show(best(j, 3)), show(best(j, 4)), show(best(j, 5)), show(best(j, 6)), ...
          show(best(j, 7)));

@@ -80,22 +80,22 @@ end
 parcellfun_set_nproc(0);
 
 load_avg = sscanf(fileread('/proc/loadavg'), '%f', 3);
-printf('%d images of 1024 x 1024, 5-level Laplacian pyramid and collapse; %d cores; %s UTC\n', ...
+fprintf('%d images of 1024 x 1024, 5-level Laplacian pyramid and collapse; %d cores; %s UTC\n', ...
        nimages, cores, datestr(now(), 'yyyy-mm-dd HH:MM'));
-printf('load average at the end: %.1f %.1f %.1f; fastest of %d rounds (range over the rounds)\n', ...
+fprintf('load average at the end: %.1f %.1f %.1f; fastest of %d rounds (range over the rounds)\n', ...
        load_avg, rounds);
-printf('this process, one image after another, allocator as it is: %.2f s (%.2f-%.2f)\n', ...
+fprintf('this process, one image after another, allocator as it is: %.2f s (%.2f-%.2f)\n', ...
        min(serial), min(serial), max(serial));
 for a = 1:2
-  printf('\nallocator %s\n', allocators{a, 1});
-  printf('| processes | cold: time (s) | speed-up | warm: time (s) | speed-up | one image in a worker (ms) | 64 empty jobs (s) |\n');
-  printf('|---:|---:|---:|---:|---:|---:|---:|\n');
+  fprintf('\nallocator %s\n', allocators{a, 1});
+  fprintf('| processes | cold: time (s) | speed-up | warm: time (s) | speed-up | one image in a worker (ms) | 64 empty jobs (s) |\n');
+  fprintf('|---:|---:|---:|---:|---:|---:|---:|\n');
   base_cold = min(cold(1, a, :));
   base_warm = min(warm(1, a, :));
   for c = 1:numel(counts)
     t_cold = squeeze(cold(c, a, :));
     t_warm = squeeze(warm(c, a, :));
-    printf('| %d | %.2f (%.2f-%.2f) | %.2f | %.2f (%.2f-%.2f) | %.2f | %.0f (%.0f-%.0f) | %.2f (%.2f-%.2f) |\n', counts(c), ...
+    fprintf('| %d | %.2f (%.2f-%.2f) | %.2f | %.2f (%.2f-%.2f) | %.2f | %.0f (%.0f-%.0f) | %.2f (%.2f-%.2f) |\n', counts(c), ...
            min(t_cold), min(t_cold), max(t_cold), base_cold / min(t_cold), ...
            min(t_warm), min(t_warm), max(t_warm), base_warm / min(t_warm), ...
            1e3 * min(per_image(c, a, :)), 1e3 * min(per_image(c, a, :)), 1e3 * max(per_image(c, a, :)), ...
@@ -103,10 +103,10 @@ for a = 1:2
   end
 end
 
-printf('\nmemory traffic of processes streaming at once (allocator keeps freed memory)\n');
-printf('| processes | together (GB/s) | per process (GB/s) |\n');
-printf('|---:|---:|---:|\n');
+fprintf('\nmemory traffic of processes streaming at once (allocator keeps freed memory)\n');
+fprintf('| processes | together (GB/s) | per process (GB/s) |\n');
+fprintf('|---:|---:|---:|\n');
 for c = 1:numel(counts)
-  printf('| %d | %.1f (%.1f-%.1f) | %.1f |\n', counts(c), max(stream(c, :)) / 1e9, ...
+  fprintf('| %d | %.1f (%.1f-%.1f) | %.1f |\n', counts(c), max(stream(c, :)) / 1e9, ...
          min(stream(c, :)) / 1e9, max(stream(c, :)) / 1e9, max(stream(c, :)) / 1e9 / counts(c));
 end

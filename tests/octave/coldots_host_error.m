@@ -5,18 +5,18 @@
 1;
 
 failures = {};
-printf("0x40000\n");
-R = "untouched";
+fprintf('0x40000\n');
+R = 'untouched';
 try
   R = colDots(zeros(0, 40000));
-  failures{end + 1} = "a 40000x40000 result was created within the memory limit";
+  failures{end + 1} = 'a 40000x40000 result was created within the memory limit';
 catch
 end
-if !strcmp(R, "untouched")
-  failures{end + 1} = "the failed call assigned a result";
+if ~strcmp(R, 'untouched')
+  failures{end + 1} = 'the failed call assigned a result';
 end
-if !same_bits(colDots([1 2; 3 4]), [10 14; 14 20])
-  failures{end + 1} = "colDots fails after the error";
+if ~same_bits(colDots([1 2; 3 4]), [10 14; 14 20])
+  failures{end + 1} = 'colDots fails after the error';
 end
 
 finish_checks(failures);

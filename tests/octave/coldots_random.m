@@ -5,8 +5,8 @@
 1;
 
 failures = {};
-randn("state", 20261220);
-rand("state", 20261220);
+randn('state', 20261220);
+rand('state', 20261220);
 
 shapes = [
   % len  width
@@ -22,21 +22,22 @@ shapes = [
 for n = 1:rows(shapes)
   len = shapes(n, 1);
   width = shapes(n, 2);
-  name = sprintf("%dx%d", len, width);
-  printf("%s\n", name);
+  name = sprintf('%dx%d', len, width);
+  fprintf('%s\n', name);
   A = randn(len, width) .* 2 .^ floor(40 * rand(len, width) - 20);
   R = colDots(A);
 
-  if !same_bits(R, coldots_reference(A))
-    failures{end + 1} = sprintf("%s: differs from the sequential loop", name);
+  if ~same_bits(R, coldots_reference(A))
+    failures{end + 1} = sprintf('%s: differs from the sequential loop', name);
   end
-  if !isequal(R, R.')
-    failures{end + 1} = sprintf("%s: not exactly symmetric", name);
+  if ~isequal(R, R.')
+    failures{end + 1} = sprintf('%s: not exactly symmetric', name);
   end
   % Both sums carry at most len roundings of the magnitudes |A|.' * |A|.
   bound = 2 * len * eps * (abs(A).' * abs(A));
-  if !all(abs(R - A.' * A)(:) <= bound(:))
-    failures{end + 1} = sprintf("%s: farther from A.' * A than rounding allows", name);
+  gap = abs(R - A.' * A);
+  if ~all(gap(:) <= bound(:))
+    failures{end + 1} = sprintf('%s: farther from A.'' * A than rounding allows', name);
   end
 end
 

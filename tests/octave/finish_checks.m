@@ -3,9 +3,9 @@ function finish_checks(failures)
   % non-zero when there is one. Standard output stays for what the module
   % prints, which the test driver compares.
   for n = 1:numel(failures)
-    fprintf(stderr, "FAILED: %s\n", failures{n});
+    fprintf(stderr, 'FAILED: %s\n', failures{n});
   end
-  if !isempty(failures)
+  if ~isempty(failures)
     exit(1);
   end
 end

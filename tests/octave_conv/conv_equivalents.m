@@ -20,7 +20,7 @@ end
 
 failures = {};
 k5 = [1 4 6 4 1] / 16;
-for kind = {"integer", "real"}
+for kind = {'integer', 'real'}
   for kernel_size = {[3 3], [4 2], [2 5]}
     I = test_data(9, 8, 1, kind{1});
     X = test_data(7, 8, 2, kind{1});
@@ -28,37 +28,37 @@ for kind = {"integer", "real"}
     K = test_data(kernel_size{1}(1), kernel_size{1}(2), 3, kind{1});
     %  what                          theirs                           ours
     rows_of_table = {
-      "filter2 same",              @() filter2(K, I, "same"),       @() convReduce(I, K, "Boundary", 0, "Shape", "same")
-      "filter2 valid",             @() filter2(K, I, "valid"),      @() convReduce(I, K, "Boundary", 0, "Shape", "valid")
-      "filter2 full",              @() filter2(K, I, "full"),       @() convReduce(I, K, "Boundary", 0, "Shape", "full")
-      "conv2 same",                @() conv2(I, K, "same"),         @() convReduce(I, K, "Boundary", 0, "Shape", "same", "Mode", "convolution")
-      "conv2 of SMALL, same",      @() conv2(X, K, "same"),         @() convExpand(X, K, "Boundary", 0, "Shape", "same")
-      "conv2 of SMALL, full",      @() conv2(X, K, "full"),         @() convExpand(X, K, "Boundary", 0, "Shape", "full")
-      "imfilter 0",                @() imfilter(I, K),              @() convReduce(I, K, "Boundary", 0, "Shape", "same")
-      "imfilter 0 conv",           @() imfilter(I, K, "conv"),      @() convReduce(I, K, "Boundary", 0, "Shape", "same", "Mode", "convolution")
-      "imfilter replicate",        @() imfilter(I, K, "replicate"), @() convReduce(I, K, "Boundary", "replicate", "Shape", "same")
-      "imfilter circular",         @() imfilter(I, K, "circular"),  @() convReduce(I, K, "Boundary", "circular", "Shape", "same")
-      "imfilter symmetric",        @() imfilter(I, K, "symmetric"), @() convReduce(I, odd_padded(K), "Boundary", "symmetric")
-      "imfilter, RGB pages",       @() imfilter(RGB, K, "replicate"), @() convReduce(RGB, K, "Boundary", "replicate", "Shape", "same")
-      "impyramid reduce",          @() impyramid(I, "reduce"),      @() convReduce(I, k5' * k5, "Boundary", "replicate", "Step", 2)
-      "impyramid expand",          @() impyramid(X, "expand"),      @() convExpand(X, 4 * (k5' * k5), "Boundary", 0, "Step", 2, "OutputSize", 2 * size(X) - 1)
+      'filter2 same',              @() filter2(K, I, 'same'),       @() convReduce(I, K, 'Boundary', 0, 'Shape', 'same')
+      'filter2 valid',             @() filter2(K, I, 'valid'),      @() convReduce(I, K, 'Boundary', 0, 'Shape', 'valid')
+      'filter2 full',              @() filter2(K, I, 'full'),       @() convReduce(I, K, 'Boundary', 0, 'Shape', 'full')
+      'conv2 same',                @() conv2(I, K, 'same'),         @() convReduce(I, K, 'Boundary', 0, 'Shape', 'same', 'Mode', 'convolution')
+      'conv2 of SMALL, same',      @() conv2(X, K, 'same'),         @() convExpand(X, K, 'Boundary', 0, 'Shape', 'same')
+      'conv2 of SMALL, full',      @() conv2(X, K, 'full'),         @() convExpand(X, K, 'Boundary', 0, 'Shape', 'full')
+      'imfilter 0',                @() imfilter(I, K),              @() convReduce(I, K, 'Boundary', 0, 'Shape', 'same')
+      'imfilter 0 conv',           @() imfilter(I, K, 'conv'),      @() convReduce(I, K, 'Boundary', 0, 'Shape', 'same', 'Mode', 'convolution')
+      'imfilter replicate',        @() imfilter(I, K, 'replicate'), @() convReduce(I, K, 'Boundary', 'replicate', 'Shape', 'same')
+      'imfilter circular',         @() imfilter(I, K, 'circular'),  @() convReduce(I, K, 'Boundary', 'circular', 'Shape', 'same')
+      'imfilter symmetric',        @() imfilter(I, K, 'symmetric'), @() convReduce(I, odd_padded(K), 'Boundary', 'symmetric')
+      'imfilter, RGB pages',       @() imfilter(RGB, K, 'replicate'), @() convReduce(RGB, K, 'Boundary', 'replicate', 'Shape', 'same')
+      'impyramid reduce',          @() impyramid(I, 'reduce'),      @() convReduce(I, k5' * k5, 'Boundary', 'replicate', 'Step', 2)
+      'impyramid expand',          @() impyramid(X, 'expand'),      @() convExpand(X, 4 * (k5' * k5), 'Boundary', 0, 'Step', 2, 'OutputSize', 2 * size(X) - 1)
     };
     if all(size(K) <= size(X) - size(K) + 1)
-      rows_of_table(end + 1, :) = {"conv2 of SMALL, valid", @() conv2(X, K, "valid"), ...
-                                   @() convExpand(X, K, "Boundary", 0, "Shape", "valid")};
+      rows_of_table(end + 1, :) = {'conv2 of SMALL, valid', @() conv2(X, K, 'valid'), ...
+                                   @() convExpand(X, K, 'Boundary', 0, 'Shape', 'valid')};
     end
     for n = 1:rows(rows_of_table)
       [what, theirs, ours] = rows_of_table{n, :};
       expected = theirs();
       R = ours();
-      label = sprintf("%s, %s kernel (%s)", what, mat2str(size(K)), kind{1});
-      if !isequal(size(R), size(expected))
-        failures{end + 1} = sprintf("%s: size %s, expected %s", label, mat2str(size(R)), ...
+      label = sprintf('%s, %s kernel (%s)', what, mat2str(size(K)), kind{1});
+      if ~isequal(size(R), size(expected))
+        failures{end + 1} = sprintf('%s: size %s, expected %s', label, mat2str(size(R)), ...
                                     mat2str(size(expected)));
-      elseif strcmp(kind{1}, "integer") && !same_bits(R, expected)
-        failures{end + 1} = sprintf("%s: differs in the bits", label);
+      elseif strcmp(kind{1}, 'integer') && ~same_bits(R, expected)
+        failures{end + 1} = sprintf('%s: differs in the bits', label);
       elseif max(abs(R(:) - expected(:))) > 1e-13 * max([1; abs(expected(:))])
-        failures{end + 1} = sprintf("%s: differs by %g", label, max(abs(R(:) - expected(:))));
+        failures{end + 1} = sprintf('%s: differs by %g', label, max(abs(R(:) - expected(:))));
       end
     end
   end

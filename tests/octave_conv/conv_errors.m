@@ -9,91 +9,92 @@ S = ones(3, 2);
 big = 2^30;
 rejected = {
   % call                                                  identifier        message
-  @() convReduce(I),                                      "notEnoughInputs", "convReduce: needs IMAGE and KERNEL (convReduce() prints the usage)"
-  @() convExpand(S),                                      "notEnoughInputs", "convExpand: needs SMALL and KERNEL (convExpand() prints the usage)"
-  @() convReduce("abcde", K),                             "badClass",       "convReduce: IMAGE must be numeric or logical (got char)"
-  @() convReduce({I}, K),                                 "badClass",       "convReduce: IMAGE must be numeric or logical (got cell)"
-  @() convReduce(struct("a", I), K),                      "badClass",       "convReduce: IMAGE must be numeric or logical (got struct)"
-  @() convReduce(I, "abc"),                               "badClass",       "convReduce: KERNEL must be numeric or logical (got char)"
-  @() convReduce(sparse(I), K),                           "badClass",       "convReduce: IMAGE must be a full matrix, not sparse"
-  @() convReduce(I, sparse(K)),                           "badClass",       "convReduce: KERNEL must be a full matrix, not sparse"
-  @() convReduce(I, complex(K, 1)),                       "complexKernel",  "convReduce: KERNEL must be real, not complex (filter with its real and imaginary parts in two calls and combine the results)"
-  @() convExpand(S, single(K) * 1i),                      "complexKernel",  "convExpand: KERNEL must be real, not complex (filter with its real and imaginary parts in two calls and combine the results)"
-  @() convReduce(I, ones(3, 3, 2)),                       "badDimensions",  "convReduce: KERNEL must be a matrix, not an array of 3 dimensions"
-  @() convExpand(int8(S), K, "Into", int8(ones(3, 2))),   "badInto",        "convExpand: 'Into' must be of the result's class, double (got int8)"
-  @() convExpand(S, K, "Into", sparse(ones(6, 4))),       "badClass",       "convExpand: 'Into' must be a full matrix, not sparse"
-  @() convExpand(S, K, "Into", single(ones(3, 2))),       "badInto",        "convExpand: 'Into' must be of the result's class, double (got single)"
-  @() convExpand(single(S), K, "Into", ones(3, 2)),       "badInto",        "convExpand: 'Into' must be of the result's class, single (got double)"
-  @() convExpand(S, K, "Into", int16(ones(3, 2))),        "badInto",        "convExpand: 'Into' must be of the result's class, double (got int16)"
-  @() convExpand(ones(3, 2, 2), K, "Into", ones(3, 2)),   "badInto",        "convExpand: 'Into' is 3x2 but the result is 3x2x2"
-  @() convExpand(S, K, "Into", ones(3, 2, 2)),            "badInto",        "convExpand: 'Into' is 3x2x2 but the result is 3x2"
-  @() convReduce([], K),                                  "empty",          "convReduce: IMAGE must not be empty"
-  @() convReduce(zeros(0, 3, 2), K),                      "empty",          "convReduce: IMAGE must not be empty"
-  @() convReduce(I, zeros(0, 3)),                         "empty",          "convReduce: KERNEL must not be empty"
-  @() convReduce(zeros(0, 3), K, "Boundary", "circular"), "empty",          "convReduce: IMAGE must not be empty"
-  @() convExpand(S, [], "Boundary", "circular"),          "empty",          "convExpand: KERNEL must not be empty"
-  @() convExpand(S, K, "Boundary", "circular", "OutputSize", [0 4], "Stop", [-1 4]), "empty", "convExpand: the output (0x4) must not be empty"
-  @() convReduce(I, ones(6, 1)),                          "kernelTooLarge", "convReduce: KERNEL (6x1) must not be larger than IMAGE (5x6) unless 'Boundary' is 'circular'"
-  @() convExpand(S, ones(2, 5), "Step", 2),               "kernelTooLarge", "convExpand: KERNEL (2x5) must not be larger than the output (6x4) unless 'Boundary' is 'circular'"
-  @() convReduce(I, K, "Step", 0),                        "badStep",        "convReduce: 'Step' must be at least 1 (got 0)"
-  @() convReduce(I, K, "Step", [2 -1]),                   "badStep",        "convReduce: 'Step' must be at least 1 (got -1)"
-  @() convReduce(I, K, "Step", 1.5),                      "badStep",        "convReduce: 'Step' must hold whole numbers of magnitude at most 536870912 (got 1.5)"
-  @() convReduce(I, K, "Step", NaN),                      "badStep",        "convReduce: 'Step' must hold whole numbers of magnitude at most 536870912 (got NaN)"
-  @() convReduce(I, K, "Stop", [Inf 6]),                  "badStop",        "convReduce: 'Stop' must hold whole numbers of magnitude at most 536870912 (got Inf)"
-  @() convReduce(I, K, "Start", -big),                    "badStart",       "convReduce: 'Start' must hold whole numbers of magnitude at most 536870912 (got -1.07374e+09)"
-  @() convReduce(I, K, "Step", [1 2 3]),                  "badStep",        "convReduce: 'Step' must be [rows cols] or one scalar for both (got 3 elements)"
-  @() convReduce(I, K, "Start", []),                      "badStart",       "convReduce: 'Start' must be [rows cols] or one scalar for both (got 0 elements)"
-  @() convReduce(I, K, "Step", int32(2)),                 "badStep",        "convReduce: 'Step' must be real double (got int32)"
-  @() convReduce(I, K, "Start", [0 1]),                   "gridOutside",    "convReduce: with 'Boundary' 'reflect1' the grid's rows must lie in 1..5, inside IMAGE (they run from 0 to 5); only zero, dont-compute, repeat and circular allow positions outside"
-  @() convReduce(I, K, "Boundary", "extend", "Start", [1 2], "Step", 5, "Stop", [5 20]), "gridOutside", "convReduce: with 'Boundary' 'extend' the grid's columns must lie in 1..6, inside IMAGE (they run from 2 to 17); only zero, dont-compute, repeat and circular allow positions outside"
-  @() convExpand(S, K, "Boundary", "ereflect", "OutputSize", [6 4], "Start", [1 0], "Stop", [6 3]), "gridOutside", "convExpand: with 'Boundary' 'ereflect' the grid's columns must lie in 1..4, inside the output (they run from 0 to 3); only zero, dont-compute, repeat and circular allow positions outside"
-  @() convReduce(I, ones(1, 3), "Boundary", "zero", "Stop", [6 6]), "gridOutside", "convReduce: with a one-row KERNEL the grid's rows must be at most 5, the rows of IMAGE (the last is 6)"
-  @() convReduce(I, ones(4, 3), "Boundary", "symmetric", "Shape", "same"), "gridOutside", "convReduce: with 'Boundary' 'reflect2' the grid's rows must lie in 1..5, inside IMAGE (they run from 2 to 6 ('Shape' 'same' with an even KERNEL centres it half a sample later than ours: put a zero row or column before KERNEL and leave 'Shape' out instead)); only zero, dont-compute, repeat and circular allow positions outside"
-  @() convReduce(I, K, "Boundary", "reflect1", "Shape", "full"), "gridOutside", "convReduce: with 'Boundary' 'reflect1' the grid's rows must lie in 1..5, inside IMAGE (they run from 0 to 6 (set by 'Shape' 'full')); only zero, dont-compute, repeat and circular allow positions outside"
-  @() convExpand(S, K, "Shape", "valid", "Boundary", "reflect2", "Step", 3), "gridOutside", "convExpand: with 'Boundary' 'reflect2' the grid's rows must lie in 1..7, inside the output (they run from 0 to 6 (set by 'Shape' 'valid')); only zero, dont-compute, repeat and circular allow positions outside"
-  @() convExpand(S, K, "Shape", "valid", "Boundary", "zero"), "kernelTooLarge", "convExpand: with 'Shape' 'valid' KERNEL (3x3) leaves no output of Step .* size(SMALL) (3x2)"
-  @() convReduce(I, K, "Boundary", "bogus"),              "badBoundary",    "convReduce: unknown 'Boundary' 'bogus'; valid boundaries are dont-compute, zero, repeat, reflect1, reflect2, qreflect2, extend, ereflect, circular, symmetric, replicate and 0"
-  @() convReduce(I, K, "Boundary", "zero "),              "badBoundary",    "convReduce: unknown 'Boundary' 'zero '; valid boundaries are dont-compute, zero, repeat, reflect1, reflect2, qreflect2, extend, ereflect, circular, symmetric, replicate and 0"
-  @() convReduce(I, K, "Boundary", "predict"),            "badBoundary",    "convReduce: unknown 'Boundary' 'predict'; valid boundaries are dont-compute, zero, repeat, reflect1, reflect2, qreflect2, extend, ereflect, circular, symmetric, replicate and 0"
-  @() convReduce(I, K, "Boundary", repmat("x", 1, 80)),   "badBoundary",    "convReduce: unknown 'Boundary' '(a text of 80 characters)'; valid boundaries are dont-compute, zero, repeat, reflect1, reflect2, qreflect2, extend, ereflect, circular, symmetric, replicate and 0"
-  @() convReduce(I, K, "Boundary", 3),                    "badBoundary",    "convReduce: a number as 'Boundary' must be 0 (zero padding; got 3); other padding values are not supported"
-  @() convReduce(I, K, "Boundary", NaN),                  "badBoundary",    "convReduce: a number as 'Boundary' must be 0 (zero padding; got NaN); other padding values are not supported"
-  @() convReduce(I, K, "Boundary", [0 0]),                "badBoundary",    "convReduce: a number as 'Boundary' must be the real scalar 0 (zero padding)"
-  @() convReduce(I, K, "Boundary", {"zero"}),             "badOption",      "convReduce: the value of 'Boundary' must be a character row vector"
-  @() convReduce(I, K, "Shape", "middle"),                "badShape",       "convReduce: unknown 'Shape' 'middle'; valid shapes are same, valid, full"
-  @() convReduce(I, K, "Shape", "same", "Start", 2),      "badShape",       "convReduce: 'Shape' sets the grid: it cannot be given with 'Start'"
-  @() convReduce(I, K, "Stop", 4, "Shape", "full"),       "badShape",       "convReduce: 'Shape' sets the grid: it cannot be given with 'Stop'"
-  @() convExpand(S, K, "Shape", "full", "OutputSize", 5), "badShape",       "convExpand: 'Shape' sets the grid: it cannot be given with 'OutputSize'"
-  @() convReduce(I, K, "Mode", "convolve"),               "badMode",        "convReduce: unknown 'Mode' 'convolve'; valid modes are correlation, convolution"
-  @() convExpand(S, K, "Mode", "convolution"),            "badOption",      "convExpand: unknown option 'Mode'; valid options are Boundary, Step, Start, Stop, Shape, OutputSize, Into"
-  @() convReduce(I, K, "Size", 2),                        "badOption",      "convReduce: unknown option 'Size'; valid options are Boundary, Step, Start, Stop, Shape, Mode"
-  @() convReduce(I, K, "OutputSize", [5 6]),              "badOption",      "convReduce: unknown option 'OutputSize'; valid options are Boundary, Step, Start, Stop, Shape, Mode"
-  @() convExpand(S, K, "Edge", "zero"),                   "badOption",      "convExpand: unknown option 'Edge'; valid options are Boundary, Step, Start, Stop, Shape, OutputSize, Into"
-  @() convReduce(I, K, 2, 2),                             "badOption",      "convReduce: argument 3 (an option name) must be a character row vector"
-  @() convReduce(I, K, "Step", 2, ["St"; "ep"], 2),       "badOption",      "convReduce: argument 5 (an option name) must be a character row vector"
-  @() convReduce(I, K, "Step"),                           "missingValue",   "convReduce: option 'Step' has no value"
-  @() convExpand(S, K, "Step", 2, "OutputSize", [6 5]),   "sizeMismatch",   "convExpand: SMALL is 3x2 but the grid (Start, Step, Stop) has 3x3 points"
-  @() convExpand(S, K, "OutputSize", [6 4]),              "sizeMismatch",   "convExpand: SMALL is 3x2 but the grid (Start, Step, Stop) has 6x4 points"
-  @() convExpand(S, K, "Into", ones(6, 4), "OutputSize", [6 5]), "badInto", "convExpand: 'Into' is 6x4 but the result is 6x5"
-  @() convExpand(S, K, "OutputSize", [6 4 1]),            "badOutputSize",  "convExpand: 'OutputSize' must be [rows cols] or one scalar for both (got 3 elements)"
-  @() convExpand(S, K, "OutputSize", -1),                 "badOutputSize",  "convExpand: 'OutputSize' must be at least 0 (got -1)"
-  @() convExpand(S, K, "Step", 2^28),                     "tooLarge",       "convExpand: the output would be 805306368x536870912, more than an int can count"
-  @() convReduce(I, K, "Boundary", "zero", "Start", -2^29, "Stop", 2^29), "tooLarge", "convReduce: the grid has 1073741825 x 1073741825 points, more than an int can count"
+  @() convReduce(I),                                      'notEnoughInputs', 'convReduce: needs IMAGE and KERNEL (convReduce() prints the usage)'
+  @() convExpand(S),                                      'notEnoughInputs', 'convExpand: needs SMALL and KERNEL (convExpand() prints the usage)'
+  @() convReduce('abcde', K),                             'badClass',       'convReduce: IMAGE must be numeric or logical (got char)'
+  @() convReduce({I}, K),                                 'badClass',       'convReduce: IMAGE must be numeric or logical (got cell)'
+  @() convReduce(struct('a', I), K),                      'badClass',       'convReduce: IMAGE must be numeric or logical (got struct)'
+  @() convReduce(I, 'abc'),                               'badClass',       'convReduce: KERNEL must be numeric or logical (got char)'
+  @() convReduce(sparse(I), K),                           'badClass',       'convReduce: IMAGE must be a full matrix, not sparse'
+  @() convReduce(I, sparse(K)),                           'badClass',       'convReduce: KERNEL must be a full matrix, not sparse'
+  @() convReduce(I, complex(K, 1)),                       'complexKernel',  'convReduce: KERNEL must be real, not complex (filter with its real and imaginary parts in two calls and combine the results)'
+  @() convExpand(S, single(K) * 1i),                      'complexKernel',  'convExpand: KERNEL must be real, not complex (filter with its real and imaginary parts in two calls and combine the results)'
+  @() convReduce(I, ones(3, 3, 2)),                       'badDimensions',  'convReduce: KERNEL must be a matrix, not an array of 3 dimensions'
+  @() convExpand(int8(S), K, 'Into', int8(ones(3, 2))),   'badInto',        'convExpand: ''Into'' must be of the result''s class, double (got int8)'
+  @() convExpand(S, K, 'Into', sparse(ones(6, 4))),       'badClass',       'convExpand: ''Into'' must be a full matrix, not sparse'
+  @() convExpand(S, K, 'Into', single(ones(3, 2))),       'badInto',        'convExpand: ''Into'' must be of the result''s class, double (got single)'
+  @() convExpand(single(S), K, 'Into', ones(3, 2)),       'badInto',        'convExpand: ''Into'' must be of the result''s class, single (got double)'
+  @() convExpand(S, K, 'Into', int16(ones(3, 2))),        'badInto',        'convExpand: ''Into'' must be of the result''s class, double (got int16)'
+  @() convExpand(ones(3, 2, 2), K, 'Into', ones(3, 2)),   'badInto',        'convExpand: ''Into'' is 3x2 but the result is 3x2x2'
+  @() convExpand(S, K, 'Into', ones(3, 2, 2)),            'badInto',        'convExpand: ''Into'' is 3x2x2 but the result is 3x2'
+  @() convReduce([], K),                                  'empty',          'convReduce: IMAGE must not be empty'
+  @() convReduce(zeros(0, 3, 2), K),                      'empty',          'convReduce: IMAGE must not be empty'
+  @() convReduce(I, zeros(0, 3)),                         'empty',          'convReduce: KERNEL must not be empty'
+  @() convReduce(zeros(0, 3), K, 'Boundary', 'circular'), 'empty',          'convReduce: IMAGE must not be empty'
+  @() convExpand(S, [], 'Boundary', 'circular'),          'empty',          'convExpand: KERNEL must not be empty'
+  @() convExpand(S, K, 'Boundary', 'circular', 'OutputSize', [0 4], 'Stop', [-1 4]), 'empty', 'convExpand: the output (0x4) must not be empty'
+  @() convReduce(I, ones(6, 1)),                          'kernelTooLarge', 'convReduce: KERNEL (6x1) must not be larger than IMAGE (5x6) unless ''Boundary'' is ''circular'''
+  @() convExpand(S, ones(2, 5), 'Step', 2),               'kernelTooLarge', 'convExpand: KERNEL (2x5) must not be larger than the output (6x4) unless ''Boundary'' is ''circular'''
+  @() convReduce(I, K, 'Step', 0),                        'badStep',        'convReduce: ''Step'' must be at least 1 (got 0)'
+  @() convReduce(I, K, 'Step', [2 -1]),                   'badStep',        'convReduce: ''Step'' must be at least 1 (got -1)'
+  @() convReduce(I, K, 'Step', 1.5),                      'badStep',        'convReduce: ''Step'' must hold whole numbers of magnitude at most 536870912 (got 1.5)'
+  @() convReduce(I, K, 'Step', NaN),                      'badStep',        'convReduce: ''Step'' must hold whole numbers of magnitude at most 536870912 (got NaN)'
+  @() convReduce(I, K, 'Stop', [Inf 6]),                  'badStop',        'convReduce: ''Stop'' must hold whole numbers of magnitude at most 536870912 (got Inf)'
+  @() convReduce(I, K, 'Start', -big),                    'badStart',       'convReduce: ''Start'' must hold whole numbers of magnitude at most 536870912 (got -1.07374e+09)'
+  @() convReduce(I, K, 'Step', [1 2 3]),                  'badStep',        'convReduce: ''Step'' must be [rows cols] or one scalar for both (got 3 elements)'
+  @() convReduce(I, K, 'Start', []),                      'badStart',       'convReduce: ''Start'' must be [rows cols] or one scalar for both (got 0 elements)'
+  @() convReduce(I, K, 'Step', int32(2)),                 'badStep',        'convReduce: ''Step'' must be real double (got int32)'
+  @() convReduce(I, K, 'Start', [0 1]),                   'gridOutside',    'convReduce: with ''Boundary'' ''reflect1'' the grid''s rows must lie in 1..5, inside IMAGE (they run from 0 to 5); only zero, dont-compute, repeat and circular allow positions outside'
+  @() convReduce(I, K, 'Boundary', 'extend', 'Start', [1 2], 'Step', 5, 'Stop', [5 20]), 'gridOutside', 'convReduce: with ''Boundary'' ''extend'' the grid''s columns must lie in 1..6, inside IMAGE (they run from 2 to 17); only zero, dont-compute, repeat and circular allow positions outside'
+  @() convExpand(S, K, 'Boundary', 'ereflect', 'OutputSize', [6 4], 'Start', [1 0], 'Stop', [6 3]), 'gridOutside', 'convExpand: with ''Boundary'' ''ereflect'' the grid''s columns must lie in 1..4, inside the output (they run from 0 to 3); only zero, dont-compute, repeat and circular allow positions outside'
+  @() convReduce(I, ones(1, 3), 'Boundary', 'zero', 'Stop', [6 6]), 'gridOutside', 'convReduce: with a one-row KERNEL the grid''s rows must be at most 5, the rows of IMAGE (the last is 6)'
+  @() convReduce(I, ones(4, 3), 'Boundary', 'symmetric', 'Shape', 'same'), 'gridOutside', 'convReduce: with ''Boundary'' ''reflect2'' the grid''s rows must lie in 1..5, inside IMAGE (they run from 2 to 6 (''Shape'' ''same'' with an even KERNEL centres it half a sample later than ours: put a zero row or column before KERNEL and leave ''Shape'' out instead)); only zero, dont-compute, repeat and circular allow positions outside'
+  @() convReduce(I, K, 'Boundary', 'reflect1', 'Shape', 'full'), 'gridOutside', 'convReduce: with ''Boundary'' ''reflect1'' the grid''s rows must lie in 1..5, inside IMAGE (they run from 0 to 6 (set by ''Shape'' ''full'')); only zero, dont-compute, repeat and circular allow positions outside'
+  @() convExpand(S, K, 'Shape', 'valid', 'Boundary', 'reflect2', 'Step', 3), 'gridOutside', 'convExpand: with ''Boundary'' ''reflect2'' the grid''s rows must lie in 1..7, inside the output (they run from 0 to 6 (set by ''Shape'' ''valid'')); only zero, dont-compute, repeat and circular allow positions outside'
+  @() convExpand(S, K, 'Shape', 'valid', 'Boundary', 'zero'), 'kernelTooLarge', 'convExpand: with ''Shape'' ''valid'' KERNEL (3x3) leaves no output of Step .* size(SMALL) (3x2)'
+  @() convReduce(I, K, 'Boundary', 'bogus'),              'badBoundary',    'convReduce: unknown ''Boundary'' ''bogus''; valid boundaries are dont-compute, zero, repeat, reflect1, reflect2, qreflect2, extend, ereflect, circular, symmetric, replicate and 0'
+  @() convReduce(I, K, 'Boundary', 'zero '),              'badBoundary',    'convReduce: unknown ''Boundary'' ''zero ''; valid boundaries are dont-compute, zero, repeat, reflect1, reflect2, qreflect2, extend, ereflect, circular, symmetric, replicate and 0'
+  @() convReduce(I, K, 'Boundary', 'predict'),            'badBoundary',    'convReduce: unknown ''Boundary'' ''predict''; valid boundaries are dont-compute, zero, repeat, reflect1, reflect2, qreflect2, extend, ereflect, circular, symmetric, replicate and 0'
+  @() convReduce(I, K, 'Boundary', repmat('x', 1, 80)),   'badBoundary',    'convReduce: unknown ''Boundary'' ''(a text of 80 characters)''; valid boundaries are dont-compute, zero, repeat, reflect1, reflect2, qreflect2, extend, ereflect, circular, symmetric, replicate and 0'
+  @() convReduce(I, K, 'Boundary', 3),                    'badBoundary',    'convReduce: a number as ''Boundary'' must be 0 (zero padding; got 3); other padding values are not supported'
+  @() convReduce(I, K, 'Boundary', NaN),                  'badBoundary',    'convReduce: a number as ''Boundary'' must be 0 (zero padding; got NaN); other padding values are not supported'
+  @() convReduce(I, K, 'Boundary', [0 0]),                'badBoundary',    'convReduce: a number as ''Boundary'' must be the real scalar 0 (zero padding)'
+  @() convReduce(I, K, 'Boundary', {'zero'}),             'badOption',      'convReduce: the value of ''Boundary'' must be a character row vector'
+  @() convReduce(I, K, 'Shape', 'middle'),                'badShape',       'convReduce: unknown ''Shape'' ''middle''; valid shapes are same, valid, full'
+  @() convReduce(I, K, 'Shape', 'same', 'Start', 2),      'badShape',       'convReduce: ''Shape'' sets the grid: it cannot be given with ''Start'''
+  @() convReduce(I, K, 'Stop', 4, 'Shape', 'full'),       'badShape',       'convReduce: ''Shape'' sets the grid: it cannot be given with ''Stop'''
+  @() convExpand(S, K, 'Shape', 'full', 'OutputSize', 5), 'badShape',       'convExpand: ''Shape'' sets the grid: it cannot be given with ''OutputSize'''
+  @() convReduce(I, K, 'Mode', 'convolve'),               'badMode',        'convReduce: unknown ''Mode'' ''convolve''; valid modes are correlation, convolution'
+  @() convExpand(S, K, 'Mode', 'convolution'),            'badOption',      'convExpand: unknown option ''Mode''; valid options are Boundary, Step, Start, Stop, Shape, OutputSize, Into'
+  @() convReduce(I, K, 'Size', 2),                        'badOption',      'convReduce: unknown option ''Size''; valid options are Boundary, Step, Start, Stop, Shape, Mode'
+  @() convReduce(I, K, 'OutputSize', [5 6]),              'badOption',      'convReduce: unknown option ''OutputSize''; valid options are Boundary, Step, Start, Stop, Shape, Mode'
+  @() convExpand(S, K, 'Edge', 'zero'),                   'badOption',      'convExpand: unknown option ''Edge''; valid options are Boundary, Step, Start, Stop, Shape, OutputSize, Into'
+  @() convReduce(I, K, 2, 2),                             'badOption',      'convReduce: argument 3 (an option name) must be a character row vector'
+  @() convReduce(I, K, 'Step', 2, ['St'; 'ep'], 2),       'badOption',      'convReduce: argument 5 (an option name) must be a character row vector'
+  @() convReduce(I, K, 'Step'),                           'missingValue',   'convReduce: option ''Step'' has no value'
+  @() convExpand(S, K, 'Step', 2, 'OutputSize', [6 5]),   'sizeMismatch',   'convExpand: SMALL is 3x2 but the grid (Start, Step, Stop) has 3x3 points'
+  @() convExpand(S, K, 'OutputSize', [6 4]),              'sizeMismatch',   'convExpand: SMALL is 3x2 but the grid (Start, Step, Stop) has 6x4 points'
+  @() convExpand(S, K, 'Into', ones(6, 4), 'OutputSize', [6 5]), 'badInto', 'convExpand: ''Into'' is 6x4 but the result is 6x5'
+  @() convExpand(S, K, 'OutputSize', [6 4 1]),            'badOutputSize',  'convExpand: ''OutputSize'' must be [rows cols] or one scalar for both (got 3 elements)'
+  @() convExpand(S, K, 'OutputSize', -1),                 'badOutputSize',  'convExpand: ''OutputSize'' must be at least 0 (got -1)'
+  @() convExpand(S, K, 'Step', 2^28),                     'tooLarge',       'convExpand: the output would be 805306368x536870912, more than an int can count'
+  @() convReduce(I, K, 'Boundary', 'zero', 'Start', -2^29, 'Stop', 2^29), 'tooLarge', 'convReduce: the grid has 1073741825 x 1073741825 points, more than an int can count'
 };
 failures = {};
 for n = 1:rows(rejected)
   [call, mnemonic, message] = rejected{n, :};
-  identifier = sprintf("mexconv:%s:%s", func2str(call)(5:14), mnemonic);
+  call_text = func2str(call);
+  identifier = sprintf('mexconv:%s:%s', call_text(5:14), mnemonic);
   try
     call();
-    failures{end + 1} = sprintf("no error for: %s", func2str(call));
+    failures{end + 1} = sprintf('no error for: %s', func2str(call));
   catch err
-    if !strcmp(err.message, message)
-      failures{end + 1} = sprintf("%s\n  raised:   %s\n  expected: %s", func2str(call), ...
+    if ~strcmp(err.message, message)
+      failures{end + 1} = sprintf('%s\n  raised:   %s\n  expected: %s', func2str(call), ...
                                   err.message, message);
     end
-    if !strcmp(err.identifier, identifier)
-      failures{end + 1} = sprintf("%s: identifier %s, expected %s", func2str(call), ...
+    if ~strcmp(err.identifier, identifier)
+      failures{end + 1} = sprintf('%s: identifier %s, expected %s', func2str(call), ...
                                   err.identifier, identifier);
     end
   end
@@ -102,42 +103,42 @@ end
 % Two outputs are one too many.
 try
   [a, b] = convReduce(I, K);
-  failures{end + 1} = "no error for two outputs";
+  failures{end + 1} = 'no error for two outputs';
 catch err
-  if !strcmp(err.message, "convReduce: returns one output, not 2")
-    failures{end + 1} = sprintf("two outputs: %s", err.message);
+  if ~strcmp(err.message, 'convReduce: returns one output, not 2')
+    failures{end + 1} = sprintf('two outputs: %s', err.message);
   end
 end
 
 % Valid although unusual: names and treatments in any case, a scalar for
 % both axes, an empty grid, a kernel larger than the image when circular.
-R = convReduce(I, K, "bOuNdArY", "ZERO", "STEP", 2);
-if !same_bits(R, convReduce(I, K, "Boundary", "zero", "Step", [2 2]))
-  failures{end + 1} = "option names or the treatment name depend on their case";
+R = convReduce(I, K, 'bOuNdArY', 'ZERO', 'STEP', 2);
+if ~same_bits(R, convReduce(I, K, 'Boundary', 'zero', 'Step', [2 2]))
+  failures{end + 1} = 'option names or the treatment name depend on their case';
 end
-if !isequal(size(convReduce(I, K, "Start", [4 1], "Stop", [3 6])), [0 6])
-  failures{end + 1} = "an empty grid does not give an empty result";
+if ~isequal(size(convReduce(I, K, 'Start', [4 1], 'Stop', [3 6])), [0 6])
+  failures{end + 1} = 'an empty grid does not give an empty result';
 end
-if !isequal(size(convReduce(I, ones(7, 9), "Boundary", "circular")), [5 6])
-  failures{end + 1} = "circular refuses a kernel larger than the image";
+if ~isequal(size(convReduce(I, ones(7, 9), 'Boundary', 'circular')), [5 6])
+  failures{end + 1} = 'circular refuses a kernel larger than the image';
 end
-if !isequal(convExpand(zeros(0, 2), K, "OutputSize", [6 4], "Start", [7 1], "Step", 2), zeros(6, 4))
-  failures{end + 1} = "an empty grid does not leave the output as it is";
+if ~isequal(convExpand(zeros(0, 2), K, 'OutputSize', [6 4], 'Start', [7 1], 'Step', 2), zeros(6, 4))
+  failures{end + 1} = 'an empty grid does not leave the output as it is';
 end
 % 'ereflect' rescales an edge kernel to the norm of the kernel it came
 % from: taps that cancel at the edge leave no norm (NaN there), an all-zero
 % kernel none anywhere.
-R = convReduce(magic(5), [1 0 -1], "Boundary", "ereflect");
-if !all(all(isnan(R(:, [1 5])))) || any(any(isnan(R(:, 2:4))))
-  failures{end + 1} = "ereflect with [1 0 -1] is not NaN on the edge columns alone";
+R = convReduce(magic(5), [1 0 -1], 'Boundary', 'ereflect');
+if ~all(all(isnan(R(:, [1 5])))) || any(any(isnan(R(:, 2:4))))
+  failures{end + 1} = 'ereflect with [1 0 -1] is not NaN on the edge columns alone';
 end
-if !all(all(isnan(convReduce(magic(5), zeros(3), "Boundary", "ereflect"))))
-  failures{end + 1} = "ereflect with an all-zero kernel is not NaN everywhere";
+if ~all(all(isnan(convReduce(magic(5), zeros(3), 'Boundary', 'ereflect'))))
+  failures{end + 1} = 'ereflect with an all-zero kernel is not NaN everywhere';
 end
 % The boundary names of imfilter and padarray are the same treatments.
-for alias = {"symmetric", "reflect2"; "replicate", "repeat"; 0, "zero"; int8(0), "zero"}.'
-  if !same_bits(convReduce(I, K, "Boundary", alias{1}), convReduce(I, K, "Boundary", alias{2}))
-    failures{end + 1} = sprintf("'Boundary' %s is not %s", num2str(alias{1}), alias{2});
+for alias = {'symmetric', 'reflect2'; 'replicate', 'repeat'; 0, 'zero'; int8(0), 'zero'}.'
+  if ~same_bits(convReduce(I, K, 'Boundary', alias{1}), convReduce(I, K, 'Boundary', alias{2}))
+    failures{end + 1} = sprintf('''Boundary'' %s is not %s', num2str(alias{1}), alias{2});
   end
 end
 finish_checks(failures);

@@ -5,8 +5,8 @@
 % (the library adds in the order of its walk).
 1;
 failures = {};
-boundaries = {"dont-compute", "zero", "repeat", "reflect1", "reflect2", "qreflect2", ...
-              "extend", "ereflect", "circular"};
+boundaries = {'dont-compute', 'zero', 'repeat', 'reflect1', 'reflect2', 'qreflect2', ...
+              'extend', 'ereflect', 'circular'};
 for b = 1:numel(boundaries)
   boundary = boundaries{b};
   cases = grid_cases(boundary);
@@ -16,28 +16,28 @@ for b = 1:numel(boundaries)
       stop = out_size;
     end
     [grid_rows, grid_cols] = grid_positions(start, step, stop);
-    for kind = {"integer", "real"}
+    for kind = {'integer', 'real'}
       S = test_data(numel(grid_rows), numel(grid_cols), 10 * n + b, kind{1});
       K = test_data(kernel_size(1), kernel_size(2), 100 + n, kind{1});
       into = test_data(out_size(1), out_size(2), 1000 + n, kind{1});
-      R = convExpand(S, K, "Boundary", boundary, "Start", start, "Step", step, "Stop", stop, ...
-                     "Into", into);
+      R = convExpand(S, K, 'Boundary', boundary, 'Start', start, 'Step', step, 'Stop', stop, ...
+                     'Into', into);
       expected = reference_expand(S, K, boundary, start, step, stop, out_size, into);
-      if !same_bits(into, test_data(out_size(1), out_size(2), 1000 + n, kind{1}))
-        failures{end + 1} = sprintf("%s case %d: 'Into' was written", boundary, n);
+      if ~same_bits(into, test_data(out_size(1), out_size(2), 1000 + n, kind{1}))
+        failures{end + 1} = sprintf('%s case %d: ''Into'' was written', boundary, n);
       end
-      label = sprintf("%s case %d (%s)", boundary, n, kind{1});
-      if !isequal(size(R), size(expected))
-        failures{end + 1} = sprintf("%s: size %s, expected %s", label, mat2str(size(R)), ...
+      label = sprintf('%s case %d (%s)', boundary, n, kind{1});
+      if ~isequal(size(R), size(expected))
+        failures{end + 1} = sprintf('%s: size %s, expected %s', label, mat2str(size(R)), ...
                                     mat2str(size(expected)));
         continue;
       end
-      if strcmp(kind{1}, "integer") && !strcmp(boundary, "ereflect") && !same_bits(R, expected)
-        failures{end + 1} = sprintf("%s: differs in the bits, largest difference %g", label, ...
+      if strcmp(kind{1}, 'integer') && ~strcmp(boundary, 'ereflect') && ~same_bits(R, expected)
+        failures{end + 1} = sprintf('%s: differs in the bits, largest difference %g', label, ...
                                     max(abs(R(:) - expected(:))));
       end
       if max(abs(R(:) - expected(:))) > 1e-13 * max(1, max(abs(expected(:))))
-        failures{end + 1} = sprintf("%s: differs by %g", label, max(abs(R(:) - expected(:))));
+        failures{end + 1} = sprintf('%s: differs by %g', label, max(abs(R(:) - expected(:))));
       end
     end
   end

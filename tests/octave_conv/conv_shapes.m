@@ -13,48 +13,48 @@ function U = upsampled(X, step)
 end
 
 function failures = compare(failures, label, R, expected, kind)
-  if !isequal(size(R), size(expected))
-    failures{end + 1} = sprintf("%s: size %s, expected %s", label, mat2str(size(R)), ...
+  if ~isequal(size(R), size(expected))
+    failures{end + 1} = sprintf('%s: size %s, expected %s', label, mat2str(size(R)), ...
                                 mat2str(size(expected)));
-  elseif strcmp(kind, "integer") && !same_bits(R, expected)
-    failures{end + 1} = sprintf("%s: differs in the bits", label);
+  elseif strcmp(kind, 'integer') && ~same_bits(R, expected)
+    failures{end + 1} = sprintf('%s: differs in the bits', label);
   elseif max(abs(R(:) - expected(:))) > 1e-13 * max([1; abs(expected(:))])
-    failures{end + 1} = sprintf("%s: differs by %g", label, max(abs(R(:) - expected(:))));
+    failures{end + 1} = sprintf('%s: differs by %g', label, max(abs(R(:) - expected(:))));
   end
 end
 
 failures = {};
 kernel_sizes = {[1 1], [2 3], [4 4], [5 5], [3 1], [1 4]};
 image_sizes = {[7 6], [1 9]};
-shapes = {"same", "valid", "full"};
+shapes = {'same', 'valid', 'full'};
 for i = 1:numel(image_sizes)
   for k = 1:numel(kernel_sizes)
-    for kind = {"integer", "real"}
+    for kind = {'integer', 'real'}
       I = test_data(image_sizes{i}(1), image_sizes{i}(2), 10 * i + k, kind{1});
       K = test_data(kernel_sizes{k}(1), kernel_sizes{k}(2), 20 + k, kind{1});
       for s = 1:numel(shapes)
         shape = shapes{s};
         for step = {[1 1], [2 3]}
           st = step{1};
-          label = sprintf("%s, %s kernel on %s image, step %s (%s)", shape, ...
+          label = sprintf('%s, %s kernel on %s image, step %s (%s)', shape, ...
                           mat2str(size(K)), mat2str(size(I)), mat2str(st), kind{1});
           % The library's kernel may not be larger than the image, nor than
           % convExpand's output; filter2 and conv2 have no such limit.
           if all(size(K) <= size(I))
             F = filter2(K, I, shape);
-            failures = compare(failures, ["reduce " label], ...
-                               convReduce(I, K, "Boundary", 0, "Shape", shape, "Step", st), ...
+            failures = compare(failures, ['reduce ' label], ...
+                               convReduce(I, K, 'Boundary', 0, 'Shape', shape, 'Step', st), ...
                                F(1:st(1):end, 1:st(2):end), kind{1});
             C = conv2(I, K, shape);
-            failures = compare(failures, ["convolution " label], ...
-                               convReduce(I, K, "Boundary", 0, "Shape", shape, "Step", st, ...
-                                          "Mode", "convolution"), ...
+            failures = compare(failures, ['convolution ' label], ...
+                               convReduce(I, K, 'Boundary', 0, 'Shape', shape, 'Step', st, ...
+                                          'Mode', 'convolution'), ...
                                C(1:st(1):end, 1:st(2):end), kind{1});
           end
           C = conv2(upsampled(I, st), K, shape);
           if all(size(K) <= size(C))
-            failures = compare(failures, ["expand " label], ...
-                               convExpand(I, K, "Boundary", 0, "Shape", shape, "Step", st), ...
+            failures = compare(failures, ['expand ' label], ...
+                               convExpand(I, K, 'Boundary', 0, 'Shape', shape, 'Step', st), ...
                                C, kind{1});
           end
         end
@@ -65,11 +65,11 @@ end
 
 % With another boundary the shape's grid is used where the treatment allows
 % it: 'full' with 'repeat' is filter2 of the image padded by edge repeats.
-I = test_data(7, 6, 3, "integer");
-K = test_data(2, 3, 4, "integer");
+I = test_data(7, 6, 3, 'integer');
+K = test_data(2, 3, 4, 'integer');
 P = I([1 1 1:7 7 7], [1 1 1:6 6 6]);
-F = filter2(K, P, "valid");
-failures = compare(failures, "full with repeat", ...
-                   convReduce(I, K, "Boundary", "replicate", "Shape", "full"), ...
-                   F(2:end - 1, 1:end), "integer");
+F = filter2(K, P, 'valid');
+failures = compare(failures, 'full with repeat', ...
+                   convReduce(I, K, 'Boundary', 'replicate', 'Shape', 'full'), ...
+                   F(2:end - 1, 1:end), 'integer');
 finish_checks(failures);

@@ -20,15 +20,15 @@ end
 
 failures = {};
 %          reduce          expand        transpose?
-pairs = {"zero",         "zero",         true;
-         "dont-compute", "dont-compute", true;
-         "ereflect",     "ereflect",     true;
-         "circular",     "circular",     true;
-         "reflect2",     "qreflect2",    true;
-         "reflect1",     "reflect1",     false;
-         "reflect2",     "reflect2",     false;
-         "repeat",       "repeat",       false;
-         "extend",       "extend",       false};
+pairs = {'zero',         'zero',         true;
+         'dont-compute', 'dont-compute', true;
+         'ereflect',     'ereflect',     true;
+         'circular',     'circular',     true;
+         'reflect2',     'qreflect2',    true;
+         'reflect1',     'reflect1',     false;
+         'reflect2',     'reflect2',     false;
+         'repeat',       'repeat',       false;
+         'extend',       'extend',       false};
 for p = 1:rows(pairs)
   [reduce_name, expand_name, transposes] = pairs{p, :};
   cases = grid_cases(reduce_name);
@@ -39,27 +39,27 @@ for p = 1:rows(pairs)
     end
     [grid_rows, grid_cols] = grid_positions(start, step, stop);
     small_size = [numel(grid_rows) numel(grid_cols)];
-    K = test_data(kernel_size(1), kernel_size(2), 100 + n, "real");
-    grid = {"Start", start, "Step", step, "Stop", stop};
-    reduce = @(x) convReduce(x, K, "Boundary", reduce_name, grid{:});
-    expand = @(x) convExpand(x, K, "Boundary", expand_name, grid{:}, "OutputSize", image_size);
+    K = test_data(kernel_size(1), kernel_size(2), 100 + n, 'real');
+    grid = {'Start', start, 'Step', step, 'Stop', stop};
+    reduce = @(x) convReduce(x, K, 'Boundary', reduce_name, grid{:});
+    expand = @(x) convExpand(x, K, 'Boundary', expand_name, grid{:}, 'OutputSize', image_size);
     A = operator_matrix(reduce, image_size);
     B = operator_matrix(expand, small_size);
-    label = sprintf("%s / %s case %d", reduce_name, expand_name, n);
+    label = sprintf('%s / %s case %d', reduce_name, expand_name, n);
     if transposes
-      if !same_bits(B, A.')
-        failures{end + 1} = sprintf("%s: expand is not the transpose of reduce", label);
+      if ~same_bits(B, A.')
+        failures{end + 1} = sprintf('%s: expand is not the transpose of reduce', label);
       end
-      a = test_data(image_size(1), image_size(2), n, "real");
-      b = test_data(small_size(1), small_size(2), n + 1, "real");
+      a = test_data(image_size(1), image_size(2), n, 'real');
+      b = test_data(small_size(1), small_size(2), n + 1, 'real');
       lhs = sum(sum(reduce(a) .* b));
       rhs = sum(sum(a .* expand(b)));
       if abs(lhs - rhs) > 1e-12 * max(1, abs(lhs))
-        failures{end + 1} = sprintf("%s: <reduce(a), b> = %.17g but <a, expand(b)> = %.17g", ...
+        failures{end + 1} = sprintf('%s: <reduce(a), b> = %.17g but <a, expand(b)> = %.17g', ...
                                     label, lhs, rhs);
       end
     elseif n == 1 && isequal(B, A.')
-      failures{end + 1} = sprintf("%s: expand is the transpose of reduce", label);
+      failures{end + 1} = sprintf('%s: expand is the transpose of reduce', label);
     end
   end
 end

@@ -16,13 +16,13 @@ function cases = grid_cases(boundary)
            [6 5],    [1 3],   [1 1],    [2 1],   [];
            [7 7],    [5 5],   [1 1],    [1 1],   [1 2];
            [10 9],   [4 4],   [2 1],    [3 2],   [10 8]};
-  if any(strcmp(boundary, {"zero", "dont-compute", "repeat", "circular"}))
+  if any(strcmp(boundary, {'zero', 'dont-compute', 'repeat', 'circular'}))
     cases(end + 1, :) = {[7 8], [3 4], [-2 0], [2 3], [10 11]};
     cases(end + 1, :) = {[6 5], [1 3], [-3 -1], [1 2], [6 8]};
     % Far outside, at the limit of the positions: one grid point inside.
     cases(end + 1, :) = {[5 4], [3 2], [1 - 2^29, -2^28], [2^28, 2^27 + 1], [2^29, 2^28]};
   end
-  if strcmp(boundary, "circular")
+  if strcmp(boundary, 'circular')
     cases(end + 1, :) = {[3 2], [5 4], [-7 -4], [1 1], [5 3]};
     cases(end + 1, :) = {[4 5], [3 2], [2 1], [3 2], [20 17]};
   end

@@ -14,20 +14,20 @@ function P = padded_array(I, r, c, boundary)
   r = r(:);
   c = c(:).';
   switch boundary
-    case "zero"
+    case 'zero'
       P = zeros(numel(r), numel(c));
       in_r = r >= 1 & r <= M;
       in_c = c >= 1 & c <= N;
       P(in_r, in_c) = I(r(in_r), c(in_c));
-    case "repeat"
+    case 'repeat'
       P = I(clamp(r, M), clamp(c, N));
-    case "reflect1"
+    case 'reflect1'
       P = I(mirror1(r, M), mirror1(c, N));
-    case {"reflect2", "qreflect2"}
+    case {'reflect2', 'qreflect2'}
       P = I(mirror2(r, M), mirror2(c, N));
-    case "circular"
+    case 'circular'
       P = I(mod(r - 1, M) + 1, mod(c - 1, N) + 1);
-    case "extend"
+    case 'extend'
       er = clamp(r, M);
       ec = clamp(c, N);
       mr = mirror1(r, M);
@@ -35,11 +35,15 @@ function P = padded_array(I, r, c, boundary)
       out_r = repmat(r < 1 | r > M, 1, numel(c));
       out_c = repmat(c < 1 | c > N, numel(r), 1);
       P = I(er, ec);
-      P(out_r & !out_c) = 2 * I(er, ec)(out_r & !out_c) - I(mr, ec)(out_r & !out_c);
-      P(!out_r & out_c) = 2 * I(er, ec)(!out_r & out_c) - I(er, mc)(!out_r & out_c);
-      P(out_r & out_c) = 2 * I(er, ec)(out_r & out_c) - I(mr, mc)(out_r & out_c);
+      edge = I(er, ec);
+      across_r = I(mr, ec);
+      across_c = I(er, mc);
+      across_rc = I(mr, mc);
+      P(out_r & ~out_c) = 2 * edge(out_r & ~out_c) - across_r(out_r & ~out_c);
+      P(~out_r & out_c) = 2 * edge(~out_r & out_c) - across_c(~out_r & out_c);
+      P(out_r & out_c) = 2 * edge(out_r & out_c) - across_rc(out_r & out_c);
     otherwise
-      error("padded_array: no padding for '%s'", boundary);
+      error('padded_array: no padding for ''%s''', boundary);
   end
 end
 

@@ -36,7 +36,7 @@ function [at, to, edge] = axis_fold(o, n, N)
     high = false;
   else
     low = o <= 1;
-    high = !low && o + n - 1 >= N;
+    high = ~low && o + n - 1 >= N;
   end
   if low
     at = 1;

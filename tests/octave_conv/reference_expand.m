@@ -20,7 +20,7 @@ function R = reference_expand(S, K, boundary, start, step, stop, out_size, into)
   centre = floor(size(K) / 2);
   R = into;
   switch boundary
-    case "dont-compute"
+    case 'dont-compute'
       for j = 1:numel(cols)
         for i = 1:numel(rows)
           first = [rows(i) cols(j)] - centre;
@@ -29,14 +29,14 @@ function R = reference_expand(S, K, boundary, start, step, stop, out_size, into)
           end
         end
       end
-    case "qreflect2"
+    case 'qreflect2'
       for j = 1:numel(cols)
         for i = 1:numel(rows)
           first = [rows(i) cols(j)] - centre;
           R = add_folded(R, S(i, j) * K, first);
         end
       end
-    case "ereflect"
+    case 'ereflect'
       for j = 1:numel(cols)
         for i = 1:numel(rows)
           first = [rows(i) cols(j)] - centre;
@@ -44,7 +44,7 @@ function R = reference_expand(S, K, boundary, start, step, stop, out_size, into)
           R = add_kernel(R, S(i, j) * W, [ar ac]);
         end
       end
-    case {"zero", "circular"}
+    case {'zero', 'circular'}
       R = R + scatter_padded(S, K, boundary, rows, cols, out_size);
     otherwise
       for j = 1:numel(cols)
@@ -71,15 +71,15 @@ function R = add_with_images(R, v, K, boundary, p)
   % image through the corner is -v (neither on an edge sample), 2v at every
   % place past the corner (the corner sample itself), or nothing.
   corner_weight = 1;
-  if strcmp(boundary, "extend")
-    if row_edge != col_edge
+  if strcmp(boundary, 'extend')
+    if row_edge ~= col_edge
       corner_weight = 0;
-    elseif !row_edge
+    elseif ~row_edge
       corner_weight = -1;
     else
       corner_weight = 2;
     end
-  elseif strcmp(boundary, "repeat") && !(row_edge && col_edge)
+  elseif strcmp(boundary, 'repeat') && ~(row_edge && col_edge)
     corner_weight = 0;
   end
   for a = 1:numel(row_at)
@@ -103,9 +103,9 @@ function [at, weight, on_edge] = sample_images(p, n, N, boundary)
   weight = [];
   first = p - floor(n / 2);
   low = first < 1 || (n > 1 && first == 1);
-  high = !low && n > 1 && first + n - 1 >= N;
+  high = ~low && n > 1 && first + n - 1 >= N;
   on_edge = (low && p == 1) || (high && p == N);
-  if !low && !high
+  if ~low && ~high
     return;
   end
   if low
@@ -117,15 +117,15 @@ function [at, weight, on_edge] = sample_images(p, n, N, boundary)
   end
   past = edge + outward * (1:n);
   switch boundary
-    case "reflect1"
-      if !on_edge
+    case 'reflect1'
+      if ~on_edge
         at = 2 * edge - p;
         weight = 1;
       end
-    case "reflect2"
+    case 'reflect2'
       at = 2 * edge + outward - p;
       weight = 1;
-    case "extend"
+    case 'extend'
       if on_edge
         at = past;
         weight = 2 * ones(1, n);
@@ -133,7 +133,7 @@ function [at, weight, on_edge] = sample_images(p, n, N, boundary)
         at = 2 * edge - p;
         weight = -1;
       end
-    case "repeat"
+    case 'repeat'
       if on_edge
         at = past;
         weight = ones(1, n);
@@ -179,7 +179,7 @@ function R = scatter_padded(S, K, boundary, rows_at, cols_at, out_size)
   for j = 1:numel(cols_at)
     for i = 1:numel(rows_at)
       p = [rows_at(i) cols_at(j)];
-      if strcmp(boundary, "circular")
+      if strcmp(boundary, 'circular')
         p = mod(p - 1, [M N]) + 1;
       end
       if all(p >= 1) && all(p <= [M N])
@@ -195,7 +195,9 @@ function R = scatter_padded(S, K, boundary, rows_at, cols_at, out_size)
   col_span = 1 - 2 * columns(K):N + 2 * columns(K);
   C = padded_array(U, row_span, col_span, boundary);
   for n = 1:rows(outside)
-    C(outside(n, 1) - row_span(1) + 1, outside(n, 2) - col_span(1) + 1) += outside(n, 3);
+    row = outside(n, 1) - row_span(1) + 1;
+    col = outside(n, 2) - col_span(1) + 1;
+    C(row, col) = C(row, col) + outside(n, 3);
   end
   centre = floor(size(K) / 2);
   R = zeros(M, N);

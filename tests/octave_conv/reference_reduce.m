@@ -13,18 +13,18 @@ function R = reference_reduce(I, K, boundary, start, step, stop)
     for i = 1:numel(rows)
       r0 = rows(i) - centre(1);
       c0 = cols(j) - centre(2);
-      if strcmp(boundary, "ereflect")
+      if strcmp(boundary, 'ereflect')
         [W, ar, ac] = reference_ereflect_kernel(K, r0, c0, size(I));
         R(i, j) = dot_in_order(W, I(ar:ar + kr - 1, ac:ac + kc - 1));
         continue;
       end
-      if strcmp(boundary, "dont-compute")
+      if strcmp(boundary, 'dont-compute')
         inside = r0 >= 1 && c0 >= 1 && r0 + kr - 1 <= rows_of(I) && c0 + kc - 1 <= columns(I);
-        if !inside
+        if ~inside
           R(i, j) = 0;
           continue;
         end
-        boundary_read = "zero";
+        boundary_read = 'zero';
       else
         boundary_read = boundary;
       end

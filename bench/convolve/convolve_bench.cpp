@@ -25,6 +25,7 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <emmintrin.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -147,6 +148,31 @@ void pyramid_call(const job &w, job_data &d, cv::Mat &result) {
     cv::pyrUp(small, result, cv::Size(n, n), cv::BORDER_REFLECT_101);
 }
 
+// The memory a pyramid level cannot avoid, moved by the plainest loop: the
+// reduce reads every line of the image once and writes the grid once; the
+// expand reads the grid once and reads, adds to and writes back every line
+// of the image once, as an expand into an existing array must.  Its time is
+// the floor under the library's at sizes the caches do not hold.
+void memory_floor(const job &w, job_data &d) {
+  const int n = w.n, g = w.grid();
+  if (w.op == "reduce") {
+    for (int j = 0; j < g; ++j) {
+      const double *r0 = d.large.data() + (std::size_t)2 * j * n;
+      const double *r1 = 2 * j + 1 < n ? r0 + n : r0;
+      double *to = d.small.data() + (std::size_t)j * g;
+      for (int i = 0; 2 * i + 1 < n; ++i)
+        _mm_store_sd(to + i, _mm_add_pd(_mm_loadu_pd(r0 + 2 * i), _mm_loadu_pd(r1 + 2 * i)));
+    }
+    return;
+  }
+  for (int y = 0; y < n; ++y) {
+    double *to = d.large.data() + (std::size_t)y * n;
+    const double *from = d.small.data() + (std::size_t)(y / 2) * g;
+    for (int x = 0; x + 1 < n; x += 2)
+      _mm_storeu_pd(to + x, _mm_add_pd(_mm_loadu_pd(to + x), _mm_load1_pd(from + x / 2)));
+  }
+}
+
 void run_pyramid(benchmark::State &state, const job &w, job_data &d) {
   cv::Mat result;
   for (auto _ : state) {
@@ -164,22 +190,24 @@ template <class F> double seconds_per_call(F &&f, int calls) {
   return took.count() / calls;
 }
 
-// The library at its best level and pyrDown / pyrUp, back to back in each
-// repetition (which goes first alternates), each over enough calls for
-// about 30 ms.  Prints, per pyramid level, the ratio of the fastest
-// repetitions and the median and range of the per-repetition ratios
-// (library time / peer time: below 1 the library is faster).
+// The library at its best level, pyrDown / pyrUp and the memory floor,
+// back to back in each repetition (the order rotates), each over enough
+// calls for about 30 ms.  Prints, per pyramid level, the fastest
+// repetitions, their ratio and the median and range of the per-repetition
+// ratios library / peer (below 1 the library is faster), and the median of
+// floor / peer: the least ratio any code moving the same memory could show
+// in those moments.
 void print_paired_pyramids(const std::vector<job> &jobs, std::map<int, job_data> &pool) {
   constexpr int repetitions = 11;
   constexpr double seconds_per_side = 0.03;
   // (In this program best_kernels() answers current_kernels.)
   const mexconv::block_kernels &best = mexconv::block_kernels_by_level[(int)mexconv::best_level()];
   convolve_bench::current_kernels = &best;
-  std::printf("\nPyramid levels, the library (%s) and OpenCV timed back to back in each of %d "
-              "repetitions: time ratios library / peer\n",
+  std::printf("\nPyramid levels, the library (%s), OpenCV and the memory floor timed back to back "
+              "in each of %d repetitions: time ratios to the peer\n",
               best.name, repetitions);
-  std::printf("%-32s %-8s %10s %10s %9s | %14s %16s\n", "job", "peer", "lib ms", "peer ms",
-              "fastest", "median paired", "range paired");
+  std::printf("%-32s %-8s %8s %8s %8s %8s | %14s %15s | %12s\n", "job", "peer", "lib ms",
+              "peer ms", "floor ms", "fastest", "median paired", "range paired", "floor/peer");
   for (const job &w : jobs) {
     if (!is_pyramid_level(w)) continue;
     job_data &d = data_for(pool, w);
@@ -194,27 +222,36 @@ void print_paired_pyramids(const std::vector<job> &jobs, std::map<int, job_data>
       benchmark::DoNotOptimize(result.data);
       benchmark::ClobberMemory();
     };
+    auto floor = [&] {
+      memory_floor(w, d);
+      benchmark::DoNotOptimize(d.large.data());
+      benchmark::ClobberMemory();
+    };
     const double once = std::max(seconds_per_call(lib, 1), seconds_per_call(peer, 1));
     const int calls = std::max(1, (int)(seconds_per_side / once));
-    std::vector<double> ratios;
-    double lib_best = 1e30, peer_best = 1e30;
+    std::vector<double> ratios, floor_ratios;
+    double lib_best = 1e30, peer_best = 1e30, floor_best = 1e30;
     for (int r = 0; r < repetitions; ++r) {
-      double t_lib, t_peer;
-      if (r % 2 == 0) {
-        t_lib = seconds_per_call(lib, calls);
-        t_peer = seconds_per_call(peer, calls);
-      } else {
-        t_peer = seconds_per_call(peer, calls);
-        t_lib = seconds_per_call(lib, calls);
+      double t[3];
+      for (int k = 0; k < 3; ++k) {
+        const int who = (r + k) % 3;
+        t[who] = who == 0   ? seconds_per_call(lib, calls)
+                 : who == 1 ? seconds_per_call(peer, calls)
+                            : seconds_per_call(floor, calls);
       }
-      ratios.push_back(t_lib / t_peer);
-      lib_best = std::min(lib_best, t_lib);
-      peer_best = std::min(peer_best, t_peer);
+      ratios.push_back(t[0] / t[1]);
+      floor_ratios.push_back(t[2] / t[1]);
+      lib_best = std::min(lib_best, t[0]);
+      peer_best = std::min(peer_best, t[1]);
+      floor_best = std::min(floor_best, t[2]);
     }
     std::sort(ratios.begin(), ratios.end());
-    std::printf("%-32s %-8s %10.3f %10.3f %9.2f | %14.2f %7.2f - %6.2f\n", w.label().c_str(),
-                w.op == "reduce" ? "pyrDown" : "pyrUp", lib_best * 1e3, peer_best * 1e3,
-                lib_best / peer_best, ratios[ratios.size() / 2], ratios.front(), ratios.back());
+    std::sort(floor_ratios.begin(), floor_ratios.end());
+    std::printf("%-32s %-8s %8.3f %8.3f %8.3f %8.2f | %14.2f %6.2f - %6.2f | %12.2f\n",
+                w.label().c_str(), w.op == "reduce" ? "pyrDown" : "pyrUp", lib_best * 1e3,
+                peer_best * 1e3, floor_best * 1e3, lib_best / peer_best,
+                ratios[ratios.size() / 2], ratios.front(), ratios.back(),
+                floor_ratios[floor_ratios.size() / 2]);
   }
 }
 

@@ -12,10 +12,11 @@
 //
 // Throughput is counted in taps: grid points x kernel taps, the multiply-adds
 // of the job, whoever does it.  Ends with a table of ratios, and then the
-// pyramid levels once more, the library and pyrDown / pyrUp timed back to
-// back in each repetition: on a shared machine the median of those paired
-// ratios moves far less than the ratio of two fastest repetitions taken at
-// different moments.
+// pyramid levels once more, the library, pyrDown / pyrUp and a plain loop
+// moving the level's unavoidable memory timed back to back in each
+// repetition: on a shared machine the median of those paired ratios moves
+// far less than the ratio of two fastest repetitions taken at different
+// moments, and the loop's ratio shows how far memory alone lets any code go.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>

@@ -36,6 +36,13 @@ function G = gaussianPyramid(I, varargin)
 %   'Step'      [rowStep colStep], or one scalar for both; default 2.
 %               With step 1 on both axes 'Levels' must be given.
 %
+% A signal, an I of one row or one column on each page, is reduced along
+% its length only: a kernel given as a vector (the default included) lies
+% along the signal, and a step given as one scalar (or the default) is the
+% step along it, with 1 across; so the levels of a 1 x n signal are
+% 1 x ceil(n / step).  A kernel given as a matrix and a step given as a
+% pair apply as they stand.
+%
 % Every option is checked, and the sizes of all levels worked out, before
 % anything is computed: an option that would make a kernel larger than a
 % level it reduces is an error that names the level.
@@ -44,6 +51,9 @@ function G = gaussianPyramid(I, varargin)
 % smaller than the 5 x 5 kernel,
 %   G = gaussianPyramid((1:100)' + (1:75));
 %   cellfun(@(g) size(g, 1), G)'     % 100 50 25 13 7
+% and of a signal of 40 samples,
+%   G = gaussianPyramid(sin(1:40));
+%   cellfun(@numel, G)'               % 40 20 10 5
 %
 % See also laplacianPyramid, laplacianCollapse, convReduce.
 if nargin < 1
@@ -52,6 +62,7 @@ if nargin < 1
 end
 opts = pyramidOptions('gaussianPyramid', varargin);
 G1 = pyramidImage('gaussianPyramid', I);
+opts = pyramidFit(opts, [size(G1, 1) size(G1, 2)]);
 sizes = pyramidSizes('gaussianPyramid', [size(G1, 1) size(G1, 2)], opts);
 G = pyramidReduce(G1, sizes, opts);
 end

@@ -14,7 +14,8 @@ function I = laplacianCollapse(L, varargin)
 % the help of laplacianPyramid states.
 %
 % Options: 'Kernel', 'Boundary' and 'Step' as for laplacianPyramid, with the
-% same defaults; they must be the ones L was made with.  'Levels', if
+% same defaults (fitted to a signal as there when L{1} is one row or one
+% column); they must be the ones L was made with.  'Levels', if
 % given, must be numel(L).  Before anything is computed, the levels are
 % checked: below an m x n level comes one of ceil(m / rowStep) x
 % ceil(n / colStep), all levels have the same further dimensions (pages),
@@ -32,16 +33,17 @@ if nargin < 1
                'no pyramid given (usage: I = laplacianCollapse(L, Name, Value, ...))');
 end
 opts = pyramidOptions('laplacianCollapse', varargin);
-sizes = collapseSizes(L, opts);
+[sizes, opts] = collapseSizes(L, opts);
 I = L{end};
 for k = numel(L) - 1:-1:1
   I = L{k} + pyramidExpand(I, sizes(k, :), opts);
 end
 end
 
-function sizes = collapseSizes(L, opts)
+function [sizes, opts] = collapseSizes(L, opts)
 % The [rows cols] of the levels of L, after checking that they are the
-% levels of one pyramid made with these options.
+% levels of one pyramid made with these options, and the options fitted to
+% the finest level.
 caller = 'laplacianCollapse';
 if ~iscell(L) || isempty(L) || ~isvector(L)
   pyramidError(caller, 'badPyramid', 'L must be a non-empty cell vector of levels (got %s)', ...
@@ -67,6 +69,7 @@ for k = 1:numel(L)
   end
   sizes(k, :) = extents(1:2);
 end
+opts = pyramidFit(opts, sizes(1, :));
 expected = pyramidSizes(caller, sizes(1, :), setfield(opts, 'levels', numel(L)), ...
                         sprintf('L of %d levels', numel(L)));
 for k = 2:numel(L)

@@ -34,7 +34,8 @@ function L = laplacianPyramid(I, varargin)
 %     kernel and step 2, up to 5 levels.
 %
 % I and the options are as for gaussianPyramid ('Levels', 'Kernel',
-% 'Boundary', 'Step'), checked before anything is computed.
+% 'Boundary', 'Step'), checked before anything is computed; a signal (one
+% row or one column) is split along its length.
 %
 % Example: split an image into detail and residual and put it together,
 %   I = magic(32);
@@ -48,6 +49,7 @@ if nargin < 1
 end
 opts = pyramidOptions('laplacianPyramid', varargin);
 G1 = pyramidImage('laplacianPyramid', I);
+opts = pyramidFit(opts, [size(G1, 1) size(G1, 2)]);
 sizes = pyramidSizes('laplacianPyramid', [size(G1, 1) size(G1, 2)], opts);
 L = pyramidReduce(G1, sizes, opts);
 % Level k needs level k + 1 as reduced, so the levels turn into details

@@ -6,15 +6,21 @@ function opts = pyramidOptions(caller, args)
 % laplacianCollapse) and returns a struct with the fields
 %   levels    the number of levels asked for, or [] for as many as fit
 %   kernel    the two-dimensional reduce kernel, double
+%   along     the vector the kernel was made of (a row), or [] when the
+%             kernel was given as a matrix
 %   boundary  the treatment, as the user gave it
 %   step      [rowStep colStep]
+%   stepPair  whether the step was given as a pair (not defaulted or one
+%             scalar for both)
+% pyramidFit then fits the kernel and step to a signal (one row or column).
 % Names are matched case-insensitively; a name given twice takes its last
 % value.  Every value is checked here, before anything is computed, and an
 % error names CALLER, the option and what it got.
 opts.levels = [];
-opts.kernel = binomialKernel();
+[opts.kernel, opts.along] = kernelOf([1 4 6 4 1] / 16);
 opts.boundary = 'reflect1';
 opts.step = [2 2];
+opts.stepPair = false;
 
 if mod(numel(args), 2) ~= 0
   pyramidError(caller, 'badOptions', ...
@@ -31,11 +37,12 @@ for n = 1:2:numel(args)
     case 'levels'
       opts.levels = readLevels(caller, value);
     case 'kernel'
-      opts.kernel = readKernel(caller, value);
+      [opts.kernel, opts.along] = kernelOf(readKernel(caller, value));
     case 'boundary'
       opts.boundary = readBoundary(caller, value);
     case 'step'
       opts.step = readStep(caller, value);
+      opts.stepPair = numel(value) == 2;
     otherwise
       pyramidError(caller, 'badOptions', ...
                    'unknown option ''%s''; valid options are Levels, Kernel, Boundary, Step', name);
@@ -43,10 +50,16 @@ for n = 1:2:numel(args)
 end
 end
 
-function K = binomialKernel()
-% The 5-tap binomial [1 4 6 4 1] / 16 along both axes.
-k = [1 4 6 4 1] / 16;
-K = k' * k;
+function [K, along] = kernelOf(value)
+% A vector is the kernel of each axis: the separable outer product.  A
+% matrix is the kernel as it stands.
+if isvector(value)
+  along = value(:).';
+  K = along.' * along;
+else
+  along = [];
+  K = value;
+end
 end
 
 function levels = readLevels(caller, value)
@@ -70,10 +83,6 @@ if ~all(isfinite(value(:)))
   pyramidError(caller, 'badKernel', '''Kernel'' must be finite (it holds Inf or NaN)');
 end
 K = double(value);
-if isvector(K)
-  % A vector is the kernel of each axis: the separable outer product.
-  K = K(:) * K(:).';
-end
 end
 
 function boundary = readBoundary(caller, value)

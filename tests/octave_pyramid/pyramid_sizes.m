@@ -1,7 +1,8 @@
 % The levels have the sizes the help states: ceil(n / step) per axis, as
 % many as fit by default (the next level at least as large as the kernel on
 % both axes, more than one sample, smaller than the last), or 'Levels' of
-% them; the Laplacian levels have the sizes of the Gaussian ones.
+% them; the Laplacian levels have the sizes of the Gaussian ones.  A signal
+% (one row or one column) is reduced along its length.
 failures = {};
 % {image size, options, rows of the levels, columns of the levels}
 cases = {
@@ -19,6 +20,14 @@ cases = {
   [30 30], {'Levels', 5, 'Kernel', [1 2 1] / 4}, [30 15 8 4 2], [30 15 8 4 2]
   [6 6], {'Step', 1, 'Levels', 3}, [6 6 6], [6 6 6]
   [1 1], {'Kernel', 1, 'Levels', 3}, [1 1 1], [1 1 1]
+  % Signals: a vector kernel and a scalar step act along the signal only;
+  % a matrix kernel and a pair of steps apply as given.
+  [1 37], {}, [1 1 1 1], [37 19 10 5]
+  [37 1], {}, [37 19 10 5], [1 1 1 1]
+  [1 37], {'Kernel', [1 2 1]' / 4, 'Step', 4}, [1 1 1], [37 10 3]
+  [1 37], {'Step', [1 3]}, [1 1 1], [37 13 5]
+  [1 37], {'Kernel', ones(3) / 9}, 1, 37
+  [37 1], {'Step', [2 2], 'Kernel', 1}, [37 19 10 5 3 2], [1 1 1 1 1 1]
   };
 for c = 1:size(cases, 1)
   [imageSize, opts, rows, cols] = cases{c, :};

@@ -283,7 +283,8 @@ void reduce_with(edge_handler handler, const double *in, int in_nx,
   const axis_bands ys = clamped_axis_of(y0, dy, y1, kern_ny, in_ny);
   if (xs.count == 0 || ys.count == 0) return;
 
-  interior_runner run(static_cast<std::size_t>(xs.count * ys.count));
+  interior_runner run(call_taps(xs.count, ys.count, kern_nx, kern_ny),
+                      static_cast<std::size_t>(xs.count * ys.count));
   reduce_op op;
   op.handler = handler;
   op.kern = kern;
@@ -309,7 +310,7 @@ void expand_with(edge_handler handler, const double *in, const double *kern,
   const axis_bands ys = clamped_axis_of(y0, dy, y1, kern_ny, out_ny);
   if (xs.count == 0 || ys.count == 0) return;
 
-  interior_runner run;
+  interior_runner run(call_taps(xs.count, ys.count, kern_nx, kern_ny));
   expand_op op;
   op.handler = handler;
   op.kern = kern;

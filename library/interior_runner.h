@@ -4,15 +4,18 @@
 //   level      the kernels of the highest level the processor and its
 //              operating system support (level_for, a pure function of the
 //              features)
-//   small      a block of fewer than small_block_taps multiply-adds runs on
-//              the scalar kernel: the vectors would not repay their setup,
-//              nor asking the processor
+//   small      a call of fewer than small_call_taps multiply-adds runs
+//              wholly on the scalar kernel and never asks the processor
+//              (cpuid, which a virtual machine traps, costs microseconds);
+//              in a larger call, a block of fewer than small_block_taps
+//              runs on the scalar kernel too: the vectors would not repay
+//              their setup
 //   streaming  a reduce whose whole output has stream_output_bytes or more
 //              writes its blocks past the caches
 // A public entry point makes one runner for its call and passes it down.
-// The runner asks the processor at the first block that is not small, and
-// keeps the answer for the rest of the call (a local object: nothing is
-// kept between calls).
+// The runner of a call that is not small asks the processor at the first
+// block that is not small, and keeps the answer for the rest of the call (a
+// local object: nothing is kept between calls).
 //
 // Internal to the library (C++ only); not part of the public interface.
 #pragma once
@@ -29,9 +32,22 @@ constexpr simd_level level_for(const cpu_features &f) {
   return f.avx512f ? simd_level::avx512 : f.avx2 ? simd_level::avx2 : simd_level::sse2;
 }
 
-// Below this many multiply-adds a block is done by the scalar kernel.  The
-// result is the same either way.
-constexpr double small_block_taps = 8192;
+// Below this many multiply-adds a call is done by the scalar kernel alone;
+// in a larger call, so is a block below small_block_taps (the edge bands
+// and corners of a small image are such blocks).  The result is the same
+// either way.
+constexpr double small_call_taps = 8192;
+constexpr double small_block_taps = 2048;
+
+constexpr bool runs_scalar(double block_taps, double call_taps) {
+  return call_taps < small_call_taps || block_taps < small_block_taps;
+}
+
+// The multiply-adds of a call: every grid point with the whole kernel (an
+// upper bound on an expand's, whose edges clip).
+constexpr double call_taps(double grid_nx, double grid_ny, int kern_nx, int kern_ny) {
+  return grid_nx * grid_ny * kern_nx * kern_ny;
+}
 
 // The multiply-adds of a block (of an expand: those inside its clip).
 inline double block_taps(const reduce_block &b) {
@@ -51,27 +67,32 @@ constexpr bool streams_output(std::size_t samples) {
   return samples >= stream_output_bytes / sizeof(double);
 }
 
-// The kernels for a block of `taps` multiply-adds.  `asked` is the
-// runner's memory of the processor's answer (null until it is asked).
-// Defined in interior_run.cpp; a test or a benchmark that chooses the level
-// itself links its own definition in its place.
-const block_kernels &kernels_for_block(double taps, const block_kernels *&asked);
+// The kernels for a block of `taps` multiply-adds in a call of `call_taps`.
+// `asked` is the runner's memory of the processor's answer (null until it
+// is asked).  Defined in interior_run.cpp; a test or a benchmark that
+// chooses the level itself links its own definition in its place.
+const block_kernels &kernels_for_block(double taps, double call_taps,
+                                       const block_kernels *&asked);
 
 class interior_runner {
 public:
-  // output_samples: the whole output of the operation, for the streaming
-  // rule (0 for an expand, which does not stream).
-  explicit interior_runner(std::size_t output_samples = 0)
-      : stream_out_(streams_output(output_samples)) {}
+  // call_taps: the multiply-adds of the whole operation, for the small
+  // rule; output_samples: its whole output, for the streaming rule (0 for
+  // an expand, which does not stream).
+  explicit interior_runner(double call_taps, std::size_t output_samples = 0)
+      : call_taps_(call_taps), stream_out_(streams_output(output_samples)) {}
 
   void reduce(reduce_block b) {
     b.stream_out = stream_out_;
-    kernels_for_block(block_taps(b), asked_).reduce(b);
+    kernels_for_block(block_taps(b), call_taps_, asked_).reduce(b);
   }
-  void expand(const expand_block &b) { kernels_for_block(block_taps(b), asked_).expand(b); }
+  void expand(const expand_block &b) {
+    kernels_for_block(block_taps(b), call_taps_, asked_).expand(b);
+  }
 
 private:
   const block_kernels *asked_ = nullptr;
+  double call_taps_;
   bool stream_out_;
 };
 

@@ -143,7 +143,8 @@ extern "C" int internal_wrap_reduce(const double *in, int in_nx, int in_ny, cons
   const index_t interior_ny = ay.high_begin - ay.low_end;
   const bool has_interior = interior_nx > 0 && interior_ny > 0;
   const index_t band_rows = dy < wrap_band_input_rows ? wrap_band_input_rows / dy : 1;
-  mexconv::interior_runner run(static_cast<std::size_t>(grid_nx * ay.count));
+  mexconv::interior_runner run(mexconv::call_taps(grid_nx, ay.count, kern_nx, kern_ny),
+                               static_cast<std::size_t>(grid_nx * ay.count));
   auto interior_rows = [&](index_t j0, index_t nj) {
     run.reduce({.in = rows[0],
                 .in_nx = in_nx,
@@ -222,7 +223,7 @@ extern "C" int internal_wrap_expand(const double *in, const double *kern, int ke
   const index_t grid_nx = ax.count;
   const index_t interior_nx = ax.high_begin - ax.low_end;
   const index_t interior_ny = ay.high_begin - ay.low_end;
-  mexconv::interior_runner run;
+  mexconv::interior_runner run(mexconv::call_taps(grid_nx, ay.count, kern_nx, kern_ny));
   const bool zero_taps = mexconv::zero_skip_for(kern, kern_nx, kern_ny);
 
   // The interior positions of the interior rows, clipped to the columns

@@ -10,9 +10,9 @@ const mexconv::block_kernels *current_kernels = &mexconv::block_kernels_by_level
 
 namespace mexconv {
 
-// The library's own small-block rule, then the level measured.
-const block_kernels &kernels_for_block(double taps, const block_kernels *&) {
-  if (taps < small_block_taps) return block_kernels_by_level[(int)simd_level::scalar];
+// The library's own small rule, then the level measured.
+const block_kernels &kernels_for_block(double taps, double call_taps, const block_kernels *&) {
+  if (runs_scalar(taps, call_taps)) return block_kernels_by_level[(int)simd_level::scalar];
   return *convolve_bench::current_kernels;
 }
 

@@ -61,22 +61,37 @@ TEST(LevelChoice, EachProcessorGetsTheWidestLevelItAndItsSystemSupport) {
 
 } // namespace
 
-// The library's own choice for a block: small blocks run on the scalar
-// kernel without asking the processor; the first larger block asks, and the
+// The library's own choice for a block: a small call runs wholly on the
+// scalar kernel without asking the processor, as does a small block of a
+// larger call; the first larger block of a larger call asks, and the
 // answer is kept for the rest of the call.
-TEST(LevelChoice, SmallBlocksDoNotAskAndTheAnswerIsKept) {
-  const mexconv::block_kernels *asked = nullptr;
+TEST(LevelChoice, SmallCallsAndBlocksDoNotAskAndTheAnswerIsKept) {
+  using mexconv::small_block_taps;
+  using mexconv::small_call_taps;
   const mexconv::block_kernels &scalar = mexconv::block_kernels_by_level[0];
-  EXPECT_EQ(&mexconv::kernels_for_block(mexconv::small_block_taps - 1, asked), &scalar);
-  EXPECT_EQ(asked, nullptr);
   const mexconv::block_kernels &best =
       mexconv::block_kernels_by_level[(int)mexconv::best_level()];
-  EXPECT_EQ(&mexconv::kernels_for_block(mexconv::small_block_taps, asked), &best);
-  EXPECT_EQ(asked, &best);
+  struct row {
+    double block, call;
+    bool vector;
+  };
+  const row rows[] = {
+      {small_block_taps, small_call_taps - 1, false}, // a small call: even its largest block
+      {small_call_taps - 1, small_call_taps - 1, false},
+      {small_block_taps - 1, small_call_taps, false}, // a small block of a larger call
+      {small_block_taps, small_call_taps, true},
+      {1e9, 1e9, true},
+  };
+  for (const row &r : rows) {
+    const mexconv::block_kernels *asked = nullptr;
+    const mexconv::block_kernels &got = mexconv::kernels_for_block(r.block, r.call, asked);
+    EXPECT_EQ(&got, r.vector ? &best : &scalar) << r.block << " taps of " << r.call;
+    EXPECT_EQ(asked, r.vector ? &best : nullptr) << r.block << " taps of " << r.call;
+  }
   const mexconv::block_kernels kept_elsewhere = scalar;
-  asked = &kept_elsewhere; // a runner's memory is not asked again
-  EXPECT_EQ(&mexconv::kernels_for_block(1e9, asked), &kept_elsewhere);
-  EXPECT_EQ(&mexconv::kernels_for_block(1.0, asked), &scalar);
+  const mexconv::block_kernels *asked = &kept_elsewhere; // a runner's memory is not asked again
+  EXPECT_EQ(&mexconv::kernels_for_block(1e9, 1e9, asked), &kept_elsewhere);
+  EXPECT_EQ(&mexconv::kernels_for_block(1.0, 1e9, asked), &scalar);
 }
 
 // An expand block's cost counts only the columns inside its clip: the

@@ -9,7 +9,7 @@ const mexconv::block_kernels *forced_kernels = &mexconv::block_kernels_by_level[
 namespace mexconv {
 
 // Every block, small or not, on the forced kernels.
-const block_kernels &kernels_for_block(double, const block_kernels *&) {
+const block_kernels &kernels_for_block(double, double, const block_kernels *&) {
   return *mexconv_test::forced_kernels;
 }
 

@@ -123,15 +123,20 @@ struct kernel_source {
   }
 };
 
+// What both operations hold alike: their kernel source, the two axes of the
+// grid and the runner of their interior blocks.
+struct grid_op : kernel_source {
+  const axis_bands *xs, *ys;
+  interior_runner *run;
+};
+
 // The banded middle pass of the reduce: room for the adjusted kernels of
 // every edge column and the interior (16 KiB of stack), and rows per band
 // (a band's input rows, 2048 samples wide, still in L2 after its interior).
 constexpr index banded_kernel_doubles = 2048;
 constexpr index middle_band_rows = 32;
 
-struct reduce_op : kernel_source {
-  const axis_bands *xs, *ys;
-  interior_runner *run;
+struct reduce_op : grid_op {
   const double *in;
   index in_nx;
   double *out;
@@ -222,9 +227,7 @@ struct reduce_op : kernel_source {
   }
 };
 
-struct expand_op : kernel_source {
-  const axis_bands *xs, *ys;
-  interior_runner *run;
+struct expand_op : grid_op {
   const double *in;
   index in_stride; // grid_nx
   double *out;
@@ -284,20 +287,8 @@ void reduce_with(edge_handler handler, const double *in, int in_nx,
   if (xs.count == 0 || ys.count == 0) return;
 
   interior_runner run(static_cast<std::size_t>(xs.count * ys.count));
-  reduce_op op;
-  op.handler = handler;
-  op.kern = kern;
-  op.kern_buf = kern_buf;
-  op.kern_nx = kern_nx;
-  op.kern_ny = kern_ny;
-  op.direction = EDGE_REDUCE;
-  op.xs = &xs;
-  op.ys = &ys;
-  op.run = &run;
-  op.in = in;
-  op.in_nx = in_nx;
-  op.out = out;
-  op.out_stride = xs.count;
+  reduce_op op{{{handler, kern, kern_buf, kern_nx, kern_ny, EDGE_REDUCE}, &xs, &ys, &run},
+               in, in_nx, out, xs.count};
   walk_grid(xs, ys, op);
 }
 
@@ -310,20 +301,8 @@ void expand_with(edge_handler handler, const double *in, const double *kern,
   if (xs.count == 0 || ys.count == 0) return;
 
   interior_runner run;
-  expand_op op;
-  op.handler = handler;
-  op.kern = kern;
-  op.kern_buf = kern_buf;
-  op.kern_nx = kern_nx;
-  op.kern_ny = kern_ny;
-  op.direction = EDGE_EXPAND;
-  op.xs = &xs;
-  op.ys = &ys;
-  op.run = &run;
-  op.in = in;
-  op.in_stride = xs.count;
-  op.out = out;
-  op.out_nx = out_nx;
+  expand_op op{{{handler, kern, kern_buf, kern_nx, kern_ny, EDGE_EXPAND}, &xs, &ys, &run},
+               in, xs.count, out, out_nx};
   walk_grid(xs, ys, op);
 }
 

@@ -152,6 +152,33 @@ inline std::string grid_case_name(const ::testing::TestParamInfo<grid_case> &inf
   return name;
 }
 
+// An input a gateway rejects: what it is, how its arguments are built, and
+// the message of the error it raises before creating anything.
+struct rejected_case {
+  const char *what;
+  void (*build)(arguments &);
+  const char *message;
+};
+
+// A test name for a rejected case: its description, with ' ', ',' and '-'
+// written as '_'.
+inline std::string rejected_case_name(const ::testing::TestParamInfo<rejected_case> &info) {
+  std::string name = info.param.what;
+  for (char &c : name)
+    if (c == ' ' || c == ',' || c == '-') c = '_';
+  return name;
+}
+
+// The case's call raises its message and leaves the result slot as it was.
+inline void expect_rejected(const rejected_case &c) {
+  arguments args;
+  c.build(args);
+  const outcome o = call(args);
+  EXPECT_TRUE(o.raised);
+  EXPECT_EQ(o.message, c.message);
+  EXPECT_FALSE(o.result_stored);
+}
+
 // One of the arrays a page-and-class test hands over: its class, extents
 // and whether it is complex.
 struct array_case {

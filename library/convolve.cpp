@@ -128,6 +128,22 @@ struct kernel_source {
 struct grid_op : kernel_source {
   const axis_bands *xs, *ys;
   interior_runner *run;
+
+  // A reduce_block or an expand_block with its grid and kernel extents
+  // laid, the rest still to be filled: grid points i0.. (ni of them) by nj
+  // rows, windows from x origin(i0) and y origin_y on.
+  template <class Block> Block block_on_grid(index i0, index ni, index nj, index origin_y) const {
+    Block b{};
+    b.kern_nx = kern_nx;
+    b.kern_ny = kern_ny;
+    b.ox0 = static_cast<int>(xs->origin(i0));
+    b.dx = static_cast<int>(xs->step);
+    b.count_x = static_cast<int>(ni);
+    b.oy0 = static_cast<int>(origin_y);
+    b.dy = static_cast<int>(ys->step);
+    b.count_y = static_cast<int>(nj);
+    return b;
+  }
 };
 
 // The banded middle pass of the reduce: room for the adjusted kernels of
@@ -211,19 +227,13 @@ struct reduce_op : grid_op {
   // with the given taps.
   void run_block(index i0, index ni, index j0, index nj, index origin_y,
                  const double *taps) const {
-    run->reduce({.in = in,
-                 .in_nx = static_cast<int>(in_nx),
-                 .kern = taps,
-                 .kern_nx = kern_nx,
-                 .kern_ny = kern_ny,
-                 .ox0 = static_cast<int>(xs->origin(i0)),
-                 .dx = static_cast<int>(xs->step),
-                 .count_x = static_cast<int>(ni),
-                 .oy0 = static_cast<int>(origin_y),
-                 .dy = static_cast<int>(ys->step),
-                 .count_y = static_cast<int>(nj),
-                 .out = out + j0 * out_stride + i0,
-                 .out_stride = static_cast<int>(out_stride)});
+    reduce_block b = block_on_grid<reduce_block>(i0, ni, nj, origin_y);
+    b.in = in;
+    b.in_nx = static_cast<int>(in_nx);
+    b.kern = taps;
+    b.out = out + j0 * out_stride + i0;
+    b.out_stride = static_cast<int>(out_stride);
+    run->reduce(b);
   }
 };
 
@@ -260,19 +270,13 @@ struct expand_op : grid_op {
   // Grid points i0.. x j0.., column by column, windows from x origin(i0)
   // and y origin_y on.
   void run_block(index i0, index ni, index j0, index nj, index origin_y) const {
-    run->expand({.in = in + j0 * in_stride + i0,
-                 .in_stride = static_cast<int>(in_stride),
-                 .kern = kern_buf,
-                 .kern_nx = kern_nx,
-                 .kern_ny = kern_ny,
-                 .ox0 = static_cast<int>(xs->origin(i0)),
-                 .dx = static_cast<int>(xs->step),
-                 .count_x = static_cast<int>(ni),
-                 .oy0 = static_cast<int>(origin_y),
-                 .dy = static_cast<int>(ys->step),
-                 .count_y = static_cast<int>(nj),
-                 .out = out,
-                 .out_nx = static_cast<int>(out_nx)});
+    expand_block b = block_on_grid<expand_block>(i0, ni, nj, origin_y);
+    b.in = in + j0 * in_stride + i0;
+    b.in_stride = static_cast<int>(in_stride);
+    b.kern = kern_buf;
+    b.out = out;
+    b.out_nx = static_cast<int>(out_nx);
+    run->expand(b);
   }
 };
 

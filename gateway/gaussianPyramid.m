@@ -60,9 +60,5 @@ if nargin < 1
   pyramidError('gaussianPyramid', 'badImage', ...
                'no image given (usage: G = gaussianPyramid(I, Name, Value, ...))');
 end
-opts = pyramidOptions('gaussianPyramid', varargin);
-G1 = pyramidImage('gaussianPyramid', I);
-opts = pyramidFit(opts, [size(G1, 1) size(G1, 2)]);
-sizes = pyramidSizes('gaussianPyramid', [size(G1, 1) size(G1, 2)], opts);
-G = pyramidReduce(G1, sizes, opts);
+G = gaussianLevels('gaussianPyramid', I, varargin);
 end

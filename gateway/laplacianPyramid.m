@@ -47,11 +47,7 @@ if nargin < 1
   pyramidError('laplacianPyramid', 'badImage', ...
                'no image given (usage: L = laplacianPyramid(I, Name, Value, ...))');
 end
-opts = pyramidOptions('laplacianPyramid', varargin);
-G1 = pyramidImage('laplacianPyramid', I);
-opts = pyramidFit(opts, [size(G1, 1) size(G1, 2)]);
-sizes = pyramidSizes('laplacianPyramid', [size(G1, 1) size(G1, 2)], opts);
-L = pyramidReduce(G1, sizes, opts);
+[L, sizes, opts] = gaussianLevels('laplacianPyramid', I, varargin);
 % Level k needs level k + 1 as reduced, so the levels turn into details
 % from the finest down.
 for k = 1:numel(L) - 1

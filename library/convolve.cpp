@@ -123,15 +123,36 @@ struct kernel_source {
   }
 };
 
+// What both operations hold alike: their kernel source, the two axes of the
+// grid and the runner of their interior blocks.
+struct grid_op : kernel_source {
+  const axis_bands *xs, *ys;
+  interior_runner *run;
+
+  // A reduce_block or an expand_block with its grid and kernel extents
+  // laid, the rest still to be filled: grid points i0.. (ni of them) by nj
+  // rows, windows from x origin(i0) and y origin_y on.
+  template <class Block> Block block_on_grid(index i0, index ni, index nj, index origin_y) const {
+    Block b{};
+    b.kern_nx = kern_nx;
+    b.kern_ny = kern_ny;
+    b.ox0 = static_cast<int>(xs->origin(i0));
+    b.dx = static_cast<int>(xs->step);
+    b.count_x = static_cast<int>(ni);
+    b.oy0 = static_cast<int>(origin_y);
+    b.dy = static_cast<int>(ys->step);
+    b.count_y = static_cast<int>(nj);
+    return b;
+  }
+};
+
 // The banded middle pass of the reduce: room for the adjusted kernels of
 // every edge column and the interior (16 KiB of stack), and rows per band
 // (a band's input rows, 2048 samples wide, still in L2 after its interior).
 constexpr index banded_kernel_doubles = 2048;
 constexpr index middle_band_rows = 32;
 
-struct reduce_op : kernel_source {
-  const axis_bands *xs, *ys;
-  interior_runner *run;
+struct reduce_op : grid_op {
   const double *in;
   index in_nx;
   double *out;
@@ -206,25 +227,17 @@ struct reduce_op : kernel_source {
   // with the given taps.
   void run_block(index i0, index ni, index j0, index nj, index origin_y,
                  const double *taps) const {
-    run->reduce({.in = in,
-                 .in_nx = static_cast<int>(in_nx),
-                 .kern = taps,
-                 .kern_nx = kern_nx,
-                 .kern_ny = kern_ny,
-                 .ox0 = static_cast<int>(xs->origin(i0)),
-                 .dx = static_cast<int>(xs->step),
-                 .count_x = static_cast<int>(ni),
-                 .oy0 = static_cast<int>(origin_y),
-                 .dy = static_cast<int>(ys->step),
-                 .count_y = static_cast<int>(nj),
-                 .out = out + j0 * out_stride + i0,
-                 .out_stride = static_cast<int>(out_stride)});
+    reduce_block b = block_on_grid<reduce_block>(i0, ni, nj, origin_y);
+    b.in = in;
+    b.in_nx = static_cast<int>(in_nx);
+    b.kern = taps;
+    b.out = out + j0 * out_stride + i0;
+    b.out_stride = static_cast<int>(out_stride);
+    run->reduce(b);
   }
 };
 
-struct expand_op : kernel_source {
-  const axis_bands *xs, *ys;
-  interior_runner *run;
+struct expand_op : grid_op {
   const double *in;
   index in_stride; // grid_nx
   double *out;
@@ -257,19 +270,13 @@ struct expand_op : kernel_source {
   // Grid points i0.. x j0.., column by column, windows from x origin(i0)
   // and y origin_y on.
   void run_block(index i0, index ni, index j0, index nj, index origin_y) const {
-    run->expand({.in = in + j0 * in_stride + i0,
-                 .in_stride = static_cast<int>(in_stride),
-                 .kern = kern_buf,
-                 .kern_nx = kern_nx,
-                 .kern_ny = kern_ny,
-                 .ox0 = static_cast<int>(xs->origin(i0)),
-                 .dx = static_cast<int>(xs->step),
-                 .count_x = static_cast<int>(ni),
-                 .oy0 = static_cast<int>(origin_y),
-                 .dy = static_cast<int>(ys->step),
-                 .count_y = static_cast<int>(nj),
-                 .out = out,
-                 .out_nx = static_cast<int>(out_nx)});
+    expand_block b = block_on_grid<expand_block>(i0, ni, nj, origin_y);
+    b.in = in + j0 * in_stride + i0;
+    b.in_stride = static_cast<int>(in_stride);
+    b.kern = kern_buf;
+    b.out = out;
+    b.out_nx = static_cast<int>(out_nx);
+    run->expand(b);
   }
 };
 
@@ -285,20 +292,8 @@ void reduce_with(edge_handler handler, const double *in, int in_nx,
 
   interior_runner run(call_taps(xs.count, ys.count, kern_nx, kern_ny),
                       static_cast<std::size_t>(xs.count * ys.count));
-  reduce_op op;
-  op.handler = handler;
-  op.kern = kern;
-  op.kern_buf = kern_buf;
-  op.kern_nx = kern_nx;
-  op.kern_ny = kern_ny;
-  op.direction = EDGE_REDUCE;
-  op.xs = &xs;
-  op.ys = &ys;
-  op.run = &run;
-  op.in = in;
-  op.in_nx = in_nx;
-  op.out = out;
-  op.out_stride = xs.count;
+  reduce_op op{{{handler, kern, kern_buf, kern_nx, kern_ny, EDGE_REDUCE}, &xs, &ys, &run},
+               in, in_nx, out, xs.count};
   walk_grid(xs, ys, op);
 }
 
@@ -311,20 +306,8 @@ void expand_with(edge_handler handler, const double *in, const double *kern,
   if (xs.count == 0 || ys.count == 0) return;
 
   interior_runner run(call_taps(xs.count, ys.count, kern_nx, kern_ny));
-  expand_op op;
-  op.handler = handler;
-  op.kern = kern;
-  op.kern_buf = kern_buf;
-  op.kern_nx = kern_nx;
-  op.kern_ny = kern_ny;
-  op.direction = EDGE_EXPAND;
-  op.xs = &xs;
-  op.ys = &ys;
-  op.run = &run;
-  op.in = in;
-  op.in_stride = xs.count;
-  op.out = out;
-  op.out_nx = out_nx;
+  expand_op op{{{handler, kern, kern_buf, kern_nx, kern_ny, EDGE_EXPAND}, &xs, &ys, &run},
+               in, xs.count, out, out_nx};
   walk_grid(xs, ys, op);
 }
 

@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "converted_values.h"
 #include "host_api.h"
 
 namespace {
@@ -179,43 +180,6 @@ std::optional<input_text> parse_input(const std::string &text) {
   return in;
 }
 
-// v converted to the integer type T, saturating at its range (NaN gives 0).
-template <class T> T saturated(double v) {
-  if (!(v == v)) return 0;
-  if (v <= (double)std::numeric_limits<T>::min()) return std::numeric_limits<T>::min();
-  if (v >= (double)std::numeric_limits<T>::max()) return std::numeric_limits<T>::max();
-  return (T)v;
-}
-
-template <class T> void store_as(void *data, const std::vector<double> &values) {
-  T *out = static_cast<T *>(data);
-  for (double v : values) *out++ = saturated<T>(v);
-}
-
-void store_converted(mexhost_class c, void *data, const std::vector<double> &values) {
-  switch (c) {
-  case MEXHOST_SINGLE: {
-    float *out = static_cast<float *>(data);
-    for (double v : values) *out++ = (float)v;
-    break;
-  }
-  case MEXHOST_INT8: store_as<std::int8_t>(data, values); break;
-  case MEXHOST_UINT8: store_as<std::uint8_t>(data, values); break;
-  case MEXHOST_INT16: store_as<std::int16_t>(data, values); break;
-  case MEXHOST_UINT16: store_as<std::uint16_t>(data, values); break;
-  case MEXHOST_INT32: store_as<std::int32_t>(data, values); break;
-  case MEXHOST_UINT32: store_as<std::uint32_t>(data, values); break;
-  case MEXHOST_INT64: store_as<std::int64_t>(data, values); break;
-  case MEXHOST_UINT64: store_as<std::uint64_t>(data, values); break;
-  case MEXHOST_LOGICAL: {
-    std::uint8_t *out = static_cast<std::uint8_t *>(data);
-    for (double v : values) *out++ = v != 0.0;
-    break;
-  }
-  default: break;
-  }
-}
-
 // The platform array an input describes, or nullptr when out of memory.
 mxArray *new_input(const input_text &in) {
   const matrix_text &m = in.values;
@@ -249,7 +213,7 @@ mxArray *new_input(const input_text &in) {
   for (const class_name &c : numeric_classes) {
     if (in.kind != c.name) continue;
     mxArray *a = mexhost_new_array(c.id, m.rows, m.columns, false);
-    if (a != nullptr) store_converted(c.id, mexhost_data(a), m.column_major);
+    if (a != nullptr) mexhost_values::store_converted(c.id, mexhost_data(a), m.column_major);
     return a;
   }
   return nullptr;

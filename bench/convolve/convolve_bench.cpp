@@ -18,10 +18,8 @@
 // far less than the ratio of two fastest repetitions taken at different
 // moments, and the loop's ratio shows how far memory alone lets any code go.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <map>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -30,11 +28,14 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "../bench_support.h"
 #include "bench_run.h"
 #include "convolve.h"
 
 namespace {
 
+using bench_support::random_values;
+using bench_support::seconds_per_call;
 using mexconv::simd_level;
 
 struct job {
@@ -52,14 +53,6 @@ struct job {
 // The cases OpenCV has a fixed pyramid filter for: pyrDown, pyrUp.
 bool is_pyramid_level(const job &w) {
   return w.k == 5 && w.step == 2 && w.edge == "reflect1" && (w.op == "reduce" || w.op == "expand");
-}
-
-std::vector<double> random_values(std::size_t count, unsigned seed) {
-  std::mt19937_64 rng(seed);
-  std::uniform_real_distribution<double> value(-1.0, 1.0);
-  std::vector<double> v(count);
-  for (double &x : v) x = value(rng);
-  return v;
 }
 
 // Arrays shared by the jobs of one image size: the large image, the small
@@ -181,14 +174,6 @@ void run_pyramid(benchmark::State &state, const job &w, job_data &d) {
     benchmark::DoNotOptimize(result.data);
     benchmark::ClobberMemory();
   }
-}
-
-// Seconds per call of f over `calls` calls in a row.
-template <class F> double seconds_per_call(F &&f, int calls) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int c = 0; c < calls; ++c) f();
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  return took.count() / calls;
 }
 
 // The library at its best level, pyrDown / pyrUp and the memory floor,

@@ -16,11 +16,5 @@ end
 function E = expand_to(coarse, fineSize, k, separable)
 U = zeros(fineSize);
 U(1:2:end, 1:2:end) = coarse;
-[m, n] = size(U);
-P = U([3 2 1:m m-1 m-2], [3 2 1:n n-1 n-2]);
-if separable
-  E = conv2(k, k, P, 'valid');
-else
-  E = conv2(P, k' * k, 'valid');
-end
+E = conv2_mirrored(U, k, separable);
 end

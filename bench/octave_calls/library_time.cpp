@@ -11,16 +11,17 @@
 // warm up and then timed three times; prints "JOB MILLISECONDS" per line,
 // the best of the three.  The benchmark runs this between its rounds and
 // keeps the best time.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "../bench_support.h"
 #include "convolve.h"
 
 namespace {
+
+using bench_support::random_values;
 
 struct job {
   std::string text;
@@ -36,14 +37,6 @@ bool parse(const char *text, job *j) {
   j->reduce = std::string(op) == "reduce";
   return (j->reduce || std::string(op) == "expand") && j->n > 0 && j->k > 0 && j->k <= j->n &&
          j->step > 0;
-}
-
-std::vector<double> random_values(std::size_t count, unsigned seed) {
-  std::mt19937_64 rng(seed);
-  std::uniform_real_distribution<double> value(-1.0, 1.0);
-  std::vector<double> v(count);
-  for (double &x : v) x = value(rng);
-  return v;
 }
 
 int run(const job &j, const std::vector<double> &large, const std::vector<double> &small,
@@ -82,11 +75,9 @@ int main(int argc, char **argv) {
     }
     double best = 0.0;
     for (int r = 0; r < 3; ++r) {
-      const auto start = std::chrono::steady_clock::now();
-      run(j, large, small, kern, kern_buf, out);
-      const std::chrono::duration<double, std::milli> took =
-          std::chrono::steady_clock::now() - start;
-      if (r == 0 || took.count() < best) best = took.count();
+      const double ms = 1000.0 * bench_support::seconds_per_call(
+                                     [&] { run(j, large, small, kern, kern_buf, out); }, 1);
+      if (r == 0 || ms < best) best = ms;
     }
     std::printf("%s %.4f\n", j.text.c_str(), best);
   }

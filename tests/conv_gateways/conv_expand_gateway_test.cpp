@@ -16,10 +16,13 @@ namespace {
 
 using conv_gateway_test::arguments;
 using conv_gateway_test::call;
+using conv_gateway_test::expect_rejected;
 using conv_gateway_test::grid_case;
 using conv_gateway_test::grid_case_name;
 using conv_gateway_test::outcome;
 using conv_gateway_test::positions;
+using conv_gateway_test::rejected_case;
+using conv_gateway_test::rejected_case_name;
 using conv_gateway_test::samples;
 
 constexpr int out_nx = 8, out_ny = 7; // the output is 8 rows x 7 columns
@@ -200,12 +203,6 @@ TEST(ConvExpandGateway, ShapeIsItsGridAndOutputSize) {
   }
 }
 
-struct rejected_case {
-  const char *what;
-  void (*build)(arguments &);
-  const char *message;
-};
-
 const rejected_case rejected[] = {
     {"small larger than the grid",
      [](arguments &a) {
@@ -240,21 +237,9 @@ const rejected_case rejected[] = {
 class ConvExpandRejects : public ::testing::TestWithParam<rejected_case> {};
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ConvExpandRejects, ::testing::ValuesIn(rejected),
-                         [](const auto &info) {
-                           std::string name = info.param.what;
-                           for (char &c : name)
-                             if (c == ' ') c = '_';
-                           return name;
-                         });
+                         rejected_case_name);
 
-TEST_P(ConvExpandRejects, WithItsMessageBeforeCreatingAnything) {
-  arguments args;
-  GetParam().build(args);
-  const outcome o = call(args);
-  EXPECT_TRUE(o.raised);
-  EXPECT_EQ(o.message, GetParam().message);
-  EXPECT_FALSE(o.result_stored);
-}
+TEST_P(ConvExpandRejects, WithItsMessageBeforeCreatingAnything) { expect_rejected(GetParam()); }
 
 TEST(ConvExpandGateway, WithoutArgumentsPrintsItsUsage) {
   arguments none;

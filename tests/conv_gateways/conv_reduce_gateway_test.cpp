@@ -17,10 +17,13 @@ namespace {
 
 using conv_gateway_test::arguments;
 using conv_gateway_test::call;
+using conv_gateway_test::expect_rejected;
 using conv_gateway_test::grid_case;
 using conv_gateway_test::grid_case_name;
 using conv_gateway_test::outcome;
 using conv_gateway_test::positions;
+using conv_gateway_test::rejected_case;
+using conv_gateway_test::rejected_case_name;
 using conv_gateway_test::samples;
 
 constexpr int in_nx = 9, in_ny = 7; // IMAGE is 9 rows x 7 columns
@@ -229,12 +232,6 @@ TEST(ConvReduceGateway, ErrorsCarryTheirIdentifiers) {
   }
 }
 
-struct rejected_case {
-  const char *what;
-  void (*build)(arguments &);
-  const char *message;
-};
-
 void image_and_kernel(arguments &a) { a.matrix(5, 6).matrix(3, 3); }
 
 // Inputs that no check may read as doubles: arrays of other classes and
@@ -314,21 +311,9 @@ const rejected_case rejected[] = {
 class ConvReduceRejects : public ::testing::TestWithParam<rejected_case> {};
 
 INSTANTIATE_TEST_SUITE_P(Inputs, ConvReduceRejects, ::testing::ValuesIn(rejected),
-                         [](const auto &info) {
-                           std::string name = info.param.what;
-                           for (char &c : name)
-                             if (c == ' ' || c == ',' || c == '-') c = '_';
-                           return name;
-                         });
+                         rejected_case_name);
 
-TEST_P(ConvReduceRejects, WithItsMessageBeforeCreatingAnything) {
-  arguments args;
-  GetParam().build(args);
-  const outcome o = call(args);
-  EXPECT_TRUE(o.raised);
-  EXPECT_EQ(o.message, GetParam().message);
-  EXPECT_FALSE(o.result_stored);
-}
+TEST_P(ConvReduceRejects, WithItsMessageBeforeCreatingAnything) { expect_rejected(GetParam()); }
 
 TEST(ConvReduceGateway, RaisesAnErrorWhenTheResultCannotBeCreated) {
   arguments args;

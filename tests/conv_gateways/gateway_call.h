@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "converted_values.h"
 #include "host_api.h"
 
 extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *prhs[]);
@@ -59,13 +60,13 @@ public:
     return add(mexhost_new_nd_array(c, ndims, dims, is_complex));
   }
   // An array of class c and extents dims holding the values re (and im for
-  // a complex one), column-major, each converted as a cast would (values
-  // the class holds exactly; any nonzero value is true for logical).
+  // a complex one), column-major, each converted as the mexhost program
+  // converts its inputs (values the class holds exactly stay as they are).
   arguments &typed(mexhost_class c, const std::vector<mwSize> &dims, const std::vector<double> &re,
                    const std::vector<double> &im = {}) {
     mxArray *a = mexhost_new_nd_array(c, dims.size(), dims.data(), !im.empty());
-    store(c, mexhost_data(a), re);
-    if (!im.empty()) store(c, mexhost_imag_data(a), im);
+    mexhost_values::store_converted(c, mexhost_data(a), re);
+    if (!im.empty()) mexhost_values::store_converted(c, mexhost_imag_data(a), im);
     return add(a);
   }
   arguments &sparse(mwSize rows, mwSize cols, mwSize stored) {
@@ -75,30 +76,6 @@ public:
   int count() const { return static_cast<int>(arrays_.size()); }
   const mxArray *const *data() const { return arrays_.data(); }
 
-private:
-  template <class T> static void store_as(void *data, const std::vector<double> &values) {
-    for (std::size_t i = 0; i < values.size(); ++i)
-      static_cast<T *>(data)[i] = static_cast<T>(values[i]);
-  }
-  static void store(mexhost_class c, void *data, const std::vector<double> &values) {
-    switch (c) {
-    case MEXHOST_DOUBLE: store_as<double>(data, values); break;
-    case MEXHOST_SINGLE: store_as<float>(data, values); break;
-    case MEXHOST_INT8: store_as<std::int8_t>(data, values); break;
-    case MEXHOST_UINT8: store_as<std::uint8_t>(data, values); break;
-    case MEXHOST_INT16: store_as<std::int16_t>(data, values); break;
-    case MEXHOST_UINT16: store_as<std::uint16_t>(data, values); break;
-    case MEXHOST_INT32: store_as<std::int32_t>(data, values); break;
-    case MEXHOST_UINT32: store_as<std::uint32_t>(data, values); break;
-    case MEXHOST_INT64: store_as<std::int64_t>(data, values); break;
-    case MEXHOST_UINT64: store_as<std::uint64_t>(data, values); break;
-    case MEXHOST_LOGICAL:
-      for (std::size_t i = 0; i < values.size(); ++i)
-        static_cast<std::uint8_t *>(data)[i] = values[i] != 0.0;
-      break;
-    default: break;
-    }
-  }
 private:
   arguments &add(mxArray *a) {
     arrays_.push_back(a);
@@ -173,6 +150,33 @@ inline std::string grid_case_name(const ::testing::TestParamInfo<grid_case> &inf
   for (char &c : name)
     if (c == '-') c = '_';
   return name;
+}
+
+// An input a gateway rejects: what it is, how its arguments are built, and
+// the message of the error it raises before creating anything.
+struct rejected_case {
+  const char *what;
+  void (*build)(arguments &);
+  const char *message;
+};
+
+// A test name for a rejected case: its description, with ' ', ',' and '-'
+// written as '_'.
+inline std::string rejected_case_name(const ::testing::TestParamInfo<rejected_case> &info) {
+  std::string name = info.param.what;
+  for (char &c : name)
+    if (c == ' ' || c == ',' || c == '-') c = '_';
+  return name;
+}
+
+// The case's call raises its message and leaves the result slot as it was.
+inline void expect_rejected(const rejected_case &c) {
+  arguments args;
+  c.build(args);
+  const outcome o = call(args);
+  EXPECT_TRUE(o.raised);
+  EXPECT_EQ(o.message, c.message);
+  EXPECT_FALSE(o.result_stored);
 }
 
 // One of the arrays a page-and-class test hands over: its class, extents

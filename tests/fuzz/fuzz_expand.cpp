@@ -7,30 +7,25 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
   using namespace fuzz;
   byte_reader bytes(data, size);
-  // Rows long enough for the widest vector kernels of the interior.
-  const int out_nx = bytes.integer(-1, 40), out_ny = bytes.integer(-1, 10);
-  const int kern_nx = bytes.integer(-1, 7), kern_ny = bytes.integer(-1, 7);
-  const grid_args g{bytes.integer(-8, 40), bytes.integer(-1, 4), bytes.integer(-8, 48),
-                    bytes.integer(-8, 12), bytes.integer(-1, 4), bytes.integer(-8, 14)};
-  const char *name = pick_name(bytes);
+  const edge_call c = read_edge_call(bytes);
+  const grid_args &g = c.g;
+  const int out_nx = c.large_nx, out_ny = c.large_ny;
 
-  if (!edge_call_valid(out_nx, out_ny, kern_nx, kern_ny, g)) {
-    FUZZ_CHECK(internal_expand(nullptr, nullptr, nullptr, kern_nx, kern_ny, g.x0, g.dx, g.x1,
-                               g.y0, g.dy, g.y1, nullptr, out_nx, out_ny, name) == -1,
+  if (!c.valid()) {
+    FUZZ_CHECK(internal_expand(nullptr, nullptr, nullptr, c.kern_nx, c.kern_ny, g.x0, g.dx, g.x1,
+                               g.y0, g.dy, g.y1, nullptr, out_nx, out_ny, c.name) == -1,
                "a call outside the limits was not rejected");
     return 0;
   }
-  const count_t grid = positions(g.x0, g.dx, g.x1) * positions(g.y0, g.dy, g.y1);
-  const count_t large = count_t{out_nx} * out_ny, taps = count_t{kern_nx} * kern_ny;
-  if (!affordable(large, g, taps)) return 0;
+  if (!c.affordable()) return 0;
 
-  const std::vector<double> kern = samples(bytes, taps), in = samples(bytes, grid);
-  const std::vector<double> before = samples(bytes, large);
+  const std::vector<double> kern = samples(bytes, c.taps()), in = samples(bytes, c.grid_points());
+  const std::vector<double> before = samples(bytes, c.large());
   std::vector<double> kern_buf(kern.size(), sentinel()), out = before;
-  const int result = internal_expand(in.data(), kern.data(), kern_buf.data(), kern_nx, kern_ny,
-                                     g.x0, g.dx, g.x1, g.y0, g.dy, g.y1, out.data(), out_nx,
-                                     out_ny, name);
-  const edge_handler handler = name ? edge_function(name) : nullptr;
+  const int result = internal_expand(in.data(), kern.data(), kern_buf.data(), c.kern_nx,
+                                     c.kern_ny, g.x0, g.dx, g.x1, g.y0, g.dy, g.y1, out.data(),
+                                     out_nx, out_ny, c.name);
+  const edge_handler handler = c.handler();
   if (handler == nullptr) {
     FUZZ_CHECK(result == -1, "an unregistered name was accepted");
     FUZZ_CHECK(same_bits(out, before), "rejected call wrote out");
@@ -38,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   }
   FUZZ_CHECK(result == 0, "a call inside the limits was rejected");
   std::vector<double> expected = before;
-  expand(handler, in, kern, kern_nx, kern_ny, g, expected, out_nx, out_ny);
+  expand(handler, in, kern, c.kern_nx, c.kern_ny, g, expected, out_nx, out_ny);
   FUZZ_CHECK(same_bits(out, expected), "result differs from the model");
   return 0;
 }

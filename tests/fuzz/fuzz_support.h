@@ -209,4 +209,36 @@ inline std::vector<double> samples(byte_reader &bytes, count_t n) {
   return v;
 }
 
+// The arguments of one internal_reduce or internal_expand call, read from
+// the bytes in one order for both: the large array's extents (the input of
+// a reduce, the output of an expand; rows long enough for the widest vector
+// kernels of the interior), the kernel's, the grid, the name.
+struct edge_call {
+  int large_nx, large_ny, kern_nx, kern_ny;
+  grid_args g;
+  const char *name;
+
+  bool valid() const { return edge_call_valid(large_nx, large_ny, kern_nx, kern_ny, g); }
+  count_t large() const { return count_t{large_nx} * large_ny; }
+  count_t taps() const { return count_t{kern_nx} * kern_ny; }
+  count_t grid_points() const {
+    return positions(g.x0, g.dx, g.x1) * positions(g.y0, g.dy, g.y1);
+  }
+  bool affordable() const { return fuzz::affordable(large(), g, taps()); }
+  // The handler registered under the name, or null.
+  edge_handler handler() const { return name ? edge_function(name) : nullptr; }
+};
+
+inline edge_call read_edge_call(byte_reader &bytes) {
+  edge_call c;
+  c.large_nx = bytes.integer(-1, 40);
+  c.large_ny = bytes.integer(-1, 10);
+  c.kern_nx = bytes.integer(-1, 7);
+  c.kern_ny = bytes.integer(-1, 7);
+  c.g = {bytes.integer(-8, 40), bytes.integer(-1, 4), bytes.integer(-8, 48),
+         bytes.integer(-8, 12), bytes.integer(-1, 4), bytes.integer(-8, 14)};
+  c.name = pick_name(bytes);
+  return c;
+}
+
 } // namespace fuzz

@@ -52,14 +52,8 @@ for kind = {'integer', 'real'}
       expected = theirs();
       R = ours();
       label = sprintf('%s, %s kernel (%s)', what, mat2str(size(K)), kind{1});
-      if ~isequal(size(R), size(expected))
-        failures{end + 1} = sprintf('%s: size %s, expected %s', label, mat2str(size(R)), ...
-                                    mat2str(size(expected)));
-      elseif strcmp(kind{1}, 'integer') && ~same_bits(R, expected)
-        failures{end + 1} = sprintf('%s: differs in the bits', label);
-      elseif max(abs(R(:) - expected(:))) > 1e-13 * max([1; abs(expected(:))])
-        failures{end + 1} = sprintf('%s: differs by %g', label, max(abs(R(:) - expected(:))));
-      end
+      failures = reference_failures(failures, label, R, expected, ...
+                                    repmat(strcmp(kind{1}, 'integer'), size(R)));
     end
   end
 end

@@ -5,8 +5,7 @@
 % (the library adds in the order of its walk).
 1;
 failures = {};
-boundaries = {'dont-compute', 'zero', 'repeat', 'reflect1', 'reflect2', 'qreflect2', ...
-              'extend', 'ereflect', 'circular'};
+boundaries = boundary_names();
 for b = 1:numel(boundaries)
   boundary = boundaries{b};
   cases = grid_cases(boundary);
@@ -27,18 +26,8 @@ for b = 1:numel(boundaries)
         failures{end + 1} = sprintf('%s case %d: ''Into'' was written', boundary, n);
       end
       label = sprintf('%s case %d (%s)', boundary, n, kind{1});
-      if ~isequal(size(R), size(expected))
-        failures{end + 1} = sprintf('%s: size %s, expected %s', label, mat2str(size(R)), ...
-                                    mat2str(size(expected)));
-        continue;
-      end
-      if strcmp(kind{1}, 'integer') && ~strcmp(boundary, 'ereflect') && ~same_bits(R, expected)
-        failures{end + 1} = sprintf('%s: differs in the bits, largest difference %g', label, ...
-                                    max(abs(R(:) - expected(:))));
-      end
-      if max(abs(R(:) - expected(:))) > 1e-13 * max(1, max(abs(expected(:))))
-        failures{end + 1} = sprintf('%s: differs by %g', label, max(abs(R(:) - expected(:))));
-      end
+      exact = repmat(strcmp(kind{1}, 'integer') && ~strcmp(boundary, 'ereflect'), size(R));
+      failures = reference_failures(failures, label, R, expected, exact);
     end
   end
 end

@@ -5,8 +5,7 @@
 % rounding where it crosses an edge (the library sums folded taps first).
 1;
 failures = {};
-boundaries = {'dont-compute', 'zero', 'repeat', 'reflect1', 'reflect2', 'qreflect2', ...
-              'extend', 'ereflect', 'circular'};
+boundaries = boundary_names();
 for b = 1:numel(boundaries)
   boundary = boundaries{b};
   cases = grid_cases(boundary);
@@ -24,24 +23,12 @@ for b = 1:numel(boundaries)
       R = convReduce(I, K, 'Boundary', boundary, 'Start', start, 'Step', step, stop_args{:});
       expected = reference_reduce(I, K, boundary, start, step, stop);
       label = sprintf('%s case %d (%s)', boundary, n, kind{1});
-      if ~isequal(size(R), size(expected))
-        failures{end + 1} = sprintf('%s: size %s, expected %s', label, mat2str(size(R)), ...
-                                    mat2str(size(expected)));
-        continue;
-      end
-      exact = strcmp(kind{1}, 'integer') && ~strcmp(boundary, 'ereflect');
-      if ~exact
-        exact = interior_points(image_size, kernel_size, start, step, stop, boundary);
-      else
+      if strcmp(kind{1}, 'integer') && ~strcmp(boundary, 'ereflect')
         exact = true(size(R));
+      else
+        exact = interior_points(image_size, kernel_size, start, step, stop, boundary);
       end
-      if ~same_bits(R(exact), expected(exact))
-        failures{end + 1} = sprintf('%s: differs in the bits, largest difference %g', label, ...
-                                    max(abs(R(exact) - expected(exact))));
-      end
-      if max(abs(R(:) - expected(:))) > 1e-13 * max(1, max(abs(expected(:))))
-        failures{end + 1} = sprintf('%s: differs by %g', label, max(abs(R(:) - expected(:))));
-      end
+      failures = reference_failures(failures, label, R, expected, exact);
     end
   end
 end

@@ -12,15 +12,10 @@ function U = upsampled(X, step)
   U(1:step(1):end, 1:step(2):end) = X;
 end
 
+% Bit for bit on whole numbers, to rounding on real ones.
 function failures = compare(failures, label, R, expected, kind)
-  if ~isequal(size(R), size(expected))
-    failures{end + 1} = sprintf('%s: size %s, expected %s', label, mat2str(size(R)), ...
-                                mat2str(size(expected)));
-  elseif strcmp(kind, 'integer') && ~same_bits(R, expected)
-    failures{end + 1} = sprintf('%s: differs in the bits', label);
-  elseif max(abs(R(:) - expected(:))) > 1e-13 * max([1; abs(expected(:))])
-    failures{end + 1} = sprintf('%s: differs by %g', label, max(abs(R(:) - expected(:))));
-  end
+  failures = reference_failures(failures, label, R, expected, ...
+                                repmat(strcmp(kind, 'integer'), size(R)));
 end
 
 failures = {};

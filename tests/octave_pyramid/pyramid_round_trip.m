@@ -10,8 +10,7 @@
 % The round trip holds for any expand that both functions share; what shows
 % that the detail is the one of the help is a ramp: kernels that interpolate
 % straight lines at their step leave no detail of it away from the edges.
-boundaries = {'dont-compute', 'zero', 'repeat', 'reflect1', 'reflect2', 'qreflect2', ...
-              'extend', 'ereflect', 'circular'};
+boundaries = boundary_names();
 failures = {};
 
 kernels = {[1 4 6 4 1] / 16, [1 3 3 1] / 8, [1 2 1; 2 5 2; 1 2 1] / 17, ...

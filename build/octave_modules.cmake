@@ -1,5 +1,6 @@
-# The Octave-native builds of convReduce and convExpand: octave/NAME.oct,
-# the same gateway sources and the whole library linked with the MEX layer
+# The Octave-native builds of convReduce and convExpand, octave/NAME.oct,
+# and of colDots, octave-native/colDots.oct (for the installed Octave
+# folder): the same gateway sources and the library linked with the MEX layer
 # over Octave's own arrays (platform/octave), against Octave's development
 # headers and libraries (mkoctfile reports where they are).  Included by
 # build/CMakeLists.txt after conv_modules.cmake, with its names in scope.
@@ -62,28 +63,27 @@ set_source_files_properties(${octave_layer_dir}/octave_arrays.cpp
 
 # What the modules share, compiled once, none of it exported (Octave looks
 # up only the function's installer, G<name>, which octave_entry.cpp
-# defines): the library and the MEX layer for every module, the argument
-# handling and the circular variants for convReduce and convExpand.
-foreach(objects octave_layer_objects octave_conv_objects)
-  if(objects STREQUAL "octave_layer_objects")
-    add_library(${objects} OBJECT
-      ${core_sources}
-      ${library_dir}/edges.cpp
-      ${octave_layer_dir}/octave_mex.cpp
-      ${octave_layer_dir}/octave_arrays.cpp)
-  else()
-    add_library(${objects} OBJECT
-      ${gateway_dir}/conv_args.cpp
-      ${gateway_dir}/conv_arrays.cpp
-      ${library_dir}/wrap.cpp)
-  endif()
+# defines): octave_layer_objects, the library and the MEX layer, for every
+# module; octave_conv_objects, the argument handling and the circular
+# variants, for convReduce and convExpand.
+function(mexconv_octave_objects objects)
+  add_library(${objects} OBJECT ${ARGN})
   target_include_directories(${objects} PRIVATE
     ${PROJECT_SOURCE_DIR}/platform ${library_dir} ${gateway_dir} ${octave_layer_dir})
   target_include_directories(${objects} SYSTEM PRIVATE
     ${octave_include_root} ${octave_OCTINCLUDEDIR})
   set_target_properties(${objects} PROPERTIES
     CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-endforeach()
+endfunction()
+mexconv_octave_objects(octave_layer_objects
+  ${core_sources}
+  ${library_dir}/edges.cpp
+  ${octave_layer_dir}/octave_mex.cpp
+  ${octave_layer_dir}/octave_arrays.cpp)
+mexconv_octave_objects(octave_conv_objects
+  ${gateway_dir}/conv_args.cpp
+  ${gateway_dir}/conv_arrays.cpp
+  ${library_dir}/wrap.cpp)
 
 # mexconv_octave_module(NAME FOLDER SOURCES...): FOLDER/NAME.oct from the
 # gateway's SOURCES, the installer G<NAME>, the library and the layer, and the

@@ -1,5 +1,6 @@
-# The Octave-native builds of convReduce and convExpand: octave/NAME.oct,
-# the same gateway sources and the whole library linked with the MEX layer
+# The Octave-native builds of convReduce and convExpand, octave/NAME.oct,
+# and of colDots, octave-native/colDots.oct (for the installed Octave
+# folder): the same gateway sources and the library linked with the MEX layer
 # over Octave's own arrays (platform/octave), against Octave's development
 # headers and libraries (mkoctfile reports where they are).  Included by
 # build/CMakeLists.txt after conv_modules.cmake, with its names in scope.
@@ -60,30 +61,39 @@ set_source_files_properties(${octave_layer_dir}/octave_arrays.cpp
                             ${octave_layer_dir}/octave_entry.cpp
                             PROPERTIES COMPILE_OPTIONS -std=c++17)
 
-# What both modules share, compiled once: the argument handling, the
-# library, the MEX layer, none of it exported (Octave looks up only the
-# function's installer, G<name>, which octave_entry.cpp defines).
-add_library(octave_conv_objects OBJECT
-  ${gateway_dir}/conv_args.cpp
-  ${gateway_dir}/conv_arrays.cpp
-  ${library_dir}/wrap.cpp
+# What the modules share, compiled once, none of it exported (Octave looks
+# up only the function's installer, G<name>, which octave_entry.cpp
+# defines): octave_layer_objects, the library and the MEX layer, for every
+# module; octave_conv_objects, the argument handling and the circular
+# variants, for convReduce and convExpand.
+function(mexconv_octave_objects objects)
+  add_library(${objects} OBJECT ${ARGN})
+  target_include_directories(${objects} PRIVATE
+    ${PROJECT_SOURCE_DIR}/platform ${library_dir} ${gateway_dir} ${octave_layer_dir})
+  target_include_directories(${objects} SYSTEM PRIVATE
+    ${octave_include_root} ${octave_OCTINCLUDEDIR})
+  set_target_properties(${objects} PROPERTIES
+    CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endfunction()
+mexconv_octave_objects(octave_layer_objects
   ${core_sources}
   ${library_dir}/edges.cpp
   ${octave_layer_dir}/octave_mex.cpp
   ${octave_layer_dir}/octave_arrays.cpp)
-target_include_directories(octave_conv_objects PRIVATE
-  ${PROJECT_SOURCE_DIR}/platform ${library_dir} ${gateway_dir} ${octave_layer_dir})
-target_include_directories(octave_conv_objects SYSTEM PRIVATE
-  ${octave_include_root} ${octave_OCTINCLUDEDIR})
-set_target_properties(octave_conv_objects PROPERTIES
-  CXX_VISIBILITY_PRESET hidden C_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+mexconv_octave_objects(octave_conv_objects
+  ${gateway_dir}/conv_args.cpp
+  ${gateway_dir}/conv_arrays.cpp
+  ${library_dir}/wrap.cpp)
 
-foreach(name convReduce convExpand)
+# mexconv_octave_module(NAME FOLDER SOURCES...): FOLDER/NAME.oct from the
+# gateway's SOURCES, the installer G<NAME>, the library and the layer, and the
+# usage text conv_help_dir/NAME_help.h.
+function(mexconv_octave_module name folder)
   add_library(${name}_oct MODULE
-    ${gateway_dir}/${name}.cpp
+    ${ARGN}
     ${octave_layer_dir}/octave_entry.cpp
     ${conv_help_dir}/${name}_help.h
-    $<TARGET_OBJECTS:octave_conv_objects>)
+    $<TARGET_OBJECTS:octave_layer_objects>)
   target_include_directories(${name}_oct PRIVATE
     ${PROJECT_SOURCE_DIR}/platform ${library_dir} ${gateway_dir} ${octave_layer_dir}
     ${conv_help_dir})
@@ -107,7 +117,27 @@ foreach(name convReduce convExpand)
   target_link_options(${name}_oct PRIVATE -nostartfiles -Wl,-z,defs)
   set_target_properties(${name}_oct PROPERTIES
     PREFIX "" OUTPUT_NAME ${name} SUFFIX .oct
-    LIBRARY_OUTPUT_DIRECTORY ${conv_octave_dir}
+    LIBRARY_OUTPUT_DIRECTORY ${folder}
     # Octave's libraries are found through the loader's own path in Octave.
     SKIP_BUILD_RPATH ON)
+endfunction()
+
+foreach(name convReduce convExpand)
+  mexconv_octave_module(${name} ${conv_octave_dir}
+    ${gateway_dir}/${name}.cpp $<TARGET_OBJECTS:octave_conv_objects>)
 endforeach()
+
+# octave-native/colDots.oct: colDots over the same layer, for the installed
+# Octave folder (packaging/), which then needs no MEX platform libraries on
+# the loader's path.  octave/ keeps colDots.mex, the packaged module, which
+# the Octave tests run.
+set(coldots_help_h ${conv_help_dir}/colDots_help.h)
+add_custom_command(OUTPUT ${coldots_help_h}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${conv_help_dir}
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/help_text.sh ${gateway_dir}/colDots.m ${coldots_help_h}
+          colDots_usage
+  DEPENDS ${gateway_dir}/colDots.m ${CMAKE_CURRENT_SOURCE_DIR}/help_text.sh
+  VERBATIM)
+mexconv_octave_module(colDots ${CMAKE_BINARY_DIR}/octave-native
+  ${gateway_dir}/colDots.cpp ${coldots_kernel_sources})
+target_include_directories(colDots_oct PRIVATE ${coldots_kernel_dir})

@@ -242,7 +242,7 @@ std::string continuation_picture(Continuation rule, int reach) {
   std::string picture;
   for (int p = -reach; p < 0; ++p) picture += past(p) + " ";
   picture += "| a b c d |";
-  for (int p = n; p < n + reach; ++p) picture += " " + past(p);
+  for (int p = n; p < n + reach; ++p) picture.append(" ").append(past(p));
   return picture;
 }
 

@@ -65,7 +65,7 @@ inline ::testing::AssertionResult taps_near(const Taps &expected,
 // "m3" for -3, "p2" for +2, "0" for 0: code spellings for test names.
 inline std::string code_name(int code) {
   if (code == 0) return "0";
-  return (code < 0 ? "m" : "p") + std::to_string(code < 0 ? -code : code);
+  return std::string(code < 0 ? "m" : "p").append(std::to_string(code < 0 ? -code : code));
 }
 
 } // namespace edge_test

@@ -128,7 +128,7 @@ std::string command_for(const module_host &h, const matrix &a, call_options opti
   std::string command = std::string(h.host) + " " + h.platform_dir + " " + h.module + " call";
   if (options.fail_create) command += " --fail-create";
   if (options.extra_inputs) command += " --extra-inputs";
-  command += " " + std::to_string(a.rows) + " " + std::to_string(a.columns);
+  command.append(" ").append(std::to_string(a.rows)).append(" ").append(std::to_string(a.columns));
   char value[40];
   for (double v : a.data) {
     std::snprintf(value, sizeof value, " %a", v);

@@ -19,16 +19,21 @@ struct cpu_words {
   unsigned max_leaf;       // highest standard cpuid leaf (leaf 0, eax)
   unsigned leaf1_ecx;      // leaf 1, ecx: OSXSAVE (bit 27), AVX (bit 28)
   unsigned leaf7_ebx;      // leaf 7 subleaf 0, ebx: AVX2 (bit 5), AVX-512F
-                           // (bit 16); 0 when the leaf is not read
+                           // (bit 16), AVX-512VL (bit 31); 0 when the leaf
+                           // is not read
   unsigned long long xcr0; // the register states the operating system saves
                            // on a context switch; 0 without OSXSAVE
 };
 
 // SSE2 is part of x86-64 and needs no flag.
 struct cpu_features {
-  bool avx2;    // AVX2 instructions, and the YMM state saved
-  bool avx512f; // AVX-512F instructions (with AVX2, which code built with
-                // -mavx512f may also use), and the opmask and ZMM states saved
+  bool avx2;   // AVX2 instructions, and the YMM state saved
+  bool avx512; // AVX-512F and AVX-512VL instructions (with AVX2, which code
+               // built with -mavx512f may also use), and the opmask and ZMM
+               // states saved.  VL lets the compiler move xmm16-31 with
+               // 128-bit instructions; without it each such move is a full
+               // zmm move, which leaves the upper state dirty behind the
+               // compiler's back (no vzeroupper follows).
 };
 
 // XCR0 bits: XMM and YMM state; the same plus opmask, ZMM_Hi256, Hi16_ZMM.
@@ -43,8 +48,8 @@ constexpr cpu_features features_of(const cpu_words &w) {
   const bool ymm_saved = (w.xcr0 & xcr0_ymm_state) == xcr0_ymm_state;
   const bool zmm_saved = (w.xcr0 & xcr0_zmm_state) == xcr0_zmm_state;
   const bool avx2 = ymm_saved && bit_set(w.leaf7_ebx, 5);
-  const bool avx512f = avx2 && zmm_saved && bit_set(w.leaf7_ebx, 16);
-  return {avx2, avx512f};
+  const bool avx512 = avx2 && zmm_saved && bit_set(w.leaf7_ebx, 16) && bit_set(w.leaf7_ebx, 31);
+  return {avx2, avx512};
 }
 
 // A few cpuid instructions and one xgetbv: each costs microseconds under a

@@ -1,5 +1,5 @@
 // Interior kernels for AVX-512F: eight doubles per vector.  Compiled with
-// -mavx512f; -ffp-contract=off keeps every multiply and add separate.
+// -mavx512f -mavx512vl; -ffp-contract=off keeps every multiply and add separate.
 #include <immintrin.h>
 
 #include "kernels/expand.h"

@@ -29,7 +29,7 @@
 namespace mexconv {
 
 constexpr simd_level level_for(const cpu_features &f) {
-  return f.avx512f ? simd_level::avx512 : f.avx2 ? simd_level::avx2 : simd_level::sse2;
+  return f.avx512 ? simd_level::avx512 : f.avx2 ? simd_level::avx2 : simd_level::sse2;
 }
 
 // Below this many multiply-adds a call is done by the scalar kernel alone;

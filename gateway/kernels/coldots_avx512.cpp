@@ -1,7 +1,7 @@
 // column_dots with AVX-512F: 24 x 8 tiles, three 8-lane vectors per column
 // of the tile, so 24 of the 32 vector registers hold sums, and the values of
 // i are broadcast by the multiplies themselves, straight from memory. Built
-// with -mavx512f and -ffp-contract=off: multiplies and adds stay separate
+// with -mavx512f -mavx512vl and -ffp-contract=off: multiplies and adds stay separate
 // instructions.
 #include <immintrin.h>
 

@@ -19,7 +19,7 @@ const int column_dots_level_count =
 namespace {
 
 unsigned needs_met(const cpu_features &f) {
-  return (f.avx2 ? column_dots_needs_avx2 : 0u) | (f.avx512f ? column_dots_needs_avx512 : 0u);
+  return (f.avx2 ? column_dots_needs_avx2 : 0u) | (f.avx512 ? column_dots_needs_avx512 : 0u);
 }
 
 bool meets(unsigned met, const column_dots_level &level) {

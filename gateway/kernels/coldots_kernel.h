@@ -42,7 +42,7 @@ void column_dots_avx512(const double *A, long len, long width, double *R);
 // Processor features a level needs, as bits of column_dots_level::needs.
 enum : unsigned {
   column_dots_needs_avx2 = 1u << 0,   // AVX2 instructions, YMM state saved
-  column_dots_needs_avx512 = 1u << 1, // AVX-512F instructions, ZMM state saved
+  column_dots_needs_avx512 = 1u << 1, // AVX-512F and VL instructions, ZMM state saved
 };
 
 struct column_dots_level {

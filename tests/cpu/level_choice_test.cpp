@@ -15,7 +15,8 @@ using mexconv::cpu_words;
 using mexconv::simd_level;
 
 constexpr unsigned osxsave = 1u << 27, avx = 1u << 28; // leaf 1, ecx
-constexpr unsigned avx2 = 1u << 5, avx512f = 1u << 16; // leaf 7, ebx
+constexpr unsigned avx2 = 1u << 5, avx512f = 1u << 16, avx512vl = 1u << 31; // leaf 7, ebx
+constexpr unsigned avx512 = avx512f | avx512vl;
 constexpr unsigned long long xmm = 0x2, ymm = 0x4, opmask = 0x20, zmm_hi256 = 0x40,
                              hi16_zmm = 0x80;
 constexpr unsigned long long os_ymm = 0x1 | xmm | ymm;
@@ -31,7 +32,7 @@ struct row {
 const row rows[] = {
     {"no cpuid leaf 1", {0, 0, 0, 0}, simd_level::sse2, "sse2"},
     {"SSE only", {13, 0, 0, 0}, simd_level::sse2, "sse2"},
-    {"AVX2 but no OSXSAVE", {13, avx, avx2 | avx512f, 0}, simd_level::sse2, "sse2"},
+    {"AVX2 but no OSXSAVE", {13, avx, avx2 | avx512, 0}, simd_level::sse2, "sse2"},
     {"AVX2 but AVX off", {13, osxsave, avx2, os_ymm}, simd_level::sse2, "sse2"},
     {"AVX2, no leaf 7", {6, osxsave | avx, avx2, os_ymm}, simd_level::sse2, "sse2"},
     {"AVX2, YMM not saved", {13, osxsave | avx, avx2, 0x1 | xmm}, simd_level::sse2, "sse2"},
@@ -39,16 +40,19 @@ const row rows[] = {
     {"AVX2", {13, osxsave | avx, avx2, os_ymm}, simd_level::avx2, "avx2"},
     {"AVX2, ZMM saved but no AVX-512F", {13, osxsave | avx, avx2, os_zmm}, simd_level::avx2,
      "avx2"},
-    {"AVX-512F, only YMM saved", {13, osxsave | avx, avx2 | avx512f, os_ymm}, simd_level::avx2,
+    {"AVX-512, only YMM saved", {13, osxsave | avx, avx2 | avx512, os_ymm}, simd_level::avx2,
      "avx2"},
-    {"AVX-512F, Hi16_ZMM not saved", {13, osxsave | avx, avx2 | avx512f, os_zmm & ~hi16_zmm},
+    {"AVX-512, Hi16_ZMM not saved", {13, osxsave | avx, avx2 | avx512, os_zmm & ~hi16_zmm},
      simd_level::avx2, "avx2"},
-    {"AVX-512F, opmask not saved", {13, osxsave | avx, avx2 | avx512f, os_zmm & ~opmask},
+    {"AVX-512, opmask not saved", {13, osxsave | avx, avx2 | avx512, os_zmm & ~opmask},
      simd_level::avx2, "avx2"},
-    {"AVX-512F, ZMM saved, YMM not", {13, osxsave | avx, avx2 | avx512f, os_zmm & ~ymm},
+    {"AVX-512, ZMM saved, YMM not", {13, osxsave | avx, avx2 | avx512, os_zmm & ~ymm},
      simd_level::sse2, "sse2"},
-    {"AVX-512F without AVX2", {13, osxsave | avx, avx512f, os_zmm}, simd_level::sse2, "sse2"},
-    {"AVX-512F", {13, osxsave | avx, avx2 | avx512f, os_zmm}, simd_level::avx512, "avx512"},
+    {"AVX-512 without AVX2", {13, osxsave | avx, avx512, os_zmm}, simd_level::sse2, "sse2"},
+    {"AVX-512F without VL (Xeon Phi)", {13, osxsave | avx, avx2 | avx512f, os_zmm},
+     simd_level::avx2, "avx2"},
+    {"AVX-512F and VL", {13, osxsave | avx, avx2 | avx512, os_zmm}, simd_level::avx512,
+     "avx512"},
 };
 
 TEST(LevelChoice, EachProcessorGetsTheWidestLevelItAndItsSystemSupport) {

@@ -28,6 +28,22 @@ struct avx512_vec {
   static void store_lanes(double *p, reg v, int first, int end) {
     _mm512_mask_storeu_pd(p, (__mmask8)((0xffu << first) & (0xffu >> (8 - end))), v);
   }
+  // The kernels of a pyramid level (steps 2, 5 x 5: reduce_pair_sweep.h,
+  // expand_pair_rows.h).
+  static constexpr bool pyramid_kernels = true;
+  // The step-2 sweep's samples: unpack_lo(load(p), load(p + 8)) is
+  // (p0 p8 p2 p10 p4 p12 p6 p14), the even samples of p[0 ... 15] in the
+  // lane order 0 4 1 5 2 6 3 7, which in_order undoes.
+  static constexpr int pair_offset = 8;
+  // The zero-masking forms with every lane kept compile to the plain
+  // instructions; the plain intrinsics start from an undefined vector,
+  // which GCC 12 warns of as uninitialised.
+  static reg unpack_lo(reg a, reg b) { return _mm512_maskz_unpacklo_pd(all_lanes, a, b); }
+  static reg unpack_hi(reg a, reg b) { return _mm512_maskz_unpackhi_pd(all_lanes, a, b); }
+  static reg in_order(reg v) {
+    return _mm512_maskz_permutexvar_pd(all_lanes, _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7), v);
+  }
+  static constexpr __mmask8 all_lanes = 0xff;
   static reg bcast(double v) { return _mm512_set1_pd(v); }
   static reg add(reg a, reg b) { return _mm512_add_pd(a, b); }
   static reg mul(reg a, reg b) { return _mm512_mul_pd(a, b); }

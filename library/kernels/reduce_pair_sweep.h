@@ -108,7 +108,11 @@ template <class T, int KX, int F, fed_roles Roles, bool Stream>
     for (int c = 0; c < KX; ++c)
       wide[n][c] = L::width == 1 ? L::bcast(fed[n].taps[c]) : L::load(fed[n].wide + c * L::width);
   for (int i = i0; i < i1; i += L::width) {
-    if (L::width > 1) __builtin_prefetch(ahead + 2 * (index_t)i, 0, 3);
+    // Every line of the 2 * width samples the vector reads (one line for
+    // four lanes, two for eight).
+    if (L::width > 1)
+#pragma GCC unroll 2
+      for (int l = 0; l < 2 * L::width; l += 8) __builtin_prefetch(ahead + 2 * (index_t)i + l, 0, 3);
     typename L::reg t[KX];
     T::of(in_row + 2 * (index_t)i, t);
 #pragma GCC unroll 4

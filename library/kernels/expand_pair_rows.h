@@ -38,11 +38,12 @@ template <class V, bool RowsFirst>
                                                            int skip, index_t ahead) {
   using reg = typename V::reg;
   reg even[2], odd[2];
+  // Into the second-level cache (measured faster than into the first).
 #pragma GCC unroll 2
   for (int rr = 0; rr < 2; ++rr)
 #pragma GCC unroll 2
     for (int l = 0; l < 2 * V::width; l += 8)
-      __builtin_prefetch(out_y + ahead + rr * out_nx + l, 1, 3);
+      __builtin_prefetch(out_y + ahead + rr * out_nx + l, 1, 2);
 #pragma GCC unroll 2
   for (int rr = 0; rr < 2; ++rr)
     V::deinterleave(V::load(out_y + rr * out_nx), V::load(out_y + rr * out_nx + V::width),

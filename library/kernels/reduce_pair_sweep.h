@@ -109,10 +109,13 @@ template <class T, int KX, int F, fed_roles Roles, bool Stream>
       wide[n][c] = L::width == 1 ? L::bcast(fed[n].taps[c]) : L::load(fed[n].wide + c * L::width);
   for (int i = i0; i < i1; i += L::width) {
     // Every line of the 2 * width samples the vector reads (one line for
-    // four lanes, two for eight).
+    // four lanes, two for eight), into the second-level cache: fetched into
+    // the first, four rows ahead would push out the open rows' sums (on an
+    // AVX-512 core 20-25 % slower at 2048 x 2048 and 4096 x 4096).
     if (L::width > 1)
 #pragma GCC unroll 2
-      for (int l = 0; l < 2 * L::width; l += 8) __builtin_prefetch(ahead + 2 * (index_t)i + l, 0, 3);
+      for (int l = 0; l < 2 * L::width; l += 8)
+        __builtin_prefetch(ahead + 2 * (index_t)i + l, 0, 2);
     typename L::reg t[KX];
     T::of(in_row + 2 * (index_t)i, t);
 #pragma GCC unroll 4

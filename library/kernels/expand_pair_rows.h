@@ -89,6 +89,54 @@ template <class V, bool RowsFirst>
   }
 }
 
+// One fringe sample of the pair: lane m of phase P of the even row (Odd =
+// 0: grid rows J - 2, J - 1, J with kernel rows 4, 2, 0) or the odd row
+// (Odd = 1: grid rows J - 1, J with kernel rows 3, 1), whose grid points m -
+// t exist for t = TLo ... THi only.  The same contributions in the same
+// order as expand_sample, with every bound known at compile time: the
+// general loops cost several times the products at each end of every row.
+template <class V, int P, int Odd, int TLo, int THi>
+[[gnu::always_inline]] inline void pair_fringe_sample(const expand_block &b, const double *in_j,
+                                                      int m, double *out_row_ptr) {
+  constexpr int G = Odd ? 2 : 3; // grid rows J - G + 1 ... J
+  double *out = out_row_ptr + P + 2 * (index_t)m;
+  double acc = *out;
+  // Grid row J - g, point m - t: kernel row 2 g + Odd, column P + 2 t.
+  auto add = [&](int g, int t) {
+    const double tap = b.kern[(2 * g + Odd) * 5 + P + 2 * t];
+    if (!leaves_out<V>(tap)) acc = acc + in_j[m - t - (index_t)g * b.in_stride] * tap;
+  };
+  if (b.rows_first) {
+#pragma GCC unroll 3
+    for (int g = G - 1; g >= 0; --g)
+#pragma GCC unroll 3
+      for (int t = THi; t >= TLo; --t) add(g, t);
+  } else {
+#pragma GCC unroll 3
+    for (int t = THi; t >= TLo; --t)
+#pragma GCC unroll 3
+      for (int g = G - 1; g >= 0; --g) add(g, t);
+  }
+  *out = acc;
+}
+
+// The fringes of out row 2 J + Odd when the vectors did the lanes [2,
+// count_x) and the columns are the whole footprint: lanes 0 and 1 (grid
+// points m - t < 0 missing) and count_x, count_x + 1 (grid points past the
+// last missing) of each phase that reaches them.
+template <class V, int Odd>
+[[gnu::always_inline]] inline void pair_fringes(const expand_block &b, const double *in_j,
+                                                double *out_row_ptr) {
+  const int c = b.count_x;
+  pair_fringe_sample<V, 0, Odd, 0, 0>(b, in_j, 0, out_row_ptr);
+  pair_fringe_sample<V, 1, Odd, 0, 0>(b, in_j, 0, out_row_ptr);
+  pair_fringe_sample<V, 0, Odd, 0, 1>(b, in_j, 1, out_row_ptr);
+  pair_fringe_sample<V, 1, Odd, 0, 1>(b, in_j, 1, out_row_ptr);
+  pair_fringe_sample<V, 0, Odd, 1, 2>(b, in_j, c, out_row_ptr);
+  pair_fringe_sample<V, 1, Odd, 1, 1>(b, in_j, c, out_row_ptr);
+  pair_fringe_sample<V, 0, Odd, 2, 2>(b, in_j, c + 1, out_row_ptr);
+}
+
 // How many pairs of out rows ahead a pair fetches its columns (measured at
 // 2048 x 2048: one or two pairs gain about a tenth, four less).
 constexpr int pair_rows_ahead = 2;
@@ -122,6 +170,12 @@ void expand_pair_rows(const expand_block &b, const wide_taps<V> &k, int y, int u
     m = end;
   }
   const int hi = m > lo ? m : lo;
+  if (lo == 2 && hi == b.count_x && u_lo == 0 && u_hi == 2 * b.count_x + 3) {
+    pair_fringes<V, 0>(b, in_j, out_y);
+    pair_fringes<V, 1>(b, in_j, out_y + out_nx);
+    leave_clean<V>();
+    return;
+  }
   for (int rr = 0; rr < 2; ++rr) {
     const out_row row = row_reach(b, y + rr);
     double *out_row_ptr = out_y + rr * out_nx;

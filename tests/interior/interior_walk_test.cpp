@@ -17,19 +17,12 @@ namespace {
 
 using mexconv::simd_level;
 using mexconv_test::bits_equal;
+using mexconv_test::force_level;
+using mexconv_test::level_name;
 using std::vector;
 
 const simd_level levels[] = {simd_level::scalar, simd_level::sse2, simd_level::avx2,
                              simd_level::avx512};
-
-std::string level_name(simd_level l) { return mexconv::block_kernels_by_level[(int)l].name; }
-
-// Forces the level for the test, or skips it on a CPU that lacks the level.
-bool force_level(simd_level l) {
-  if (!mexconv::level_available(l)) return false;
-  mexconv_test::forced_kernels = &mexconv::block_kernels_by_level[(int)l];
-  return true;
-}
 
 struct maker {
   std::mt19937_64 rng;

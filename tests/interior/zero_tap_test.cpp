@@ -19,19 +19,13 @@ namespace {
 
 using mexconv::simd_level;
 using mexconv_test::bits_equal;
+using mexconv_test::force_level;
+using mexconv_test::level_name;
 using mexconv_test::same_bits;
 using std::vector;
 
 const double nan_value = std::numeric_limits<double>::quiet_NaN();
 const double inf = std::numeric_limits<double>::infinity();
-
-std::string level_name(simd_level l) { return mexconv::block_kernels_by_level[(int)l].name; }
-
-bool force_level(simd_level l) {
-  if (!mexconv::level_available(l)) return false;
-  mexconv_test::forced_kernels = &mexconv::block_kernels_by_level[(int)l];
-  return true;
-}
 
 struct kernel {
   int nx, ny;

@@ -173,14 +173,13 @@ void expand_pair_rows(const expand_block &b, const wide_taps<V> &k, int y, int u
   if (lo == 2 && hi == b.count_x && u_lo == 0 && u_hi == 2 * b.count_x + 3) {
     pair_fringes<V, 0>(b, in_j, out_y);
     pair_fringes<V, 1>(b, in_j, out_y + out_nx);
-    leave_clean<V>();
-    return;
-  }
-  for (int rr = 0; rr < 2; ++rr) {
-    const out_row row = row_reach(b, y + rr);
-    double *out_row_ptr = out_y + rr * out_nx;
-    expand_phase_rest<V>(b, row, 0, lo, hi, u_lo, u_hi, out_row_ptr);
-    expand_phase_rest<V>(b, row, 1, lo, hi, u_lo, u_hi, out_row_ptr);
+  } else {
+    for (int rr = 0; rr < 2; ++rr) {
+      const out_row row = row_reach(b, y + rr);
+      double *out_row_ptr = out_y + rr * out_nx;
+      expand_phase_rest<V>(b, row, 0, lo, hi, u_lo, u_hi, out_row_ptr);
+      expand_phase_rest<V>(b, row, 1, lo, hi, u_lo, u_hi, out_row_ptr);
+    }
   }
   // As after the general step-2 code's fringe: GCC would return with the
   // upper halves of the vector registers in use.

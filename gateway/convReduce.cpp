@@ -1,7 +1,8 @@
 // convReduce - the MEX gateway of R = convReduce(IMAGE, KERNEL, Name, Value,
 // ...): correlate IMAGE with KERNEL and keep the samples of a sampling grid,
-// through internal_reduce (internal_wrap_reduce for 'Boundary' 'circular'),
-// page by page and, for a complex IMAGE, part by part.
+// through the library's reduce (circular for 'Boundary' 'circular') on
+// IMAGE's own samples of its class, page by page and, for a complex IMAGE,
+// part by part.
 //
 // The usage text, printed for convReduce() without arguments, is the help
 // block of convReduce.m, compiled in by the build.
@@ -14,6 +15,9 @@
 #include "conv_arrays.h"
 #include "convReduce_help.h"
 #include "convolve.h"
+#include "typed_entries.h"
+
+#include <type_traits>
 
 const char *const convmex::gateway_name = "convReduce";
 
@@ -31,14 +35,33 @@ struct reduce_plan {
   double *kern_buf;     // the library's scratch kernel
 };
 
-int reduce_page(const reduce_plan &p, const double *image, double *out) {
+// One page of samples of class In into results of class Out.
+template <class In, class Out> int reduce_page(const reduce_plan &p, const In *image, Out *out) {
   if (p.o->circular)
-    return internal_wrap_reduce(image, p.in.rows, p.in.cols, p.kernel, p.kern.rows, p.kern.cols,
-                                p.gx.first, p.gx.step, p.gx.end, p.gy.first, p.gy.step,
-                                p.gy.end, out);
-  return internal_reduce(image, p.in.rows, p.in.cols, p.kernel, p.kern_buf, p.kern.rows,
-                         p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first, p.gy.step,
-                         p.gy.end, out, p.o->boundary);
+    return mexconv::typed_wrap_reduce(image, p.in.rows, p.in.cols, p.kernel, p.kern.rows,
+                                      p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first,
+                                      p.gy.step, p.gy.end, out);
+  return mexconv::typed_reduce(image, p.in.rows, p.in.cols, p.kernel, p.kern_buf, p.kern.rows,
+                               p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first,
+                               p.gy.step, p.gy.end, out, p.o->boundary);
+}
+
+// One part of one page into result: the image's own samples, or for a
+// class the library does not read directly, the doubles they convert to
+// (in buffer).  A single image gives a single result, written directly.
+int reduce_part(const reduce_plan &p, const mxArray *image, convmex::part_id id, long long page,
+                size_t in_size, size_t out_size, double *buffer, mxArray *result) {
+  if (!convmex::reads_directly(mxGetClassID(image)))
+    return reduce_page(p, convmex::page_doubles(image, id, page, in_size, buffer),
+                       convmex::result_page(result, id, page, out_size));
+  const bool single = mxGetClassID(result) == mxSINGLE_CLASS;
+  return convmex::read_directly(image, id, page, in_size, [&](const auto *samples) {
+    using In = std::remove_cv_t<std::remove_pointer_t<decltype(samples)>>;
+    if constexpr (std::is_same_v<In, float>)
+      if (single)
+        return reduce_page(p, samples, convmex::single_result_page(result, id, page, out_size));
+    return reduce_page(p, samples, convmex::result_page(result, id, page, out_size));
+  });
 }
 
 // Runs the library on every page and part of image into result.
@@ -49,32 +72,24 @@ convmex::run_result reduce_pages(const mxArray *image, const mxArray *kernel,
   const size_t in_size = static_cast<size_t>(info.page.rows) * info.page.cols;
   const size_t out_size = static_cast<size_t>(gx.count) * gy.count;
   const size_t taps = static_cast<size_t>(kern.rows) * kern.cols;
-  const bool single = mxGetClassID(result) == mxSINGLE_CLASS;
   const bool convert_kernel = !mxIsDouble(kernel) || o.convolution;
-  const bool convert_image = info.class_id != mxDOUBLE_CLASS;
+  const bool convert_image = !convmex::reads_directly(info.class_id);
   convmex::scratch s = {};
   double *kernel_buffer = convert_kernel ? convmex::scratch_doubles(&s, taps) : nullptr;
   double *kern_buf = o.circular ? nullptr : convmex::scratch_doubles(&s, taps);
   double *image_buffer = convert_image ? convmex::scratch_doubles(&s, in_size) : nullptr;
-  double *out_buffer = single ? convmex::scratch_doubles(&s, out_size) : nullptr;
   const bool ready = (kernel_buffer != nullptr || !convert_kernel) &&
                      (kern_buf != nullptr || o.circular) &&
-                     (image_buffer != nullptr || !convert_image) &&
-                     (out_buffer != nullptr || !single);
+                     (image_buffer != nullptr || !convert_image);
   int status = ready ? 0 : -1;
   if (ready && out_size > 0) {
     const reduce_plan p = {&o, info.page, kern, gx, gy,
                            convmex::kernel_doubles(kernel, o.convolution, kernel_buffer), kern_buf};
     const int parts = info.complex ? 2 : 1;
-    for (long long page = 0; page < info.pages && status == 0; ++page) {
-      for (int part = 0; part < parts && status == 0; ++part) {
-        const convmex::part_id id = static_cast<convmex::part_id>(part);
-        const double *in = convmex::page_doubles(image, id, page, in_size, image_buffer);
-        double *out = single ? out_buffer : convmex::result_page(result, id, page, out_size);
-        status = reduce_page(p, in, out);
-        if (single && status == 0) convmex::store_single_page(result, id, page, out_size, out);
-      }
-    }
+    for (long long page = 0; page < info.pages && status == 0; ++page)
+      for (int part = 0; part < parts && status == 0; ++part)
+        status = reduce_part(p, image, static_cast<convmex::part_id>(part), page, in_size,
+                             out_size, image_buffer, result);
   }
   convmex::release(&s);
   if (!ready) return convmex::run_no_memory;

@@ -10,7 +10,7 @@
 namespace mexconv {
 namespace {
 
-template <class V> void reduce_step1(const reduce_block &b) {
+template <class V, class Blk> void reduce_step1(const Blk &b) {
   if constexpr (has_strips<V>()) {
     if (strips_pay<V>(b)) return reduce_strips<V, 5>(b);
   }
@@ -21,13 +21,13 @@ template <class V> void reduce_step1(const reduce_block &b) {
 // Step 2 with at least two taps per row: the input rows are read directly
 // and split into their two phases in registers, so each input sample
 // travels from memory once and no split pass runs.
-template <class V> void reduce_step2(const reduce_block &b) {
+template <class V, class Blk> void reduce_step2(const Blk &b) {
   if (reduce_pair_sweep_if_it_pays<V>(b)) return;
   auto layout = [&b](int j) { return input_rows<V::rows>(b, j); };
   reduce_rows<V, V::rows, tap_reads::pairs>(b, b.count_x, layout, 0);
 }
 
-template <class V> void reduce_by_step(const reduce_block &b) {
+template <class V, class Blk> void reduce_by_step(const Blk &b) {
   if (b.dx == 1)
     reduce_step1<V>(b);
   else if (b.dx == 2 && b.kern_nx >= 2)
@@ -37,7 +37,7 @@ template <class V> void reduce_by_step(const reduce_block &b) {
 }
 
 // A kernel with zero taps runs over zero_skipping<V> (vector.h).
-template <class V> void reduce_block_fast(const reduce_block &b) {
+template <class V, class Blk> void reduce_block_fast(const Blk &b) {
   if (b.count_x <= 0 || b.count_y <= 0) return;
   if (has_zero_tap(b.kern, (index_t)b.kern_nx * b.kern_ny))
     reduce_by_step<zero_skipping<V>>(b);

@@ -14,8 +14,9 @@ namespace {
 // some tap of the chunk's `count` outputs reads, and nothing past them, so
 // no sample beyond the last window is touched.  `ahead` points at a row that
 // will be split soon: it is prefetched on the way.
-template <class V>
-inline void split_phases(const double *src, const double *ahead, int dx, int count, int kern_nx,
+// The samples become doubles here, once each.
+template <class V, class In>
+inline void split_phases(const In *src, const In *ahead, int dx, int count, int kern_nx,
                          double *dst, index_t phase_len) {
   const index_t last = (index_t)dx * (count - 1) + kern_nx - 1; // last sample read
   int first_scalar = 0;
@@ -36,7 +37,7 @@ inline void split_phases(const double *src, const double *ahead, int dx, int cou
   for (int q = 0; q < phases; ++q) {
     const index_t len = count + (kern_nx - 1 - q) / dx;
     double *phase = dst + q * phase_len;
-    for (index_t m = first_scalar; m < len; ++m) phase[m] = src[q + dx * m];
+    for (index_t m = first_scalar; m < len; ++m) phase[m] = sample_value(src[q + dx * m]);
   }
 }
 
@@ -53,7 +54,7 @@ constexpr int split_rows = 2;
 // How far ahead (in input rows) the split prefetches.
 constexpr int prefetch_rows = 8;
 
-template <class V> void reduce_split(const reduce_block &b) {
+template <class V, class Blk> void reduce_split(const Blk &b) {
   // Columns are done in chunks so that the split rows in use (a ring: each
   // input row is split once per chunk and serves every output row that
   // reads it) fit in the scratch.
@@ -81,7 +82,7 @@ template <class V> void reduce_split(const reduce_block &b) {
 
   for (int i0 = 0; i0 < b.count_x; i0 += (int)chunk) {
     const int count = b.count_x - i0 < chunk ? b.count_x - i0 : (int)chunk;
-    const double *first_window = b.in + (index_t)b.oy0 * b.in_nx + b.ox0 + (index_t)i0 * b.dx;
+    const auto *first_window = b.in + (index_t)b.oy0 * b.in_nx + b.ox0 + (index_t)i0 * b.dx;
     index_t next_row = 0; // first window row (relative to oy0) not yet split
     auto layout = [&](int j) {
       const index_t top = (index_t)j * b.dy;
@@ -94,7 +95,8 @@ template <class V> void reduce_split(const reduce_block &b) {
                         count, b.kern_nx, scratch + (y % slot_count) * slot_len, phase_len);
       }
       if (top + rows_used > next_row) next_row = top + rows_used;
-      return tap_layout{scratch, slot_len, (int)(top % slot_count), slot_count, b.dx, phase_len};
+      return tap_layout<double>{scratch, slot_len,  (int)(top % slot_count), slot_count,
+                                b.dx,    phase_len};
     };
     reduce_rows<V, split_rows, tap_reads::split>(b, count, layout, i0);
   }

@@ -54,11 +54,19 @@ struct avx512_vec {
   // A non-temporal store of a whole 64-byte line (p aligned to 64), and
   // the fence that orders such stores after the earlier ones.
   static void stream(double *p, reg v) { _mm512_stream_pd(p, v); }
+  // The same for a float result: eight floats, half a line (p aligned to 32).
+  static void stream(float *p, reg v) {
+    _mm256_stream_ps(p, _mm512_maskz_cvtpd_ps(all_lanes, v));
+  }
   static void fence() { _mm_sfence(); }
   static void clear_upper() { _mm256_zeroupper(); }
   // Stores lanes first ... end - 1 of v (0 <= first < end <= width).
   static void store_lanes(double *p, reg v, int first, int end) {
     _mm512_mask_storeu_pd(p, (__mmask8)((0xffu << first) & (0xffu >> (8 - end))), v);
+  }
+  static void store_lanes(float *p, reg v, int first, int end) {
+    _mm256_mask_storeu_ps(p, (__mmask8)((0xffu << first) & (0xffu >> (8 - end))),
+                          _mm512_maskz_cvtpd_ps(all_lanes, v));
   }
   // The kernels of a pyramid level (steps 2, 5 x 5: reduce_pair_sweep.h,
   // expand_pair_rows.h).

@@ -7,6 +7,8 @@
 #include "reduce_split.h"
 #include "reduce_strips.h"
 
+#include <type_traits>
+
 namespace mexconv {
 namespace {
 
@@ -27,7 +29,21 @@ template <class V, class Blk> void reduce_step2(const Blk &b) {
   reduce_rows<V, V::rows, tap_reads::pairs>(b, b.count_x, layout, 0);
 }
 
+// Whether the samples are converted to doubles once per row, into the ring
+// of split rows, rather than at every load of a tap: for integer samples
+// (a widening and a conversion per vector) under kernels wider than five
+// taps, where the conversions at every tap cost more than the ring's pass
+// (measured at 2048 x 2048 with 9 x 9 kernels, steps 1 and 2, on AVX-512
+// and AVX2).  Float samples (one conversion per vector) gain nothing from
+// the ring, and doubles need none.
+template <class Blk> bool converts_rows_once(const Blk &b) {
+  using In = typename Blk::in_type;
+  return !std::is_same_v<In, double> && !std::is_same_v<In, float> && b.kern_nx > 5 &&
+         b.dx <= 2;
+}
+
 template <class V, class Blk> void reduce_by_step(const Blk &b) {
+  if (converts_rows_once(b)) return reduce_split<V, V::rows>(b);
   if (b.dx == 1)
     reduce_step1<V>(b);
   else if (b.dx == 2 && b.kern_nx >= 2)

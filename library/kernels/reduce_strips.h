@@ -122,12 +122,20 @@ template <class V, int KY, int B, strip_store Store, class In, class Out>
 }
 
 // Whether the strips write the block's output rows with non-temporal
-// stores: asked for, and every row can start its whole lines at the same
-// output (a whole number of lines apart).  Only results of doubles stream:
-// a float result is half the bytes, and goes through the caches.
+// stores: asked for, a strip is whole lines of the result's class (a strip
+// of floats at AVX2 is half a line, which does not stream), and every row
+// can start its whole lines at the same output (a whole number of lines
+// apart).
+template <class V, class Out> constexpr bool strips_are_whole_lines() {
+  if constexpr (requires { V::strip_vectors; })
+    return V::strip_vectors * V::width % samples_per_line<Out> == 0;
+  return false;
+}
 template <class V, class Blk> bool strips_stream(const Blk &b) {
-  if constexpr (!std::is_same_v<typename Blk::out_type, double>) return false;
-  return b.stream_out && b.out_stride % 8 == 0 && (std::uintptr_t)b.out % sizeof(double) == 0;
+  using Out = typename Blk::out_type;
+  if constexpr (!strips_are_whole_lines<V, Out>()) return false;
+  return b.stream_out && b.out_stride % samples_per_line<Out> == 0 &&
+         (std::uintptr_t)b.out % sizeof(Out) == 0;
 }
 
 // One band: output rows j0 ... j0 + rows - 1 in strips of B vectors across
@@ -155,7 +163,7 @@ void reduce_band_strips(const Blk &b, int j0, int rows, int next_rows, bool stre
                                                  out + i, b.out_stride, 0, V::width);
   };
   int i = 0;
-  if constexpr (std::is_same_v<Out, double>) { // only results of doubles stream
+  if constexpr (strips_are_whole_lines<V, Out>()) {
     auto streamed_strip = [&](int i) {
       run_strip<V, KY, B, strip_store::streamed>(top + i, b.in_nx, b.kern, b.kern_nx, rows,
                                                  out + i, b.out_stride, 0, V::width);
@@ -166,8 +174,8 @@ void reduce_band_strips(const Blk &b, int j0, int rows, int next_rows, bool stre
                                               out + i, b.out_stride, first, end);
     };
     if (stream) {
-      constexpr std::uintptr_t line = 8 * sizeof(double);
-      const int first_line = (int)((line - (std::uintptr_t)out % line) % line / sizeof(double));
+      constexpr std::uintptr_t line = 64;
+      const int first_line = (int)((line - (std::uintptr_t)out % line) % line / sizeof(Out));
       for (; i + V::width <= first_line; i += V::width) lanes(i, 0, V::width);
       if (i < first_line) lanes(i, 0, first_line - i);
       for (i = first_line; i + group <= count; i += group) streamed_strip(i);

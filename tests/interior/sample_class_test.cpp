@@ -98,7 +98,8 @@ const walk_case walk_cases[] = {
     {"reflect1", 80, 45, 5, 5, 1, false},  {"zero", 37, 20, 3, 3, 1, true},
     {"repeat", 90, 50, 5, 5, 2, true},     {"extend", 41, 23, 4, 3, 2, false},
     {"dont-compute", 50, 30, 3, 5, 3, true}, {"ereflect", 70, 40, 9, 9, 1, true},
-    {"circular", 50, 40, 5, 5, 1, true},   {"circular", 41, 37, 5, 5, 2, false},
+    {"reflect2", 60, 40, 7, 5, 2, false},  {"circular", 50, 40, 5, 5, 1, true},
+    {"circular", 41, 37, 5, 5, 2, false},
 };
 
 std::string describe(const walk_case &c) {
@@ -135,22 +136,24 @@ template <class In, class Out> void walks_match_double_calls() {
 }
 
 // The interior kernels alone, their output written past the caches where
-// they stream it (the strips and the step-2 sweep), at every offset of the
-// rows from a line.
+// they stream it (the strips and the step-2 sweep), at several offsets of
+// the rows from a line.
 template <class In, class Out> void streamed_blocks_match_double_blocks(simd_level level) {
   std::mt19937_64 rng(12);
   struct shape {
     int kern_nx, kern_ny, dx, dy, count_x, count_y, out_stride;
   };
-  const shape shapes[] = {{5, 5, 1, 1, 45, 33, 56}, {5, 5, 2, 2, 37, 9, 40},
+  // Strides of whole lines of doubles and of floats, and one of neither.
+  const shape shapes[] = {{5, 5, 1, 1, 45, 33, 64}, {5, 5, 1, 1, 75, 40, 80},
+                          {5, 5, 1, 1, 40, 32, 44}, {5, 5, 2, 2, 37, 9, 40},
                           {3, 3, 1, 1, 40, 35, 48}};
   for (const shape &s : shapes)
-    for (int offset = 0; offset < 8; offset += 3) {
+    for (int offset = 0; offset < 16; offset += 5) {
       const int in_nx = (s.count_x - 1) * s.dx + s.kern_nx;
       const int in_ny = (s.count_y - 1) * s.dy + s.kern_ny;
       const vector<In> in = random_samples<In>((std::size_t)in_nx * in_ny, rng);
       const vector<double> in_doubles = as_doubles(in);
-      const vector<double> kern = kernel_taps(s.kern_nx * s.kern_ny, offset == 3, rng);
+      const vector<double> kern = kernel_taps(s.kern_nx * s.kern_ny, offset == 5, rng);
       const std::size_t out_size = (std::size_t)s.out_stride * s.count_y;
       vector<double> expected(out_size, 0.0);
       vector<Out> storage(out_size + 16, Out(0));

@@ -1,28 +1,42 @@
-# make         install what the build needs, build everything into out/, run the demo
-# make check   also install what the tests need, and run the whole test suite
-# make bench   install what the benchmarks need, build and run them
+# make          install what the build needs (GNU Octave and its development
+#               files included), build everything into out/, run the demo
+# make check    also install what the tests need, and run the whole test suite
+# make install  install the build under PREFIX (default $HOME/.local)
+# make bench    install what the benchmarks need, build and run them
 OUT   ?= out
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PREFIX ?= $(HOME)/.local
 
-.PHONY: all check configure build demo bench bench-octave bench-pyramid bench-parallel docs clean sanitize check-clang fuzz
+.PHONY: all check configure build demo install bench bench-octave bench-pyramid bench-parallel docs clean sanitize check-clang fuzz
 
 all: build demo
 
-$(OUT)/CMakeCache.txt:
-	tools/setup-deps build
+# The tree is configured on every build (a second or so), so that a GNU
+# Octave installed since the last one is found and its native modules built.
+configure:
+	tools/setup-deps build --optional native
 	cmake -S . -B $(OUT) -G Ninja $(CMAKE_FLAGS)
 
-configure: $(OUT)/CMakeCache.txt
-
 build: configure
-	tools/setup-deps build
+	@echo "Building into $(OUT)/ (a few minutes the first time, seconds after)"
 	cmake --build $(OUT) -j $(JOBS)
 
 demo: build
 	tools/demo $(OUT)
 
+# make install: the library, headers, modules, the Octave folder, the CMake
+# package and the pkg-config file under PREFIX.  A prefix inside the checkout
+# would have the tree install into its own sources, so it is refused.
+install: build
+	@case "$$(realpath -m '$(PREFIX)')/" in "$$(realpath .)"/*) \
+	  echo "make install: PREFIX=$(PREFIX) lies inside this checkout; pick a folder outside it" >&2; exit 1;; esac
+	cmake --install $(OUT) --prefix "$(PREFIX)"
+	@if [ -d "$(PREFIX)/lib/mexconv/octave" ]; then \
+	  echo "Octave folder: $(PREFIX)/lib/mexconv/octave; start Octave on it with: octave --no-history --path $(PREFIX)/lib/mexconv/octave"; fi
+
 check:
+	@echo "make check: builds and runs the whole suite in $(OUT), then again with ASan and UBSan in $(ASAN_OUT) (about 6 minutes)"
 	tools/setup-deps build check
 	cmake -S . -B $(OUT) -G Ninja $(CMAKE_FLAGS)
 	cmake --build $(OUT) -j $(JOBS)

@@ -153,7 +153,43 @@ INSTANTIATE_TEST_SUITE_P(Features, ColumnDotsDispatch, ::testing::ValuesIn(featu
                            return std::string(info.param.name);
                          });
 
-// Whatever level runs, the dispatched call gives the plain loop's bits.
+// The small rule on worked calls: the plain loop, without asking the
+// processor, below 8192 multiply-adds; the level the processor has from
+// there on.
+struct call_row {
+  const char *name;
+  shape s;
+  bool vector;
+};
+void PrintTo(const call_row &r, std::ostream *os) { *os << r.name; }
+
+const call_row call_rows[] = {
+    {"empty", {0, 0}, false},
+    {"two_by_two", {2, 2}, false},            // 2 * 3: 6
+    {"twenty_square", {20, 20}, false},       // 20 * 210: 4200
+    {"long_column", {8191, 1}, false},        // 8191
+    {"longer_column", {8192, 1}, true},       // 8192
+    {"eight_rows_44_wide", {8, 44}, false},   // 8 * 990: 7920
+    {"eight_rows_45_wide", {8, 45}, true},    // 8 * 1035: 8280
+    {"benchmark_small", {200, 200}, true},    // 200 * 20100: 4020000
+};
+
+class ColumnDotsSmallRule : public ::testing::TestWithParam<call_row> {};
+
+TEST_P(ColumnDotsSmallRule, PlainLoopOrTheProcessorsLevel) {
+  const call_row &r = GetParam();
+  const mexconv::column_dots_fn widest =
+      mexconv::column_dots_level_for(mexconv::read_cpu_features()).fill;
+  EXPECT_EQ(mexconv::column_dots_kernel_for(r.s.len, r.s.width),
+            r.vector ? widest : mexconv::column_dots_reference);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, ColumnDotsSmallRule, ::testing::ValuesIn(call_rows),
+                         [](const ::testing::TestParamInfo<call_row> &info) {
+                           return std::string(info.param.name);
+                         });
+
+// Whatever kernel runs, the dispatched call gives the plain loop's bits.
 TEST(ColumnDotsDispatch, GivesThePlainLoopsBits) {
   const shape s{131, 45};
   const std::vector<double> a = random_matrix(s, 7);

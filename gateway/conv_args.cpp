@@ -308,6 +308,10 @@ array_info check_image(const mxArray *a, const char *what) {
   if (mxIsSparse(a)) fail("badClass", "%s must be a full matrix, not sparse", what);
   if (!mxIsNumeric(a) && !mxIsLogical(a))
     fail("badClass", "%s must be numeric or logical (got %s)", what, mxGetClassName(a));
+  // Octave's MEX layer gives a complex argument the layout of separate parts
+  // when its data is first asked for, and loses the extents it handed out
+  // before (16 bytes a call): the parts are asked for before the extents.
+  if (mxIsComplex(a)) static_cast<void>(mxGetImagData(a));
   const mwSize *dims = mxGetDimensions(a);
   const size_t rows = dims[0], cols = dims[1];
   if (rows > INT_MAX || cols > INT_MAX || (cols != 0 && rows > INT_MAX / cols))

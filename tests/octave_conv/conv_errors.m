@@ -55,6 +55,16 @@ rejected = {
   @() convReduce(I, K, 'Boundary', 'bogus'),              'badBoundary',    'convReduce: unknown ''Boundary'' ''bogus''; valid boundaries are dont-compute, zero, repeat, reflect1, reflect2, qreflect2, extend, ereflect, circular, symmetric, replicate and 0'
   @() convReduce(I, K, 'Boundary', 'zero '),              'badBoundary',    'convReduce: unknown ''Boundary'' ''zero ''; valid boundaries are dont-compute, zero, repeat, reflect1, reflect2, qreflect2, extend, ereflect, circular, symmetric, replicate and 0'
   @() convReduce(I, K, 'Boundary', 'predict'),            'badBoundary',    'convReduce: unknown ''Boundary'' ''predict''; valid boundaries are dont-compute, zero, repeat, reflect1, reflect2, qreflect2, extend, ereflect, circular, symmetric, replicate and 0'
+  % A name is compared over its whole length: a NUL anywhere in it (which
+  % would end a C string) makes it unknown, shown as \0.
+  @() convReduce(I, K, 'Boundary', [char(0) 'zero']),     'badBoundary',    'convReduce: unknown ''Boundary'' ''\0zero''; valid boundaries are dont-compute, zero, repeat, reflect1, reflect2, qreflect2, extend, ereflect, circular, symmetric, replicate and 0'
+  @() convReduce(I, K, 'Boundary', ['zero' char(0) 'x']), 'badBoundary',    'convReduce: unknown ''Boundary'' ''zero\0x''; valid boundaries are dont-compute, zero, repeat, reflect1, reflect2, qreflect2, extend, ereflect, circular, symmetric, replicate and 0'
+  @() convReduce(I, K, 'Boundary', ['zero' char(0)]),     'badBoundary',    'convReduce: unknown ''Boundary'' ''zero\0''; valid boundaries are dont-compute, zero, repeat, reflect1, reflect2, qreflect2, extend, ereflect, circular, symmetric, replicate and 0'
+  @() convReduce(I, K, [char(0) 'Step'], 2),              'badOption',      'convReduce: unknown option ''\0Step''; valid options are Boundary, Step, Start, Stop, Shape, Mode'
+  @() convReduce(I, K, ['Step' char(0) 'junk'], 2),       'badOption',      'convReduce: unknown option ''Step\0junk''; valid options are Boundary, Step, Start, Stop, Shape, Mode'
+  @() convExpand(S, K, ['Step' char(0)], 2),              'badOption',      'convExpand: unknown option ''Step\0''; valid options are Boundary, Step, Start, Stop, Shape, OutputSize, Into'
+  @() convReduce(I, K, 'Shape', ['same' char(0)]),        'badShape',       'convReduce: unknown ''Shape'' ''same\0''; valid shapes are same, valid, full'
+  @() convReduce(I, K, 'Mode', ['conv' char([0 200])]),   'badMode',        'convReduce: unknown ''Mode'' ''conv\0\xC8''; valid modes are correlation, convolution'
   @() convReduce(I, K, 'Boundary', repmat('x', 1, 80)),   'badBoundary',    'convReduce: unknown ''Boundary'' ''(a text of 80 characters)''; valid boundaries are dont-compute, zero, repeat, reflect1, reflect2, qreflect2, extend, ereflect, circular, symmetric, replicate and 0'
   @() convReduce(I, K, 'Boundary', 3),                    'badBoundary',    'convReduce: a number as ''Boundary'' must be 0 (zero padding; got 3); other padding values are not supported'
   @() convReduce(I, K, 'Boundary', NaN),                  'badBoundary',    'convReduce: a number as ''Boundary'' must be 0 (zero padding; got NaN); other padding values are not supported'

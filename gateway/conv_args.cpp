@@ -91,12 +91,15 @@ void read_name(const mxArray *a, const char *what, char *text) {
                             : static_cast<const unsigned char *>(codes)[i]);
 }
 
-// A number as MATLAB and Octave show it: NaN, Inf and -Inf by those names.
+// A number as MATLAB and Octave show it: NaN, Inf and -Inf by those names,
+// a whole number below 10^17 with all its digits, any other in short form.
 void show_number(double d, char *text, int size) {
   if (d != d)
     std::snprintf(text, static_cast<size_t>(size), "NaN");
   else if (d > 1e308 || d < -1e308)
     std::snprintf(text, static_cast<size_t>(size), "%sInf", d < 0 ? "-" : "");
+  else if (d > -1e17 && d < 1e17 && d == static_cast<double>(static_cast<long long>(d)))
+    std::snprintf(text, static_cast<size_t>(size), "%.17g", d);
   else
     std::snprintf(text, static_cast<size_t>(size), "%g", d);
 }
@@ -207,7 +210,8 @@ void read_pair(const mxArray *value, const char *name, long long lowest,
            max_coordinate, shown);
     }
     if (d < static_cast<double>(lowest))
-      fail(mnemonic, "'%s' must be at least %lld (got %g)", name, lowest, d);
+      fail(mnemonic, "'%s' must be at least %lld (got %lld)", name, lowest,
+           static_cast<long long>(d));
     pair[i] = static_cast<long long>(d);
   }
 }

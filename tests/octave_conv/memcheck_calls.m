@@ -4,10 +4,8 @@ function memcheck_calls(rounds)
 % memcheck_calls(ROUNDS)
 %
 % Each round makes every call of the table below once, each rejected with
-% an error from inside the gateway, and four calls that succeed, those of
-% convReduce and convExpand with complex arguments (which a MEX layer
-% converts to separate parts; Octave's loses the extents colDots asks for
-% first, 16 bytes a complex call, so colDots gets a real one).  The
+% an error from inside the gateway, and four calls that succeed, all with
+% complex arguments (which a MEX layer converts to separate parts).  The
 % failing calls cover the layer's allocations on the way to the error:
 % complex arguments and texts it splits or converts, an 'Into' array of the
 % wrong size far larger than the result, a grid the library refuses.  Run
@@ -56,7 +54,7 @@ for round = 1:rounds
   small = convReduce(complex(I, I), K, 'Step', 2, 'Boundary', 'circular');
   convExpand(small, K, 'Step', 2, 'Into', complex(ones(5, 6), 1), 'Boundary', 'circular');
   convReduce(complex(single(cat(3, I, I)), 1), K);
-  colDots(I.');
+  colDots(complex(I, I));
 end
 fprintf('%d failing calls and %d that succeed\n', rounds * numel(failing), 4 * rounds);
 end

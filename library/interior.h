@@ -132,7 +132,9 @@ struct row_dots_block {
 //              n terms, those with a zero weight left out)
 // so rows holds n + (outputs - 1)*row_step rows.  outputs is 1 or
 // sum_outputs: several outputs side by side load each shared row once.
+// n is at most weighted_rows_max_n.
 constexpr int sum_outputs = 4;
+constexpr int weighted_rows_max_n = 64;
 struct weighted_rows_block {
   const double *const *rows;
   const double *weights;

@@ -27,15 +27,30 @@ inline double row_dot_one(const double *window, const double *kern, int n) {
   return sum;
 }
 
+// The taps of a row of dot products, each broadcast where it is used;
+// with SkipZeros the zero taps are left out.  (Broadcasting them once per
+// call into an array measured slower at AVX-512.)
+template <class V, bool SkipZeros> struct lane_taps {
+  const double *kern;
+  int n;
+
+  lane_taps(const double *k, int count) : kern(k), n(count) {}
+  bool left_out(int c) const {
+    if constexpr (SkipZeros) return is_zero_tap(kern[c]);
+    return false;
+  }
+  typename V::reg operator[](int c) const { return V::bcast(kern[c]); }
+};
+
 // G vectors of dot products side by side: lane l of vector g is output
-// i + g*W + l, whose tap c reads sample(p + c) as load_at gives it.
-template <class V, int G, class Load>
-inline void row_dots_group(const double *kern, int n, double *out, Load load_at) {
+// i + g*W + l, whose tap c reads the sample load_at(g, c) gives.
+template <class V, int G, class Taps, class Load>
+inline void row_dots_group(const Taps &taps, double *out, Load load_at) {
   typename V::reg acc[G];
   for (int g = 0; g < G; ++g) acc[g] = V::zero();
-  for (int c = 0; c < n; ++c) {
-    if (is_zero_tap(kern[c])) continue;
-    const typename V::reg tap = V::bcast(kern[c]);
+  for (int c = 0; c < taps.n; ++c) {
+    if (taps.left_out(c)) continue;
+    const typename V::reg tap = taps[c];
     for (int g = 0; g < G; ++g) acc[g] = V::add(acc[g], V::mul(load_at(g, c), tap));
   }
   for (int g = 0; g < G; ++g) V::store(out + g * V::width, acc[g]);
@@ -50,7 +65,7 @@ inline void row_dots_group(const double *kern, int n, double *out, Load load_at)
 constexpr int split_max_taps = 64;
 constexpr int split_chunk = 256; // outputs per chunk
 
-template <class V> int row_dots_split(const row_dots_block &b) {
+template <class V, class Taps> int row_dots_split(const row_dots_block &b, const Taps &taps) {
   constexpr int W = V::width;
   constexpr int phase_n = split_chunk + split_max_taps / 2 + W;
   alignas(64) double phase[2][phase_n];
@@ -74,11 +89,11 @@ template <class V> int row_dots_split(const row_dots_block &b) {
     }
     int i = 0;
     for (; i + 4 * W <= outputs; i += 4 * W)
-      row_dots_group<V, 4>(b.kern, n, b.out + i0 + i, [&](int g, int c) {
+      row_dots_group<V, 4>(taps, b.out + i0 + i, [&](int g, int c) {
         return V::load(phase[c & 1] + (c >> 1) + i + g * W);
       });
     for (; i + W <= outputs; i += W)
-      row_dots_group<V, 1>(b.kern, n, b.out + i0 + i, [&](int, int c) {
+      row_dots_group<V, 1>(taps, b.out + i0 + i, [&](int, int c) {
         return V::load(phase[c & 1] + (c >> 1) + i);
       });
     if (outputs < split_chunk) return i0 + outputs;
@@ -86,21 +101,20 @@ template <class V> int row_dots_split(const row_dots_block &b) {
   return i0;
 }
 
-template <class V> void row_dots_fast(const row_dots_block &b) {
+template <class V, class Taps> void row_dots_run(const row_dots_block &b, const Taps &taps) {
   constexpr int W = V::width;
   const double *base = b.row + b.ox0;
   const int n = b.kern_n;
   int i = 0;
   if (b.dx == 1) {
     for (; i + 4 * W <= b.count; i += 4 * W)
-      row_dots_group<V, 4>(b.kern, n, b.out + i, [&](int g, int c) {
+      row_dots_group<V, 4>(taps, b.out + i, [&](int g, int c) {
         return V::load(base + i + g * W + c);
       });
     for (; i + W <= b.count; i += W)
-      row_dots_group<V, 1>(b.kern, n, b.out + i,
-                           [&](int, int c) { return V::load(base + i + c); });
+      row_dots_group<V, 1>(taps, b.out + i, [&](int, int c) { return V::load(base + i + c); });
   } else if (b.dx == 2) {
-    if (n <= split_max_taps) i = row_dots_split<V>(b);
+    if (n <= split_max_taps) i = row_dots_split<V>(b, taps);
     // The even samples of two loads; the second load reaches one sample
     // past the last one the lanes read, which must still lie in the row.
     auto fits = [&](int lanes) {
@@ -112,23 +126,30 @@ template <class V> void row_dots_fast(const row_dots_block &b) {
       return even;
     };
     for (; i + 2 * W <= b.count && fits(2 * W); i += 2 * W)
-      row_dots_group<V, 2>(b.kern, n, b.out + i, [&](int g, int c) {
+      row_dots_group<V, 2>(taps, b.out + i, [&](int g, int c) {
         return evens(base + 2 * (sep_index)(i + g * W) + c);
       });
     for (; i + W <= b.count && fits(W); i += W)
-      row_dots_group<V, 1>(b.kern, n, b.out + i,
+      row_dots_group<V, 1>(taps, b.out + i,
                            [&](int, int c) { return evens(base + 2 * (sep_index)i + c); });
   } else {
     // Any other step: each lane's sample gathered through memory.
     const sep_index dx = b.dx;
     for (; i + W <= b.count; i += W)
-      row_dots_group<V, 1>(b.kern, n, b.out + i, [&](int, int c) {
+      row_dots_group<V, 1>(taps, b.out + i, [&](int, int c) {
         alignas(64) double lanes[W];
         for (int l = 0; l < W; ++l) lanes[l] = base[(i + l) * dx + c];
         return V::load(lanes);
       });
   }
   for (; i < b.count; ++i) b.out[i] = row_dot_one(base + (sep_index)i * b.dx, b.kern, n);
+}
+
+template <class V> void row_dots_fast(const row_dots_block &b) {
+  if (has_zero_tap(b.kern, b.kern_n))
+    row_dots_run<V>(b, lane_taps<V, true>(b.kern, b.kern_n));
+  else
+    row_dots_run<V>(b, lane_taps<V, false>(b.kern, b.kern_n));
   leave_clean<V>();
 }
 
@@ -140,8 +161,10 @@ template <class V> constexpr bool has_stream = requires(double *p, typename V::r
 // R outputs of G vectors each from i on: each row loaded once, added into
 // every output that takes it (output o takes rows o*row_step ... o*row_step
 // + n - 1), in increasing row order, which is each output's order of terms.
-template <class V, int R, int G, bool Stream>
-inline void weighted_rows_group(const weighted_rows_block &b, int i) {
+// w holds the weights, each in every lane; with SkipZeros the zero ones
+// are left out.
+template <class V, int R, int G, bool Stream, bool SkipZeros>
+inline void weighted_rows_group(const weighted_rows_block &b, int i, const typename V::reg *w) {
   constexpr int W = V::width;
   typename V::reg acc[R][G];
   for (int o = 0; o < R; ++o)
@@ -153,10 +176,11 @@ inline void weighted_rows_group(const weighted_rows_block &b, int i) {
     typename V::reg v[G];
     for (int g = 0; g < G; ++g) v[g] = V::load(b.rows[s] + i + g * W);
     for (int o = 0; o < R; ++o) {
-      const int k = s - o * b.row_step;
-      if (k < 0 || k >= b.n || is_zero_tap(b.weights[k])) continue;
-      const typename V::reg w = V::bcast(b.weights[k]);
-      for (int g = 0; g < G; ++g) acc[o][g] = V::add(acc[o][g], V::mul(v[g], w));
+      const unsigned k = unsigned(s - o * b.row_step);
+      if (k >= unsigned(b.n)) continue;
+      if constexpr (SkipZeros)
+        if (is_zero_tap(b.weights[k])) continue;
+      for (int g = 0; g < G; ++g) acc[o][g] = V::add(acc[o][g], V::mul(v[g], w[k]));
     }
   }
   for (int o = 0; o < R; ++o)
@@ -169,11 +193,14 @@ inline void weighted_rows_group(const weighted_rows_block &b, int i) {
     }
 }
 
-template <class V, int R> void weighted_rows_outputs(const weighted_rows_block &b) {
+template <class V, int R, bool SkipZeros>
+void weighted_rows_outputs(const weighted_rows_block &b) {
   constexpr int W = V::width;
   // Accumulators of R outputs x G vectors, the loaded vectors and a weight
   // in the registers.
   constexpr int G = R == 1 ? 4 : W == 8 ? 4 : 2;
+  typename V::reg w[weighted_rows_max_n];
+  for (int k = 0; k < b.n; ++k) w[k] = V::bcast(b.weights[k]);
   auto one = [&](int i) {
     for (int o = 0; o < R; ++o) {
       const double *const *rows = b.rows + (sep_index)o * b.row_step;
@@ -192,16 +219,24 @@ template <class V, int R> void weighted_rows_outputs(const weighted_rows_block &
     if (b.stream_out && (R == 1 || b.out_stride % W == 0)) {
       while (i < b.count && reinterpret_cast<std::uintptr_t>(b.out + i) % (W * sizeof(double)))
         one(i++);
-      for (; i + G * W <= b.count; i += G * W) weighted_rows_group<V, R, G, true>(b, i);
-      for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, true>(b, i);
+      for (; i + G * W <= b.count; i += G * W)
+        weighted_rows_group<V, R, G, true, SkipZeros>(b, i, w);
+      for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, true, SkipZeros>(b, i, w);
       streamed = true;
     }
   }
-  for (; i + G * W <= b.count; i += G * W) weighted_rows_group<V, R, G, false>(b, i);
-  for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, false>(b, i);
+  for (; i + G * W <= b.count; i += G * W) weighted_rows_group<V, R, G, false, SkipZeros>(b, i, w);
+  for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, false, SkipZeros>(b, i, w);
   for (; i < b.count; ++i) one(i);
   if constexpr (has_stream<V>)
     if (streamed) V::fence();
+}
+
+template <class V, int R> void weighted_rows_outputs(const weighted_rows_block &b) {
+  if (has_zero_tap(b.weights, b.n))
+    weighted_rows_outputs<V, R, true>(b);
+  else
+    weighted_rows_outputs<V, R, false>(b);
 }
 
 template <class V> void weighted_rows_fast(const weighted_rows_block &b) {

@@ -142,6 +142,25 @@ template <class V, class Taps> void row_dots_run(const row_dots_block &b, const 
         return V::load(lanes);
       });
   }
+  // The last outputs: a whole vector ending at the last one where its
+  // samples lie in the row (outputs it shares with the vector before get
+  // the same bits again), else one by one.
+  if (i < b.count && b.count >= W) {
+    const int last = b.count - W;
+    if (b.dx == 1) {
+      row_dots_group<V, 1>(taps, b.out + last, [&](int, int c) { return V::load(base + last + c); });
+      return;
+    }
+    if (b.dx == 2 && (sep_index)b.ox0 + 2 * (sep_index)b.count + n - 1 <= b.row_n) {
+      row_dots_group<V, 1>(taps, b.out + last, [&](int, int c) {
+        typename V::reg even, odd;
+        V::deinterleave(V::load(base + 2 * (sep_index)last + c),
+                        V::load(base + 2 * (sep_index)last + c + W), even, odd);
+        return even;
+      });
+      return;
+    }
+  }
   for (; i < b.count; ++i) b.out[i] = row_dot_one(base + (sep_index)i * b.dx, b.kern, n);
 }
 
@@ -227,7 +246,13 @@ void weighted_rows_outputs(const weighted_rows_block &b) {
   }
   for (; i + G * W <= b.count; i += G * W) weighted_rows_group<V, R, G, false, SkipZeros>(b, i, w);
   for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, false, SkipZeros>(b, i, w);
-  for (; i < b.count; ++i) one(i);
+  // The last sums: a whole vector ending at the last one, when out is not
+  // read (the sums it shares with the vector before get the same bits
+  // again), else one by one.
+  if (i < b.count && b.count >= W && !b.accumulate)
+    weighted_rows_group<V, R, 1, false, SkipZeros>(b, b.count - W, w);
+  else
+    for (; i < b.count; ++i) one(i);
   if constexpr (has_stream<V>)
     if (streamed) V::fence();
 }
@@ -260,68 +285,107 @@ inline void row_adds_one(const row_adds_block &b, sep_index e) {
   }
 }
 
+// The core of a row of scaled kernels: vectors at first, first + W, ...
+// up to last (last - first >= W), each computed by
+// one(position, original contents) from out's contents before any of them
+// is stored.  The last vector ends at last and may overlap the one before:
+// its original contents are loaded before the others store, so the
+// elements both hold get the same bits twice.
+template <class V, class Load, class One>
+inline void row_adds_core(sep_index first, sep_index last, Load load, One one) {
+  constexpr int W = V::width;
+  const sep_index tail = last - W;
+  const auto tail_contents = load(tail);
+  sep_index p = first;
+  for (; p + 2 * W <= last; p += 2 * W) {
+    const auto a = load(p), b = load(p + W);
+    one(p, a);
+    one(p + W, b);
+  }
+  for (; p + W <= last; p += W) one(p, load(p));
+  one(tail, tail_contents);
+}
+
 // Step 1: element e receives in[e - c] * kern[c] for c decreasing.  The
-// elements with all n products go G vectors at a time.
-template <class V> void row_adds_step1(const row_adds_block &b) {
+// elements n - 1 ... count - 1 receive all n products and go a vector at a
+// time; the fringes one by one.
+template <class V, bool SkipZeros> void row_adds_step1(const row_adds_block &b) {
   constexpr int W = V::width;
   const sep_index n = b.kern_n, count = b.count, end = count - 1 + n;
   double *out = b.out + b.ox0;
-  auto group = [&](sep_index e, auto groups) {
-    constexpr int G = decltype(groups)::value;
-    typename V::reg acc[G];
-    for (int g = 0; g < G; ++g) acc[g] = V::load(out + e + g * W);
-    for (sep_index c = n - 1; c >= 0; --c) {
-      if (is_zero_tap(b.kern[c])) continue;
-      const typename V::reg tap = V::bcast(b.kern[c]);
-      for (int g = 0; g < G; ++g)
-        acc[g] = V::add(acc[g], V::mul(V::load(b.in + e - c + g * W), tap));
-    }
-    for (int g = 0; g < G; ++g) V::store(out + e + g * W, acc[g]);
-  };
   sep_index e = 0;
   for (; e < n - 1 && e < end; ++e) row_adds_one(b, e);
-  for (; e + 4 * W <= count; e += 4 * W) group(e, std::integral_constant<int, 4>{});
-  for (; e + W <= count; e += W) group(e, std::integral_constant<int, 1>{});
+  if (count - e >= W) {
+    row_adds_core<V>(
+        e, count, [&](sep_index p) { return V::load(out + p); },
+        [&](sep_index p, typename V::reg acc) {
+          for (sep_index c = n - 1; c >= 0; --c) {
+            if (SkipZeros && is_zero_tap(b.kern[c])) continue;
+            acc = V::add(acc, V::mul(V::load(b.in + p - c), V::bcast(b.kern[c])));
+          }
+          V::store(out + p, acc);
+        });
+    e = count;
+  }
   for (; e < end; ++e) row_adds_one(b, e);
 }
 
 // Step 2: element 2m receives in[m - s] * kern[2s], element 2m + 1
-// in[m - s] * kern[2s + 1], s decreasing.  For m from (n-1)/2 to count - 1
-// every such product exists: those pairs go a vector of m at a time, the
-// even and odd elements split apart and joined again.
-template <class V> void row_adds_step2(const row_adds_block &b) {
+// in[m - s] * kern[2s + 1], s decreasing.  For m from (n-1)/2 on, below
+// count and with 2m + 1 inside the row, every such product exists: those
+// pairs go a vector of m at a time, the even and odd elements split apart
+// and joined again.
+template <class V, bool SkipZeros> void row_adds_step2(const row_adds_block &b) {
   constexpr int W = V::width;
+  using reg = typename V::reg;
+  struct pair_of {
+    reg lo, hi;
+  };
   const sep_index n = b.kern_n, count = b.count, end = 2 * (count - 1) + n;
   const sep_index even_last = (n - 1) / 2, odd_last = n / 2 - 1; // largest s of each phase
   double *out = b.out + b.ox0;
-  sep_index m = even_last;
+  const sep_index m0 = even_last, m1 = count < end / 2 ? count : end / 2;
   sep_index e = 0;
-  for (; e < 2 * m && e < end; ++e) row_adds_one(b, e);
-  for (; m + W <= count && 2 * (m + W) <= end; m += W) {
-    typename V::reg even, odd;
-    V::deinterleave(V::load(out + 2 * m), V::load(out + 2 * m + W), even, odd);
-    for (sep_index s = even_last; s >= 0; --s)
-      if (!is_zero_tap(b.kern[2 * s]))
-        even = V::add(even, V::mul(V::load(b.in + m - s), V::bcast(b.kern[2 * s])));
-    for (sep_index s = odd_last; s >= 0; --s)
-      if (!is_zero_tap(b.kern[2 * s + 1]))
-        odd = V::add(odd, V::mul(V::load(b.in + m - s), V::bcast(b.kern[2 * s + 1])));
-    typename V::reg lo, hi;
-    V::interleave(even, odd, lo, hi);
-    V::store(out + 2 * m, lo);
-    V::store(out + 2 * m + W, hi);
+  for (; e < 2 * m0 && e < end; ++e) row_adds_one(b, e);
+  if (m1 - m0 >= W) {
+    row_adds_core<V>(
+        m0, m1, [&](sep_index m) { return pair_of{V::load(out + 2 * m), V::load(out + 2 * m + W)}; },
+        [&](sep_index m, pair_of contents) {
+          reg even, odd;
+          V::deinterleave(contents.lo, contents.hi, even, odd);
+          for (sep_index s = even_last; s >= 0; --s) {
+            if (SkipZeros && is_zero_tap(b.kern[2 * s])) continue;
+            even = V::add(even, V::mul(V::load(b.in + m - s), V::bcast(b.kern[2 * s])));
+          }
+          for (sep_index s = odd_last; s >= 0; --s) {
+            if (SkipZeros && is_zero_tap(b.kern[2 * s + 1])) continue;
+            odd = V::add(odd, V::mul(V::load(b.in + m - s), V::bcast(b.kern[2 * s + 1])));
+          }
+          reg lo, hi;
+          V::interleave(even, odd, lo, hi);
+          V::store(out + 2 * m, lo);
+          V::store(out + 2 * m + W, hi);
+        });
+    e = 2 * m1;
   }
-  for (e = e > 2 * m ? e : 2 * m; e < end; ++e) row_adds_one(b, e);
+  for (; e < end; ++e) row_adds_one(b, e);
+}
+
+template <class V, bool SkipZeros> void row_adds_steps(const row_adds_block &b) {
+  if (b.dx == 1)
+    row_adds_step1<V, SkipZeros>(b);
+  else if (b.dx == 2)
+    row_adds_step2<V, SkipZeros>(b);
+  else
+    for (sep_index e = 0; e < (sep_index)(b.count - 1) * b.dx + b.kern_n; ++e) row_adds_one(b, e);
 }
 
 template <class V> void row_adds_fast(const row_adds_block &b) {
   if (b.count <= 0) return;
-  if (b.dx == 1)
-    row_adds_step1<V>(b);
-  else if (b.dx == 2)
-    row_adds_step2<V>(b);
+  if (has_zero_tap(b.kern, b.kern_n))
+    row_adds_steps<V, true>(b);
   else
-    for (sep_index e = 0; e < (sep_index)(b.count - 1) * b.dx + b.kern_n; ++e) row_adds_one(b, e);
+    row_adds_steps<V, false>(b);
   leave_clean<V>();
 }
 

@@ -32,6 +32,11 @@
 //                    phase of the step; for step 2 both phases in registers).
 //                    The fringes of the block, where a window's grid points
 //                    are missing, are done sample by sample.
+//   separable        (kernels/separable.h) the rows of the separable passes:
+//                    a row of dot products (step 2: the row split into its
+//                    even and odd samples first), weighted sums of rows
+//                    (four output rows at once, each row loaded once), a row
+//                    of scaled kernels as a gather (steps 1 and 2).
 // No heap, no state, no threads; multiply and add are never fused.
 #pragma once
 

@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
-#include <algorithm>
 
 namespace mexconv {
 namespace {
@@ -56,51 +55,6 @@ inline void row_dots_group(const Taps &taps, double *out, Load load_at) {
   for (int g = 0; g < G; ++g) V::store(out + g * V::width, acc[g]);
 }
 
-// Step 2 with a short kernel: the input window of a chunk of outputs is
-// split once into its even and odd samples (two loads and a deinterleave
-// per vector), after which tap c of output i reads sample i + c/2 of phase
-// c mod 2: one load per tap, where reading the row directly needs two
-// loads and a deinterleave per tap.  Returns how many outputs it did
-// (whole vectors whose samples lie in the row; the caller does the rest).
-constexpr int split_max_taps = 64;
-constexpr int split_chunk = 256; // outputs per chunk
-
-template <class V, class Taps> int row_dots_split(const row_dots_block &b, const Taps &taps) {
-  constexpr int W = V::width;
-  constexpr int phase_n = split_chunk + split_max_taps / 2 + W;
-  alignas(64) double phase[2][phase_n];
-  const int n = b.kern_n;
-  const double *base = b.row + b.ox0;
-  // Chunks that end below output `limit` read samples below row_n only:
-  // the split of a chunk ending at output e reads up to sample
-  // 2e + n + 2W - 2 (whole vector pairs past the last window).
-  const sep_index room = (sep_index)b.row_n - b.ox0 - n - 2 * W + 1;
-  const int limit = room < 0 ? 0 : (int)std::min<sep_index>(b.count, room / 2);
-  int i0 = 0;
-  for (; i0 + W <= limit; i0 += split_chunk) {
-    const int outputs = std::min(split_chunk, limit - i0) / W * W;
-    const int pairs = outputs + (n + 1) / 2; // phase samples the chunk reads
-    const double *src = base + 2 * (sep_index)i0;
-    for (int p = 0; p < pairs; p += W) {
-      typename V::reg even, odd;
-      V::deinterleave(V::load(src + 2 * p), V::load(src + 2 * p + W), even, odd);
-      V::store(phase[0] + p, even);
-      V::store(phase[1] + p, odd);
-    }
-    int i = 0;
-    for (; i + 4 * W <= outputs; i += 4 * W)
-      row_dots_group<V, 4>(taps, b.out + i0 + i, [&](int g, int c) {
-        return V::load(phase[c & 1] + (c >> 1) + i + g * W);
-      });
-    for (; i + W <= outputs; i += W)
-      row_dots_group<V, 1>(taps, b.out + i0 + i, [&](int, int c) {
-        return V::load(phase[c & 1] + (c >> 1) + i);
-      });
-    if (outputs < split_chunk) return i0 + outputs;
-  }
-  return i0;
-}
-
 template <class V, class Taps> void row_dots_run(const row_dots_block &b, const Taps &taps) {
   constexpr int W = V::width;
   const double *base = b.row + b.ox0;
@@ -114,7 +68,6 @@ template <class V, class Taps> void row_dots_run(const row_dots_block &b, const 
     for (; i + W <= b.count; i += W)
       row_dots_group<V, 1>(taps, b.out + i, [&](int, int c) { return V::load(base + i + c); });
   } else if (b.dx == 2) {
-    if (n <= split_max_taps) i = row_dots_split<V>(b, taps);
     // The even samples of two loads; the second load reaches one sample
     // past the last one the lanes read, which must still lie in the row.
     auto fits = [&](int lanes) {

@@ -401,10 +401,11 @@ int internal_wrap_expand(const double *in, const double *kern, int kern_nx,
  * outside the limits the value means nothing (the call itself refuses
  * them).  Currently:
  *   non-circular  (edge_x + 1) * kern_nx + (edge_y + 1) * kern_ny
- *                 + kern_ny * grid_nx
+ *                 + ring * grid_nx
  *                 with edge_x, edge_y the grid positions in the edge bands
  *                 of each axis (a kernel per edge position and one for the
- *                 interior, and a ring of kern_ny rows of t)
+ *                 interior) and a ring of rows of t: ring = kern_ny + 3*dy
+ *                 when dy <= kern_ny and that is at most 64, else kern_ny
  *   circular      large_ny * grid_nx + large_ny
  *                 (t for every row of the larger array and a mark per row)
  * but callers should ask the function, not the formula.

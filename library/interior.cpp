@@ -69,10 +69,15 @@ void row_dots_scalar(const row_dots_block &b) {
 }
 
 void weighted_rows_scalar(const weighted_rows_block &b) {
-  for (int i = 0; i < b.count; ++i) {
-    double sum = b.accumulate ? b.out[i] : 0.0;
-    for (int k = 0; k < b.n; ++k) sum = sum + b.rows[k][i] * b.weights[k];
-    b.out[i] = sum;
+  for (int o = 0; o < b.outputs; ++o) {
+    const double *const *rows = b.rows + (std::ptrdiff_t)o * b.row_step;
+    double *out = b.out + (std::ptrdiff_t)o * b.out_stride;
+    for (int i = 0; i < b.count; ++i) {
+      double sum = b.accumulate ? out[i] : 0.0;
+      for (int k = 0; k < b.n; ++k)
+        if (!is_zero_tap(b.weights[k])) sum = sum + rows[k][i] * b.weights[k];
+      out[i] = sum;
+    }
   }
 }
 

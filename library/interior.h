@@ -125,11 +125,14 @@ struct row_dots_block {
   double *out;
 };
 
-// A weighted sum of rows (the y pass of a reduce, of an expand): for
-// i < count,
-//   out[i] = (accumulate ? out[i] : +0.0) + rows[0][i] * weights[0]
-//            + rows[1][i] * weights[1] + ...     (left to right, n terms)
-// The caller leaves the zero weights out of the list.
+// Weighted sums of rows (the y pass of a reduce, of an expand): for
+// o < outputs and i < count, with out_o = out + o*out_stride,
+//   out_o[i] = (accumulate ? out_o[i] : +0.0) + rows[o*row_step][i] * weights[0]
+//              + rows[o*row_step + 1][i] * weights[1] + ...   (left to right,
+//              n terms, those with a zero weight left out)
+// so rows holds n + (outputs - 1)*row_step rows.  outputs is 1 or
+// sum_outputs: several outputs side by side load each shared row once.
+constexpr int sum_outputs = 4;
 struct weighted_rows_block {
   const double *const *rows;
   const double *weights;
@@ -137,6 +140,9 @@ struct weighted_rows_block {
   int count;
   double *out;
   bool accumulate;
+  int outputs = 1;
+  int row_step = 0;
+  int out_stride = 0;
   // Whether out is written past the caches (the runner decides).
   bool stream_out = false;
 };

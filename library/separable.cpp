@@ -186,6 +186,18 @@ void x_adds(const sep_axis &ax, const double *t, double *out_row, interior_runne
     add_scaled(out_row + b.high_limit, t[i], ax.kernel(i), ax.n);
 }
 
+// Rows of t in the ring of a reduce: kern_ny, or room for sum_outputs
+// consecutive interior grid rows, which then go to the y pass together
+// (each ring row loaded once for all of them), where their windows
+// overlap and the list of rows stays short.
+index_t multi_rows(int kern_ny, int dy) { return kern_ny + index_t{sum_outputs - 1} * dy; }
+bool sums_rows_together(int kern_ny, int dy) {
+  return dy <= kern_ny && multi_rows(kern_ny, dy) <= 64;
+}
+index_t ring_rows(int kern_ny, int dy) {
+  return sums_rows_together(kern_ny, dy) ? multi_rows(kern_ny, dy) : kern_ny;
+}
+
 struct sep_layout {
   sep_axis x, y;
   double *t; // the ring of a reduce, the row of an expand
@@ -211,15 +223,34 @@ void sep_reduce_with(edge_handler handler, const double *in, int in_nx, int in_n
   const index_t grid_nx = xs.count;
   interior_runner run(sep_call_taps(grid_nx, ys.count, kern_nx, kern_ny),
                       static_cast<std::size_t>(grid_nx * ys.count));
-  // Row y of t is ring row y mod kern_ny: the kern_ny rows a grid row reads
-  // are consecutive, and the windows of later grid rows never start above.
-  auto ring_row = [&](index_t y) { return l.t + (y % kern_ny) * grid_nx; };
+  // Row y of t is ring row y mod ring: the rows one y pass reads are
+  // consecutive and no more than the ring holds, and the windows of later
+  // grid rows never start above.
+  const index_t ring = ring_rows(kern_ny, dy);
+  const bool together = sums_rows_together(kern_ny, dy);
+  auto ring_row = [&](index_t y) { return l.t + (y % ring) * grid_nx; };
   index_t rows_done = 0; // the rows of t below this one have been computed
+  auto rows_up_to = [&](index_t first, index_t end) {
+    for (index_t y = first > rows_done ? first : rows_done; y < end; ++y)
+      x_dots(l.x, in + y * in_nx, in_nx, ring_row(y), run);
+    if (end > rows_done) rows_done = end;
+  };
   for (index_t j = 0; j < ys.count; ++j) {
     const index_t ay = l.y.laid(j);
-    for (index_t y = ay > rows_done ? ay : rows_done; y < ay + kern_ny; ++y)
-      x_dots(l.x, in + y * in_nx, in_nx, ring_row(y), run);
-    if (ay + kern_ny > rows_done) rows_done = ay + kern_ny;
+    if (together && j >= ys.low_end && j + sum_outputs <= ys.high_begin) {
+      // sum_outputs interior grid rows, one kernel, windows dy apart.
+      const index_t rows = multi_rows(kern_ny, dy);
+      rows_up_to(ay, ay + rows);
+      const double *list[64];
+      for (index_t s = 0; s < rows; ++s) list[s] = ring_row(ay + s);
+      run.weighted_rows({list, l.y.kernel(j), kern_ny, static_cast<int>(grid_nx),
+                         out + j * grid_nx, false, sum_outputs, dy,
+                         static_cast<int>(grid_nx)},
+                        true);
+      j += sum_outputs - 1;
+      continue;
+    }
+    rows_up_to(ay, ay + kern_ny);
     const double *ky = l.y.kernel(j);
     row_sum sum(run, out + j * grid_nx, grid_nx, false, true);
     for (index_t r = 0; r < kern_ny; ++r)
@@ -298,7 +329,7 @@ extern "C" long long internal_sep_work_size(int large_nx, int large_ny, int kern
   const mexconv::clamped_axis ys = mexconv::clamped_axis_of(y0, dy, y1, kern_ny, large_ny);
   if (xs.count == 0 || ys.count == 0) return 0;
   return mexconv::sep_axis::slots(xs) * kern_nx + mexconv::sep_axis::slots(ys) * kern_ny +
-         index_t{kern_ny} * xs.count;
+         mexconv::ring_rows(kern_ny, dy) * xs.count;
 }
 
 extern "C" long long internal_sep_wrap_work_size(int large_nx, int large_ny, int kern_nx,

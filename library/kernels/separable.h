@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <algorithm>
 
 namespace mexconv {
 namespace {
@@ -40,6 +41,51 @@ inline void row_dots_group(const double *kern, int n, double *out, Load load_at)
   for (int g = 0; g < G; ++g) V::store(out + g * V::width, acc[g]);
 }
 
+// Step 2 with a short kernel: the input window of a chunk of outputs is
+// split once into its even and odd samples (two loads and a deinterleave
+// per vector), after which tap c of output i reads sample i + c/2 of phase
+// c mod 2: one load per tap, where reading the row directly needs two
+// loads and a deinterleave per tap.  Returns how many outputs it did
+// (whole vectors whose samples lie in the row; the caller does the rest).
+constexpr int split_max_taps = 64;
+constexpr int split_chunk = 256; // outputs per chunk
+
+template <class V> int row_dots_split(const row_dots_block &b) {
+  constexpr int W = V::width;
+  constexpr int phase_n = split_chunk + split_max_taps / 2 + W;
+  alignas(64) double phase[2][phase_n];
+  const int n = b.kern_n;
+  const double *base = b.row + b.ox0;
+  // Chunks that end below output `limit` read samples below row_n only:
+  // the split of a chunk ending at output e reads up to sample
+  // 2e + n + 2W - 2 (whole vector pairs past the last window).
+  const sep_index room = (sep_index)b.row_n - b.ox0 - n - 2 * W + 1;
+  const int limit = room < 0 ? 0 : (int)std::min<sep_index>(b.count, room / 2);
+  int i0 = 0;
+  for (; i0 + W <= limit; i0 += split_chunk) {
+    const int outputs = std::min(split_chunk, limit - i0) / W * W;
+    const int pairs = outputs + (n + 1) / 2; // phase samples the chunk reads
+    const double *src = base + 2 * (sep_index)i0;
+    for (int p = 0; p < pairs; p += W) {
+      typename V::reg even, odd;
+      V::deinterleave(V::load(src + 2 * p), V::load(src + 2 * p + W), even, odd);
+      V::store(phase[0] + p, even);
+      V::store(phase[1] + p, odd);
+    }
+    int i = 0;
+    for (; i + 4 * W <= outputs; i += 4 * W)
+      row_dots_group<V, 4>(b.kern, n, b.out + i0 + i, [&](int g, int c) {
+        return V::load(phase[c & 1] + (c >> 1) + i + g * W);
+      });
+    for (; i + W <= outputs; i += W)
+      row_dots_group<V, 1>(b.kern, n, b.out + i0 + i, [&](int, int c) {
+        return V::load(phase[c & 1] + (c >> 1) + i);
+      });
+    if (outputs < split_chunk) return i0 + outputs;
+  }
+  return i0;
+}
+
 template <class V> void row_dots_fast(const row_dots_block &b) {
   constexpr int W = V::width;
   const double *base = b.row + b.ox0;
@@ -54,6 +100,7 @@ template <class V> void row_dots_fast(const row_dots_block &b) {
       row_dots_group<V, 1>(b.kern, n, b.out + i,
                            [&](int, int c) { return V::load(base + i + c); });
   } else if (b.dx == 2) {
+    if (n <= split_max_taps) i = row_dots_split<V>(b);
     // The even samples of two loads; the second load reaches one sample
     // past the last one the lanes read, which must still lie in the row.
     auto fits = [&](int lanes) {
@@ -90,49 +137,78 @@ template <class V> constexpr bool has_stream = requires(double *p, typename V::r
   V::stream(p, v);
 };
 
-template <class V> void weighted_rows_fast(const weighted_rows_block &b) {
+// R outputs of G vectors each from i on: each row loaded once, added into
+// every output that takes it (output o takes rows o*row_step ... o*row_step
+// + n - 1), in increasing row order, which is each output's order of terms.
+template <class V, int R, int G, bool Stream>
+inline void weighted_rows_group(const weighted_rows_block &b, int i) {
   constexpr int W = V::width;
-  auto one = [&](int i) {
-    double sum = b.accumulate ? b.out[i] : 0.0;
-    for (int k = 0; k < b.n; ++k) sum = sum + b.rows[k][i] * b.weights[k];
-    b.out[i] = sum;
-  };
-  auto group = [&](int i, auto groups, auto streamed) {
-    constexpr int G = decltype(groups)::value;
-    typename V::reg acc[G];
-    for (int g = 0; g < G; ++g) acc[g] = b.accumulate ? V::load(b.out + i + g * W) : V::zero();
-    for (int k = 0; k < b.n; ++k) {
+  typename V::reg acc[R][G];
+  for (int o = 0; o < R; ++o)
+    for (int g = 0; g < G; ++g)
+      acc[o][g] = b.accumulate ? V::load(b.out + (sep_index)o * b.out_stride + i + g * W)
+                               : V::zero();
+  const int rows = b.n + (R - 1) * b.row_step;
+  for (int s = 0; s < rows; ++s) {
+    typename V::reg v[G];
+    for (int g = 0; g < G; ++g) v[g] = V::load(b.rows[s] + i + g * W);
+    for (int o = 0; o < R; ++o) {
+      const int k = s - o * b.row_step;
+      if (k < 0 || k >= b.n || is_zero_tap(b.weights[k])) continue;
       const typename V::reg w = V::bcast(b.weights[k]);
-      for (int g = 0; g < G; ++g)
-        acc[g] = V::add(acc[g], V::mul(V::load(b.rows[k] + i + g * W), w));
+      for (int g = 0; g < G; ++g) acc[o][g] = V::add(acc[o][g], V::mul(v[g], w));
     }
+  }
+  for (int o = 0; o < R; ++o)
     for (int g = 0; g < G; ++g) {
-      if constexpr (decltype(streamed)::value)
-        V::stream(b.out + i + g * W, acc[g]);
+      double *p = b.out + (sep_index)o * b.out_stride + i + g * W;
+      if constexpr (Stream)
+        V::stream(p, acc[o][g]);
       else
-        V::store(b.out + i + g * W, acc[g]);
+        V::store(p, acc[o][g]);
+    }
+}
+
+template <class V, int R> void weighted_rows_outputs(const weighted_rows_block &b) {
+  constexpr int W = V::width;
+  // Accumulators of R outputs x G vectors, the loaded vectors and a weight
+  // in the registers.
+  constexpr int G = R == 1 ? 4 : W == 8 ? 4 : 2;
+  auto one = [&](int i) {
+    for (int o = 0; o < R; ++o) {
+      const double *const *rows = b.rows + (sep_index)o * b.row_step;
+      double *out = b.out + (sep_index)o * b.out_stride;
+      double sum = b.accumulate ? out[i] : 0.0;
+      for (int k = 0; k < b.n; ++k)
+        if (!is_zero_tap(b.weights[k])) sum = sum + rows[k][i] * b.weights[k];
+      out[i] = sum;
     }
   };
-  using four = std::integral_constant<int, 4>;
-  using single = std::integral_constant<int, 1>;
   int i = 0;
   bool streamed = false;
   if constexpr (has_stream<V>) {
-    if (b.stream_out) {
-      // Up to the first whole line of out by the plain loop, then whole
-      // vectors past the caches.
+    // Past the caches in whole lines, when every output row starts at the
+    // same place in a line: up to the first line by the plain loop.
+    if (b.stream_out && (R == 1 || b.out_stride % W == 0)) {
       while (i < b.count && reinterpret_cast<std::uintptr_t>(b.out + i) % (W * sizeof(double)))
         one(i++);
-      for (; i + 4 * W <= b.count; i += 4 * W) group(i, four{}, std::true_type{});
-      for (; i + W <= b.count; i += W) group(i, single{}, std::true_type{});
+      for (; i + G * W <= b.count; i += G * W) weighted_rows_group<V, R, G, true>(b, i);
+      for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, true>(b, i);
       streamed = true;
     }
   }
-  for (; i + 4 * W <= b.count; i += 4 * W) group(i, four{}, std::false_type{});
-  for (; i + W <= b.count; i += W) group(i, single{}, std::false_type{});
+  for (; i + G * W <= b.count; i += G * W) weighted_rows_group<V, R, G, false>(b, i);
+  for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, false>(b, i);
   for (; i < b.count; ++i) one(i);
   if constexpr (has_stream<V>)
     if (streamed) V::fence();
+}
+
+template <class V> void weighted_rows_fast(const weighted_rows_block &b) {
+  if (b.outputs == sum_outputs)
+    weighted_rows_outputs<V, sum_outputs>(b);
+  else
+    weighted_rows_outputs<V, 1>(b);
   leave_clean<V>();
 }
 

@@ -1,8 +1,9 @@
 // convReduce - the MEX gateway of R = convReduce(IMAGE, KERNEL, Name, Value,
 // ...): correlate IMAGE with KERNEL and keep the samples of a sampling grid,
-// through the library's reduce (circular for 'Boundary' 'circular') on
-// IMAGE's own samples of its class, page by page and, for a complex IMAGE,
-// part by part.
+// through the library's reduce (internal_reduce's, internal_wrap_reduce's
+// for 'Boundary' 'circular') on IMAGE's own samples of its class, or
+// internal_sep_reduce (internal_sep_wrap_reduce) for a KERNEL {u, v}, page
+// by page and, for a complex IMAGE, part by part.
 //
 // The usage text, printed for convReduce() without arguments, is the help
 // block of convReduce.m, compiled in by the build.
@@ -31,28 +32,64 @@ struct reduce_plan {
   const convmex::options *o;
   extents in, kern;
   axis_grid gx, gy;
-  const double *kernel; // as doubles, turned for 'Mode' 'convolution'
-  double *kern_buf;     // the library's scratch kernel
+  convmex::kernel_taps taps; // as doubles, turned for 'Mode' 'convolution'
+  double *kern_buf;          // the library's scratch kernel, or for {u, v} its work
 };
 
-// One page of samples of class In into results of class Out.
-template <class In, class Out> int reduce_page(const reduce_plan &p, const In *image, Out *out) {
+// One page of doubles with a KERNEL {u, v}: the separable functions read
+// doubles only.
+int separable_page(const reduce_plan &p, const double *image, double *out) {
   if (p.o->circular)
-    return mexconv::typed_wrap_reduce(image, p.in.rows, p.in.cols, p.kernel, p.kern.rows,
-                                      p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first,
-                                      p.gy.step, p.gy.end, out);
-  return mexconv::typed_reduce(image, p.in.rows, p.in.cols, p.kernel, p.kern_buf, p.kern.rows,
-                               p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first,
-                               p.gy.step, p.gy.end, out, p.o->boundary);
+    return internal_sep_wrap_reduce(image, p.in.rows, p.in.cols, p.taps.x, p.kern.rows, p.taps.y,
+                                    p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first,
+                                    p.gy.step, p.gy.end, out, p.kern_buf);
+  return internal_sep_reduce(image, p.in.rows, p.in.cols, p.taps.x, p.kern.rows, p.taps.y,
+                             p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first,
+                             p.gy.step, p.gy.end, out, p.o->boundary, p.kern_buf);
 }
 
-// One part of one page into result: the image's own samples, or for a
-// class the library does not read directly, the doubles they convert to
-// (in buffer).  A single image gives a single result, written directly.
+// One page of samples of class In into results of class Out, with a
+// KERNEL matrix.
+template <class In, class Out> int reduce_page(const reduce_plan &p, const In *image, Out *out) {
+  if (p.o->circular)
+    return mexconv::typed_wrap_reduce(image, p.in.rows, p.in.cols, p.taps.matrix, p.kern.rows,
+                                      p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first,
+                                      p.gy.step, p.gy.end, out);
+  return mexconv::typed_reduce(image, p.in.rows, p.in.cols, p.taps.matrix, p.kern_buf,
+                               p.kern.rows, p.kern.cols, p.gx.first, p.gx.step, p.gx.end,
+                               p.gy.first, p.gy.step, p.gy.end, out, p.o->boundary);
+}
+
+// Where a page of a call is read and written besides the image and the
+// result themselves.
+struct page_buffers {
+  double *image; // the page as doubles, where the library does not read its class
+  double *out;   // a single result of a KERNEL {u, v}, summed in double
+};
+
+// Whether the image's pages go to the library as doubles converted first:
+// int64 and uint64 images, and every class but double with a KERNEL {u, v}.
+bool converts_image(mxClassID c, bool separable) {
+  return separable ? c != mxDOUBLE_CLASS : !convmex::reads_directly(c);
+}
+
+// One part of one page into result.  With a KERNEL matrix the library
+// reads the image's own samples and a single image's single result is
+// written directly; int64 and uint64 images, and images with a KERNEL
+// {u, v}, go as doubles (and a single result is rounded afterwards).
 int reduce_part(const reduce_plan &p, const mxArray *image, convmex::part_id id, long long page,
-                size_t in_size, size_t out_size, double *buffer, mxArray *result) {
+                size_t in_size, size_t out_size, const page_buffers &buffers, mxArray *result) {
+  const bool separable = p.taps.matrix == nullptr;
+  if (separable) {
+    const bool single = mxGetClassID(result) == mxSINGLE_CLASS;
+    const double *in = convmex::page_doubles(image, id, page, in_size, buffers.image);
+    double *out = single ? buffers.out : convmex::result_page(result, id, page, out_size);
+    const int status = separable_page(p, in, out);
+    if (single && status == 0) convmex::store_single_page(result, id, page, out_size, out);
+    return status;
+  }
   if (!convmex::reads_directly(mxGetClassID(image)))
-    return reduce_page(p, convmex::page_doubles(image, id, page, in_size, buffer),
+    return reduce_page(p, convmex::page_doubles(image, id, page, in_size, buffers.image),
                        convmex::result_page(result, id, page, out_size));
   const bool single = mxGetClassID(result) == mxSINGLE_CLASS;
   return convmex::read_directly(image, id, page, in_size, [&](const auto *samples) {
@@ -65,37 +102,42 @@ int reduce_part(const reduce_plan &p, const mxArray *image, convmex::part_id id,
 }
 
 // Runs the library on every page and part of image into result.
-convmex::run_result reduce_pages(const mxArray *image, const mxArray *kernel,
+convmex::run_result reduce_pages(const mxArray *image, const convmex::kernel_arg &k,
                                  const convmex::options &o, const convmex::array_info &info,
-                                 extents kern, const axis_grid &gx, const axis_grid &gy,
-                                 mxArray *result) {
+                                 const axis_grid &gx, const axis_grid &gy, mxArray *result) {
   const size_t in_size = static_cast<size_t>(info.page.rows) * info.page.cols;
   const size_t out_size = static_cast<size_t>(gx.count) * gy.count;
-  const size_t taps = static_cast<size_t>(kern.rows) * kern.cols;
-  const bool convert_kernel = !mxIsDouble(kernel) || o.convolution;
-  const bool convert_image = !convmex::reads_directly(info.class_id);
+  const bool single = mxGetClassID(result) == mxSINGLE_CLASS;
+  const bool separable = k.matrix == nullptr;
+  const size_t kernel_size = convmex::kernel_buffer_size(k, o.convolution);
+  const size_t buf_size = convmex::library_scratch_size(o, k, info.page, gx, gy);
+  const bool convert_image = converts_image(info.class_id, separable);
   convmex::scratch s = {};
-  double *kernel_buffer = convert_kernel ? convmex::scratch_doubles(&s, taps) : nullptr;
-  double *kern_buf = o.circular ? nullptr : convmex::scratch_doubles(&s, taps);
+  double *kernel_buffer = kernel_size > 0 ? convmex::scratch_doubles(&s, kernel_size) : nullptr;
+  double *kern_buf = buf_size > 0 ? convmex::scratch_doubles(&s, buf_size) : nullptr;
   double *image_buffer = convert_image ? convmex::scratch_doubles(&s, in_size) : nullptr;
-  const bool ready = (kernel_buffer != nullptr || !convert_kernel) &&
-                     (kern_buf != nullptr || o.circular) &&
-                     (image_buffer != nullptr || !convert_image);
+  double *out_buffer = single && separable ? convmex::scratch_doubles(&s, out_size) : nullptr;
+  const bool ready = (kernel_buffer != nullptr || kernel_size == 0) &&
+                     (kern_buf != nullptr || buf_size == 0) &&
+                     (image_buffer != nullptr || !convert_image) &&
+                     (out_buffer != nullptr || !(single && separable));
   int status = ready ? 0 : -1;
   if (ready && out_size > 0) {
-    const reduce_plan p = {&o, info.page, kern, gx, gy,
-                           convmex::kernel_doubles(kernel, o.convolution, kernel_buffer), kern_buf};
+    const reduce_plan p = {&o, info.page, k.size, gx, gy,
+                           convmex::kernel_taps_of(k, o.convolution, kernel_buffer), kern_buf};
     const int parts = info.complex ? 2 : 1;
     for (long long page = 0; page < info.pages && status == 0; ++page)
       for (int part = 0; part < parts && status == 0; ++part)
         status = reduce_part(p, image, static_cast<convmex::part_id>(part), page, in_size,
-                             out_size, image_buffer, result);
+                             out_size, {image_buffer, out_buffer}, result);
   }
   convmex::release(&s);
   if (!ready) return convmex::run_no_memory;
-  // Past the gateway's checks the circular functions fail only when their
-  // row table cannot be allocated.
-  if (status != 0) return o.circular ? convmex::run_no_memory : convmex::run_refused;
+  // Past the gateway's checks the circular functions of a matrix KERNEL
+  // fail only when their row table cannot be allocated; the separable ones
+  // allocate nothing.
+  if (status != 0)
+    return o.circular && k.matrix != nullptr ? convmex::run_no_memory : convmex::run_refused;
   return convmex::run_done;
 }
 
@@ -122,7 +164,8 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
   if (nlhs > 1) convmex::fail("tooManyOutputs", "returns one output, not %d", nlhs);
 
   const convmex::array_info info = convmex::check_image(prhs[0], "IMAGE");
-  const extents kern = convmex::check_kernel(prhs[1]);
+  const convmex::kernel_arg k = convmex::check_kernel(prhs[1]);
+  const extents kern = k.size;
   convmex::options o;
   convmex::parse_options(nrhs - 2, prhs + 2, 3, convmex::reduce_options, &o);
   const extents in = info.page;
@@ -136,7 +179,6 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
   const convmex::result_shape shape = convmex::shape_of_result({gx.count, gy.count}, prhs[0]);
   plhs[0] = convmex::create_result(convmex::result_class(info.class_id), info.complex, shape,
                                    false);
-  const convmex::run_result run =
-      reduce_pages(prhs[0], prhs[1], o, info, kern, gx, gy, plhs[0]);
+  const convmex::run_result run = reduce_pages(prhs[0], k, o, info, gx, gy, plhs[0]);
   if (run != convmex::run_done) convmex::fail_run(run);
 }

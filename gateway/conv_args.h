@@ -15,6 +15,7 @@
 #ifndef MEXCONV_CONV_ARGS_H
 #define MEXCONV_CONV_ARGS_H
 
+#include "convolve.h"
 #include "mex.h"
 
 namespace convmex {
@@ -27,10 +28,6 @@ extern const char *const gateway_name;
 // the library forms from them (end - first + step - 1, origins, edge codes)
 // stays far inside an int.
 constexpr long long max_coordinate = 1LL << 29;
-
-// Treatment names as the library spells them, then "circular".
-constexpr int boundary_count = 9;
-extern const char *const boundary_names[boundary_count];
 
 enum option_id {
   opt_boundary,
@@ -58,6 +55,7 @@ extern const char *const shape_names[3];
 // arrays.  Pairs are [row col], 1-based.
 struct options {
   char boundary[16]; // a treatment name, or "circular"
+  const edge_treatment *treatment; // its entry in the library's registry
   bool circular;
   bool given[opt_count];
   long long step[2];
@@ -102,9 +100,20 @@ struct axis_grid {
 // argument in the messages ("IMAGE", "SMALL", "'Into'").
 array_info check_image(const mxArray *a, const char *what);
 
+// KERNEL as given: a matrix, or a cell {u, v} of two vectors that stands
+// for the separable kernel u(:) * v(:).', as conv2(u, v, A) takes them: u
+// runs down the columns (over the rows, the library's x) and v along the
+// rows (over the columns, its y).
+struct kernel_arg {
+  extents size;          // of the matrix, or numel(u) x numel(v)
+  const mxArray *matrix; // the matrix, or nullptr for {u, v}
+  const mxArray *u, *v;  // the two vectors of {u, v}, else nullptr
+};
+
 // Checks that a is a real, full, two-dimensional numeric or logical matrix
-// whose element count fits in an int, and returns its extents.
-extents check_kernel(const mxArray *a);
+// whose element count fits in an int, or a cell of two real, full, numeric
+// or logical vectors, and describes it.
+kernel_arg check_kernel(const mxArray *a);
 
 // Reads the name-value pairs args[0 .. count-1], accepting the options in
 // allowed (reduce_options or expand_options), into o, starting from the

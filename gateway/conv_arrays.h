@@ -8,9 +8,11 @@
 // writes a single result directly, each sample rounded once
 // (read_directly).  What it does not read directly is converted a page at
 // a time into a scratch array of doubles: int64 and uint64 images (beyond
-// 2^53 they round to the nearest double, as double() does), the samples of
+// 2^53 they round to the nearest double, as double() does), images with a
+// KERNEL {u, v} (the separable functions read doubles), the samples of
 // convExpand and a kernel of another class than double.  A single result
-// of convExpand is summed in double and each sample rounded once to single.
+// that the library does not write directly (convExpand's, and convReduce's
+// with a KERNEL {u, v}) is summed in double and each sample rounded once.
 //
 // Like the argument checks, these functions end the call through
 // mexErrMsgIdAndTxt and hold nothing that needs a destructor.
@@ -63,6 +65,31 @@ const double *page_doubles(const mxArray *a, part_id part, long long page, size_
 // and used as stored, else converted into buffer (as many doubles as it has
 // taps), turned by 180 degrees when turned is set.
 const double *kernel_doubles(const mxArray *kernel, bool turned, double *buffer);
+
+// KERNEL's taps as the library reads them: the matrix's (column-major, so
+// x fastest), or, for {u, v}, u as the taps along x and v along y.
+struct kernel_taps {
+  const double *matrix; // or nullptr for {u, v}
+  const double *x, *y;  // u and v, for {u, v}
+};
+
+// How many doubles of buffer kernel_taps_of needs for k: 0 when every tap
+// is used where it lies (double, not turned), else the number of taps
+// (rows + cols for {u, v}).
+size_t kernel_buffer_size(const kernel_arg &k, bool turned);
+
+// The taps of k as doubles, turned by 180 degrees when turned is set (for
+// {u, v}: u and v each reversed, which turns their outer product), in
+// buffer (kernel_buffer_size(k, turned) doubles) where they must be
+// converted or turned.
+kernel_taps kernel_taps_of(const kernel_arg &k, bool turned, double *buffer);
+
+// Doubles of scratch the library needs for a call of one page: its scratch
+// kernel (none for 'circular'), or for {u, v} the work of the two passes,
+// for a large array (IMAGE of a reduce, the output of an expand) of extents
+// large and the grid gx, gy.
+size_t library_scratch_size(const options &o, const kernel_arg &k, extents large,
+                            const axis_grid &gx, const axis_grid &gy);
 
 // Whether the library's reduce reads samples of class c where they lie.
 inline bool reads_directly(mxClassID c) {

@@ -5,6 +5,7 @@
 
 #include "kernels/expand.h"
 #include "kernels/reduce.h"
+#include "kernels/separable.h"
 #include "sample_types.h"
 
 namespace mexconv {
@@ -53,5 +54,8 @@ template <class In, class Out> void reduce_block_sse2(const basic_reduce_block<I
 MEXCONV_REDUCE_CLASSES(MEXCONV_INSTANTIATE)
 #undef MEXCONV_INSTANTIATE
 void expand_block_sse2(const expand_block &b) { expand_block_fast<sse2_vec>(b); }
+void row_dots_sse2(const row_dots_block &b) { row_dots_fast<sse2_vec>(b); }
+void weighted_rows_sse2(const weighted_rows_block &b) { weighted_rows_fast<sse2_vec>(b); }
+void row_adds_sse2(const row_adds_block &b) { row_adds_fast<sse2_vec>(b); }
 
 } // namespace mexconv

@@ -1,5 +1,6 @@
 // mexhost - loads a MEX module by its path and calls it, as the host
-// language would.
+// language would.  A MODULE named without a folder is the file of that name
+// in the current folder, never one found along the loader's search path.
 //
 //   mexhost MODULE             prints what the module's mexVersion returns
 //   mexhost MODULE INPUT       also calls mexFunction with INPUT as its one
@@ -40,6 +41,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <optional>
@@ -310,7 +312,10 @@ int run(int argc, char **argv) {
     return 2;
   }
   if (input && !within_limit(*input)) return 2;
-  void *module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+  // dlopen would look a name without a slash up along the library search
+  // path (where "libc.so.6" is the C library); a module is a file.
+  const std::string path = std::strchr(argv[1], '/') ? argv[1] : std::string("./") + argv[1];
+  void *module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
     std::fprintf(stderr, "mexhost: %s\n", dlerror());
     return 2;

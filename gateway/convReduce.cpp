@@ -41,11 +41,11 @@ int reduce_page(const reduce_plan &p, const double *image, double *out) {
                          p.gy.end, out, p.o->boundary);
 }
 
-// Runs the library on every page and part of image into result; false when
-// scratch memory or the library's own allocation fails.
-bool reduce_pages(const mxArray *image, const mxArray *kernel, const convmex::options &o,
-                  const convmex::array_info &info, extents kern, const axis_grid &gx,
-                  const axis_grid &gy, mxArray *result) {
+// Runs the library on every page and part of image into result.
+convmex::run_result reduce_pages(const mxArray *image, const mxArray *kernel,
+                                 const convmex::options &o, const convmex::array_info &info,
+                                 extents kern, const axis_grid &gx, const axis_grid &gy,
+                                 mxArray *result) {
   const size_t in_size = static_cast<size_t>(info.page.rows) * info.page.cols;
   const size_t out_size = static_cast<size_t>(gx.count) * gy.count;
   const size_t taps = static_cast<size_t>(kern.rows) * kern.cols;
@@ -77,7 +77,11 @@ bool reduce_pages(const mxArray *image, const mxArray *kernel, const convmex::op
     }
   }
   convmex::release(&s);
-  return status == 0;
+  if (!ready) return convmex::run_no_memory;
+  // Past the gateway's checks the circular functions fail only when their
+  // row table cannot be allocated.
+  if (status != 0) return o.circular ? convmex::run_no_memory : convmex::run_refused;
+  return convmex::run_done;
 }
 
 // The grid, from 'Shape' or from 'Start', 'Step' and 'Stop'.
@@ -117,6 +121,7 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
   const convmex::result_shape shape = convmex::shape_of_result({gx.count, gy.count}, prhs[0]);
   plhs[0] = convmex::create_result(convmex::result_class(info.class_id), info.complex, shape,
                                    false);
-  if (!reduce_pages(prhs[0], prhs[1], o, info, kern, gx, gy, plhs[0]))
-    convmex::fail("outOfMemory", "out of memory");
+  const convmex::run_result run =
+      reduce_pages(prhs[0], prhs[1], o, info, kern, gx, gy, plhs[0]);
+  if (run != convmex::run_done) convmex::fail_run(run);
 }

@@ -44,11 +44,18 @@ void *part_data(const mxArray *a, part_id part) {
 
 double *scratch_doubles(scratch *s, size_t count) {
   if (s->count == static_cast<int>(sizeof s->arrays / sizeof s->arrays[0])) return nullptr;
-  // One spare element: a pointer to the data even when count is 0.
-  mxArray *a = mxCreateDoubleMatrix(count + 1, 1, mxREAL);
+  // At least one element, so that there is a pointer to the data even when
+  // count is 0; never more than count otherwise, so that scratch as large as
+  // the result meets the same limits as the result.
+  mxArray *a = mxCreateDoubleMatrix(count == 0 ? 1 : count, 1, mxREAL);
   if (a == nullptr) return nullptr;
   s->arrays[s->count++] = a;
   return mxGetPr(a);
+}
+
+[[noreturn]] void fail_run(run_result r) {
+  if (r == run_no_memory) fail("outOfMemory", "out of memory (cannot create the scratch arrays)");
+  fail("libraryFailed", "the library refused the call (see the line it printed)");
 }
 
 void release(scratch *s) {

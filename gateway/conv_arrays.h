@@ -36,6 +36,15 @@ struct scratch {
 // cannot create them.
 double *scratch_doubles(scratch *s, size_t count);
 
+// How running the library over every page and part of a call ended: done,
+// refused for want of memory (scratch the platform would not create, or
+// the circular row table), or refused by the library, which after the
+// gateway's checks is a fault of the gateway.
+enum run_result { run_done, run_no_memory, run_refused };
+
+// Ends the call with the error of a run that did not finish.
+[[noreturn]] void fail_run(run_result r);
+
 // Destroys every scratch array of s.
 void release(scratch *s);
 

@@ -333,6 +333,20 @@ TEST(ConvReduceGateway, RaisesAnErrorWhenTheResultCannotBeCreated) {
   EXPECT_EQ(too_large.message, "cannot create the 32769x32768 result");
 }
 
+// A single image as large as the host's creation limit: its scratch of
+// doubles (the converted image, the sums before rounding) needs no more
+// elements than the image and the result, so the call is answered.
+TEST(ConvReduceGateway, SingleImageAtTheCreationLimitIsAnswered) {
+  constexpr mwSize rows = 4096, cols = 16;
+  arguments args;
+  args.typed(MEXHOST_SINGLE, {rows, cols}, std::vector<double>(rows * cols, 0.5)).scalar(-1);
+  const conv_gateway_test::creation_limit limit(rows * cols);
+  const outcome o = call(args);
+  ASSERT_FALSE(o.raised) << o.message;
+  EXPECT_EQ(o.class_id, mxSINGLE_CLASS);
+  EXPECT_EQ(o.values, std::vector<double>(rows * cols, -0.5));
+}
+
 TEST(ConvReduceGateway, WithoutArgumentsPrintsItsUsage) {
   arguments none;
   outcome o;

@@ -86,6 +86,13 @@
 % Exactness: every product is rounded and added to the result on its own,
 % in a fixed order; results are reproducible to the last bit.
 %
+% Ctrl-C: the Octave-native module (convExpand.oct) looks for it before
+% each page (and each part of a complex one) and ends the call there, with
+% no result; a page, whose outputs add the samples of the whole grid in
+% one order, runs to its end.  The MEX module (MATLAB, and Octave's
+% convExpand.mex) cannot be interrupted: a call runs to its end (it makes
+% numel(SMALL) * numel(KERNEL) multiply-adds).
+%
 % Example: one level of a Laplacian pyramid, and conv2 of the same samples.
 %   k = [1 4 6 4 1] / 16;  K = k' * k;
 %   img = magic(8);

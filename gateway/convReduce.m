@@ -75,6 +75,12 @@
 % edge, the folded taps are summed into one adjusted kernel first, so the
 % result agrees with padding and filter2 to rounding there.
 %
+% Ctrl-C: the Octave-native module (convReduce.oct) looks for it every few
+% milliseconds of work and ends the call there, with no result.  The MEX
+% module (MATLAB, and Octave's convReduce.mex) cannot be interrupted: a
+% call runs to its end, which on a large grid with a large kernel can take
+% hours (it makes numel(R) * numel(KERNEL) multiply-adds).
+%
 % Example: blur an image with the 5-tap binomial kernel and halve both
 % extents; the same grid as filter2's 'same' result, every other sample.
 %   k = [1 4 6 4 1] / 16;

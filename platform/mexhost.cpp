@@ -85,6 +85,11 @@ std::optional<matrix_text> parse_zeros(const std::string &text) {
   return m;
 }
 
+// A named function, not a lambda: clang 14 writes one of a lambda's names
+// into the debug information with the source's full path, past
+// -ffile-prefix-map.
+bool is_empty_row(const std::vector<double> &row) { return row.empty(); }
+
 // Rows of numbers between brackets; every row must have the same length.
 std::optional<matrix_text> parse_brackets(const std::string &text) {
   std::size_t open = text.find('['), close = text.rfind(']');
@@ -106,7 +111,7 @@ std::optional<matrix_text> parse_brackets(const std::string &text) {
       p = after;
     }
   }
-  std::erase_if(rows, [](const std::vector<double> &row) { return row.empty(); });
+  std::erase_if(rows, is_empty_row);
   matrix_text m;
   m.rows = rows.size();
   m.columns = rows.empty() ? 0 : rows[0].size();

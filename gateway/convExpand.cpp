@@ -17,6 +17,7 @@
 
 #include "conv_args.h"
 #include "conv_arrays.h"
+#include "conv_pad.h"
 #include "convExpand_help.h"
 #include "convolve.h"
 
@@ -75,10 +76,10 @@ void show_extents(const mwSize *dims, mwSize count, char *text, int size) {
 void check_into(const convmex::options &o, const convmex::array_info &small,
                 const convmex::result_shape &shape) {
   if (o.into == nullptr) return;
-  const mxClassID wanted = convmex::result_class(small.class_id);
+  const mxClassID wanted = convmex::result_class(small.class_id, o.result_class);
   if (mxGetClassID(o.into) != wanted)
     convmex::fail("badInto", "'Into' must be of the result's class, %s (got %s)",
-                  wanted == mxSINGLE_CLASS ? "single" : "double", mxGetClassName(o.into));
+                  convmex::class_name(wanted), mxGetClassName(o.into));
   const mwSize count = mxGetNumberOfDimensions(o.into);
   const mwSize *dims = mxGetDimensions(o.into);
   bool same = count == shape.count;
@@ -106,9 +107,17 @@ struct expand_plan {
   const convmex::options *o;
   extents out, kern;
   axis_grid gx, gy;
-  const double *kernel;
-  double *kern_buf; // the library's scratch kernel
+  const double *kernel; // as doubles, turned for 'Mode' 'correlation'
+  double *kern_buf;     // the library's scratch kernel
 };
+
+// The real part of a page for a numeric 'Boundary': the padding value where
+// the kernel reaches past the upsampled SMALL.
+void add_pad_value(const expand_plan &p, double *out) {
+  convmex::add_padding(p.o->pad_value, p.kernel, p.kern,
+                       convmex::expand_pad_axis(p.gx, p.kern.rows),
+                       convmex::expand_pad_axis(p.gy, p.kern.cols), p.out, out);
+}
 
 int expand_page(const expand_plan &p, const double *small, double *out) {
   if (p.o->circular)
@@ -121,27 +130,28 @@ int expand_page(const expand_plan &p, const double *small, double *out) {
 }
 
 // One part of one page: the output starts as 'Into' (or zeros) and the
-// samples, when SMALL has this part, are added into it.  A single result is
-// summed in double (buffer) and rounded once.
+// samples, when SMALL has this part, are added into it.  A result of another
+// class than double is summed in double (buffer) and converted once.
 int expand_part(const expand_plan &p, const mxArray *small, const convmex::array_info &info,
                 convmex::part_id part, long long page, mxArray *result, double *small_buffer,
                 double *out_buffer) {
   const size_t small_size = static_cast<size_t>(info.page.rows) * info.page.cols;
   const size_t out_size = static_cast<size_t>(p.out.rows) * p.out.cols;
-  const bool single = mxGetClassID(result) == mxSINGLE_CLASS;
+  const bool converted = mxGetClassID(result) != mxDOUBLE_CLASS;
   const bool has_part = part == convmex::real_part || info.complex;
-  double *out = single ? out_buffer : convmex::result_page(result, part, page, out_size);
+  double *out = converted ? out_buffer : convmex::result_page(result, part, page, out_size);
   if (p.o->into != nullptr) {
     const double *start = convmex::page_doubles(p.o->into, part, page, out_size, out);
     if (start != out) std::memcpy(out, start, out_size * sizeof *out);
-  } else if (single) {
+  } else if (converted) {
     for (size_t i = 0; i < out_size; ++i) out[i] = 0.0;
   }
   int status = 0;
   if (has_part && small_size > 0)
     status =
         expand_page(p, convmex::page_doubles(small, part, page, small_size, small_buffer), out);
-  if (single && status == 0) convmex::store_single_page(result, part, page, out_size, out);
+  if (p.o->padded && part == convmex::real_part && status == 0) add_pad_value(p, out);
+  if (converted && status == 0) convmex::store_converted_page(result, part, page, out_size, out);
   return status;
 }
 
@@ -153,22 +163,23 @@ bool expand_pages(const mxArray *small, const mxArray *kernel, const convmex::op
   const size_t small_size = static_cast<size_t>(info.page.rows) * info.page.cols;
   const size_t out_size = static_cast<size_t>(out.rows) * out.cols;
   const size_t taps = static_cast<size_t>(kern.rows) * kern.cols;
-  const bool single = mxGetClassID(result) == mxSINGLE_CLASS;
-  const bool convert_kernel = !mxIsDouble(kernel);
+  const bool converted = mxGetClassID(result) != mxDOUBLE_CLASS;
+  const bool turned = o.mode == convmex::mode_correlation;
+  const bool convert_kernel = !mxIsDouble(kernel) || turned;
   const bool convert_small = info.class_id != mxDOUBLE_CLASS;
   convmex::scratch s = {};
   double *kernel_buffer = convert_kernel ? convmex::scratch_doubles(&s, taps) : nullptr;
   double *kern_buf = o.circular ? nullptr : convmex::scratch_doubles(&s, taps);
   double *small_buffer = convert_small ? convmex::scratch_doubles(&s, small_size) : nullptr;
-  double *out_buffer = single ? convmex::scratch_doubles(&s, out_size) : nullptr;
+  double *out_buffer = converted ? convmex::scratch_doubles(&s, out_size) : nullptr;
   const bool ready = (kernel_buffer != nullptr || !convert_kernel) &&
                      (kern_buf != nullptr || o.circular) &&
                      (small_buffer != nullptr || !convert_small) &&
-                     (out_buffer != nullptr || !single);
+                     (out_buffer != nullptr || !converted);
   int status = ready ? 0 : -1;
   if (ready && out_size > 0) {
     const expand_plan p = {&o, out, kern, gx, gy,
-                           convmex::kernel_doubles(kernel, false, kernel_buffer), kern_buf};
+                           convmex::kernel_doubles(kernel, turned, kernel_buffer), kern_buf};
     const int parts = mxIsComplex(result) ? 2 : 1;
     for (long long page = 0; page < info.pages && status == 0; ++page)
       for (int part = 0; part < parts && status == 0; ++part)
@@ -220,8 +231,8 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
   check_small(small, gx, gy);
 
   const bool complex = info.complex || (o.into != nullptr && mxIsComplex(o.into));
-  plhs[0] = convmex::create_result(convmex::result_class(info.class_id), complex, shape,
-                                   o.into == nullptr);
+  plhs[0] = convmex::create_result(convmex::result_class(info.class_id, o.result_class),
+                                   complex, shape, o.into == nullptr);
   if (!expand_pages(prhs[0], prhs[1], o, info, out, kern, gx, gy, plhs[0]))
     convmex::fail("outOfMemory", "out of memory");
 }

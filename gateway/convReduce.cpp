@@ -12,6 +12,7 @@
 // only mean an allocation failure, which is raised as well.
 #include "conv_args.h"
 #include "conv_arrays.h"
+#include "conv_pad.h"
 #include "convReduce_help.h"
 #include "convolve.h"
 
@@ -31,6 +32,15 @@ struct reduce_plan {
   double *kern_buf;     // the library's scratch kernel
 };
 
+// The real part of a page for a numeric 'Boundary': the padding value where
+// the kernel reaches past IMAGE.
+void add_pad_value(const reduce_plan &p, double *out) {
+  convmex::add_padding(p.o->pad_value, p.kernel, p.kern,
+                       convmex::reduce_pad_axis(p.gx, p.in.rows, p.kern.rows),
+                       convmex::reduce_pad_axis(p.gy, p.in.cols, p.kern.cols),
+                       {p.gx.count, p.gy.count}, out);
+}
+
 int reduce_page(const reduce_plan &p, const double *image, double *out) {
   if (p.o->circular)
     return internal_wrap_reduce(image, p.in.rows, p.in.cols, p.kernel, p.kern.rows, p.kern.cols,
@@ -49,30 +59,33 @@ bool reduce_pages(const mxArray *image, const mxArray *kernel, const convmex::op
   const size_t in_size = static_cast<size_t>(info.page.rows) * info.page.cols;
   const size_t out_size = static_cast<size_t>(gx.count) * gy.count;
   const size_t taps = static_cast<size_t>(kern.rows) * kern.cols;
-  const bool single = mxGetClassID(result) == mxSINGLE_CLASS;
-  const bool convert_kernel = !mxIsDouble(kernel) || o.convolution;
+  const bool converted = mxGetClassID(result) != mxDOUBLE_CLASS;
+  const bool turned = o.mode == convmex::mode_convolution;
+  const bool convert_kernel = !mxIsDouble(kernel) || turned;
   const bool convert_image = info.class_id != mxDOUBLE_CLASS;
   convmex::scratch s = {};
   double *kernel_buffer = convert_kernel ? convmex::scratch_doubles(&s, taps) : nullptr;
   double *kern_buf = o.circular ? nullptr : convmex::scratch_doubles(&s, taps);
   double *image_buffer = convert_image ? convmex::scratch_doubles(&s, in_size) : nullptr;
-  double *out_buffer = single ? convmex::scratch_doubles(&s, out_size) : nullptr;
+  double *out_buffer = converted ? convmex::scratch_doubles(&s, out_size) : nullptr;
   const bool ready = (kernel_buffer != nullptr || !convert_kernel) &&
                      (kern_buf != nullptr || o.circular) &&
                      (image_buffer != nullptr || !convert_image) &&
-                     (out_buffer != nullptr || !single);
+                     (out_buffer != nullptr || !converted);
   int status = ready ? 0 : -1;
   if (ready && out_size > 0) {
     const reduce_plan p = {&o, info.page, kern, gx, gy,
-                           convmex::kernel_doubles(kernel, o.convolution, kernel_buffer), kern_buf};
+                           convmex::kernel_doubles(kernel, turned, kernel_buffer), kern_buf};
     const int parts = info.complex ? 2 : 1;
     for (long long page = 0; page < info.pages && status == 0; ++page) {
       for (int part = 0; part < parts && status == 0; ++part) {
         const convmex::part_id id = static_cast<convmex::part_id>(part);
         const double *in = convmex::page_doubles(image, id, page, in_size, image_buffer);
-        double *out = single ? out_buffer : convmex::result_page(result, id, page, out_size);
+        double *out = converted ? out_buffer : convmex::result_page(result, id, page, out_size);
         status = reduce_page(p, in, out);
-        if (single && status == 0) convmex::store_single_page(result, id, page, out_size, out);
+        if (o.padded && id == convmex::real_part && status == 0) add_pad_value(p, out);
+        if (converted && status == 0)
+          convmex::store_converted_page(result, id, page, out_size, out);
       }
     }
   }
@@ -115,8 +128,8 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
   convmex::check_grid(o, gx, gy, kern, in, "IMAGE");
 
   const convmex::result_shape shape = convmex::shape_of_result({gx.count, gy.count}, prhs[0]);
-  plhs[0] = convmex::create_result(convmex::result_class(info.class_id), info.complex, shape,
-                                   false);
+  plhs[0] = convmex::create_result(convmex::result_class(info.class_id, o.result_class),
+                                   info.complex, shape, false);
   if (!reduce_pages(prhs[0], prhs[1], o, info, kern, gx, gy, plhs[0]))
     convmex::fail("outOfMemory", "out of memory");
 }

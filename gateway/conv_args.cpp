@@ -2,6 +2,7 @@
 #include "conv_args.h"
 
 #include "../library/grid.h"
+#include "conv_arrays.h"
 
 #include <climits>
 #include <cstdarg>
@@ -16,8 +17,9 @@ const char *const boundary_names[boundary_count] = {
 namespace {
 
 // Option names as the help text spells them; matched case-insensitively.
-const char *const option_names[opt_count] = {"Boundary", "Step", "Start",      "Stop",
-                                             "Shape",    "Mode", "OutputSize", "Into"};
+const char *const option_names[opt_count] = {"Boundary", "Step", "Start", "Stop",
+                                             "Shape",    "Mode", "OutputSize", "Into",
+                                             "Class"};
 
 // The names imfilter and padarray give two of the continuations, and the
 // treatment each stands for.
@@ -86,21 +88,15 @@ void set_boundary(const char *treatment, options *o) {
   o->circular = same_text(treatment, "circular", false);
 }
 
-// A number as 'Boundary' is imfilter's padding value: only 0 (zero padding)
-// has a treatment.
+// A number as 'Boundary' is imfilter's padding value X: the signal
+// continued by X.  0 (and -0) is the treatment "zero" itself.
 void read_boundary_number(const mxArray *value, options *o) {
   if (mxIsSparse(value) || mxIsComplex(value) || mxGetNumberOfElements(value) != 1)
-    fail("badBoundary", "a number as 'Boundary' must be the real scalar 0 (zero padding)");
+    fail("badBoundary", "a number as 'Boundary' must be a real scalar (the padding value)");
   const double d = mxGetScalar(value);
-  if (d != 0.0) {
-    char shown[32];
-    show_number(d, shown, sizeof shown);
-    fail("badBoundary",
-         "a number as 'Boundary' must be 0 (zero padding; got %s); other padding values are "
-         "not supported",
-         shown);
-  }
   set_boundary("zero", o);
+  o->padded = d != 0.0;
+  o->pad_value = o->padded ? d : 0.0;
 }
 
 void read_boundary(const mxArray *value, options *o) {
@@ -125,7 +121,8 @@ void read_boundary(const mxArray *value, options *o) {
   char valid[160] = "";
   list_names(valid, sizeof valid, boundary_names, boundary_count, ~0u);
   fail("badBoundary",
-       "unknown 'Boundary' '%s'; valid boundaries are %s, symmetric, replicate and 0", name,
+       "unknown 'Boundary' '%s'; valid boundaries are %s, symmetric, replicate and a number",
+       name,
        valid);
 }
 
@@ -146,28 +143,43 @@ void read_mode(const mxArray *value, options *o) {
   char name[name_size];
   read_name(value, "the value of 'Mode'", name);
   if (same_text(name, "correlation", true) || same_text(name, "corr", true))
-    o->convolution = false;
+    o->mode = mode_correlation;
   else if (same_text(name, "convolution", true) || same_text(name, "conv", true))
-    o->convolution = true;
+    o->mode = mode_convolution;
   else
     fail("badMode", "unknown 'Mode' '%s'; valid modes are correlation, convolution", name);
 }
 
-// Reads a [row col] pair (or one scalar for both) of whole numbers, each at
-// least lowest and at most max_coordinate in magnitude.
+void read_class(const mxArray *value, options *o) {
+  char name[name_size];
+  read_name(value, "the value of 'Class'", name);
+  if (same_text(name, "double", true))
+    o->result_class = class_double;
+  else if (same_text(name, "single", true))
+    o->result_class = class_single;
+  else if (same_text(name, "same", true))
+    o->result_class = class_same;
+  else
+    fail("badClass", "unknown 'Class' '%s'; valid classes are double, single, same", name);
+}
+
+// Reads a [row col] pair (or one scalar for both) of whole numbers, of any
+// real numeric class, each at least lowest and at most max_coordinate in
+// magnitude.
 void read_pair(const mxArray *value, const char *name, long long lowest,
                long long pair[2]) {
   char mnemonic[24];
   std::snprintf(mnemonic, sizeof mnemonic, "bad%s", name);
-  if (!mxIsDouble(value) || mxIsComplex(value) || mxIsSparse(value))
-    fail(mnemonic, "'%s' must be real double (got %s%s)", name,
+  if (!mxIsNumeric(value) || mxIsComplex(value) || mxIsSparse(value))
+    fail(mnemonic, "'%s' must be real numeric (got %s%s)", name,
          mxIsSparse(value) ? "sparse " : mxIsComplex(value) ? "complex " : "",
          mxGetClassName(value));
   const size_t count = mxGetNumberOfElements(value);
   if (count != 1 && count != 2)
     fail(mnemonic, "'%s' must be [rows cols] or one scalar for both (got %zu elements)", name,
          count);
-  const double *v = mxGetPr(value);
+  double buffer[2];
+  const double *v = page_doubles(value, real_part, 0, count, buffer);
   for (int i = 0; i < 2; ++i) {
     const double d = v[count == 2 ? i : 0];
     // The comparisons are false for NaN, so NaN fails as well.
@@ -197,6 +209,7 @@ void read_option(int id, const mxArray *value, options *o) {
     check_image(value, "'Into'");
     o->into = value;
     break;
+  case opt_class: read_class(value, o); break;
   }
   o->given[id] = true;
 }

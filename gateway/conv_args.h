@@ -41,14 +41,23 @@ enum option_id {
   opt_mode,
   opt_output_size,
   opt_into,
+  opt_class,
   opt_count
 };
 
 // The options each function accepts, as a bit per option_id.
 constexpr unsigned grid_options = 1u << opt_boundary | 1u << opt_step | 1u << opt_start |
-                                  1u << opt_stop | 1u << opt_shape;
-constexpr unsigned reduce_options = grid_options | 1u << opt_mode;
+                                  1u << opt_stop | 1u << opt_shape | 1u << opt_mode |
+                                  1u << opt_class;
+constexpr unsigned reduce_options = grid_options;
 constexpr unsigned expand_options = grid_options | 1u << opt_output_size | 1u << opt_into;
+
+// 'Class': the result's class.  class_default is double, or single for a
+// single argument; class_same is the argument's own class.
+enum class_choice { class_default, class_double, class_single, class_same };
+
+// 'Mode' as given; mode_default when it was not.
+enum mode_choice { mode_default, mode_correlation, mode_convolution };
 
 // The shapes of filter2 and conv2: which part of the full result to keep.
 enum shape_id { shape_same, shape_valid, shape_full };
@@ -59,13 +68,21 @@ extern const char *const shape_names[3];
 struct options {
   char boundary[16]; // a treatment name, or "circular"
   bool circular;
+  // 'Boundary' as a number X other than 0: the treatment is "zero" and X is
+  // added where the kernel reaches past the signal (conv_pad.h).
+  bool padded;
+  double pad_value;
   bool given[opt_count];
   long long step[2];
   long long start[2];
   long long stop[2];
   long long output_size[2];
   shape_id shape;
-  bool convolution; // 'Mode' 'convolution': the kernel turned by 180 degrees
+  // 'Mode': convReduce correlates with the kernel as it stands and turns it
+  // by 180 degrees for 'convolution'; convExpand convolves with it as it
+  // stands and turns it for 'correlation'.
+  mode_choice mode;
+  class_choice result_class;
   const mxArray *into;
 };
 

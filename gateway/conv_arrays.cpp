@@ -3,6 +3,7 @@
 #include "conv_arrays.h"
 
 #include <cstdint>
+#include <limits>
 #include <cstdio>
 
 namespace convmex {
@@ -92,14 +93,86 @@ double *result_page(mxArray *result, part_id part, long long page, size_t page_s
   return static_cast<double *>(part_data(result, part)) + static_cast<size_t>(page) * page_size;
 }
 
-void store_single_page(mxArray *result, part_id part, long long page, size_t page_size,
-                       const double *values) {
-  float *to = static_cast<float *>(part_data(result, part)) + static_cast<size_t>(page) * page_size;
-  for (size_t i = 0; i < page_size; ++i) to[i] = static_cast<float>(values[i]);
+namespace {
+
+// d rounded to a whole number, halves away from zero.  d - trunc(d) is
+// exact; from 2^52 on every double is whole.
+double half_away(double d) {
+  constexpr double whole = 4503599627370496.0; // 2^52
+  if (!(d > -whole && d < whole)) return d;
+  const double t = static_cast<double>(static_cast<long long>(d));
+  if (d - t >= 0.5) return t + 1.0;
+  if (d - t <= -0.5) return t - 1.0;
+  return t;
 }
 
-mxClassID result_class(mxClassID c) {
+// d as the integer type T: rounded half away from zero, saturated at T's
+// limits, NaN as 0.  The limits are compared in double: T's lowest is a
+// power of two and exact, and any d at or above 2^(bits) - 1 as a double
+// (which may round up to 2^bits) saturates.
+template <class T> T saturated(double d) {
+  constexpr double lowest = static_cast<double>(std::numeric_limits<T>::lowest());
+  constexpr double highest = static_cast<double>(std::numeric_limits<T>::max());
+  if (d != d) return 0;
+  if (d <= lowest) return std::numeric_limits<T>::lowest();
+  if (d >= highest) return std::numeric_limits<T>::max();
+  return static_cast<T>(half_away(d));
+}
+
+template <class T> void store_integers(void *to, size_t count, const double *values) {
+  T *samples = static_cast<T *>(to);
+  for (size_t i = 0; i < count; ++i) samples[i] = saturated<T>(values[i]);
+}
+
+} // namespace
+
+void store_converted_page(mxArray *result, part_id part, long long page, size_t page_size,
+                          const double *values) {
+  const size_t offset = static_cast<size_t>(page) * page_size;
+  void *to = static_cast<char *>(part_data(result, part)) + offset * mxGetElementSize(result);
+  switch (mxGetClassID(result)) {
+  case mxINT8_CLASS: store_integers<std::int8_t>(to, page_size, values); break;
+  case mxUINT8_CLASS: store_integers<std::uint8_t>(to, page_size, values); break;
+  case mxINT16_CLASS: store_integers<std::int16_t>(to, page_size, values); break;
+  case mxUINT16_CLASS: store_integers<std::uint16_t>(to, page_size, values); break;
+  case mxINT32_CLASS: store_integers<std::int32_t>(to, page_size, values); break;
+  case mxUINT32_CLASS: store_integers<std::uint32_t>(to, page_size, values); break;
+  case mxINT64_CLASS: store_integers<std::int64_t>(to, page_size, values); break;
+  case mxUINT64_CLASS: store_integers<std::uint64_t>(to, page_size, values); break;
+  default: {
+    float *samples = static_cast<float *>(to);
+    for (size_t i = 0; i < page_size; ++i) samples[i] = static_cast<float>(values[i]);
+    break;
+  }
+  }
+}
+
+mxClassID result_class(mxClassID c, class_choice choice) {
+  switch (choice) {
+  case class_double: return mxDOUBLE_CLASS;
+  case class_single: return mxSINGLE_CLASS;
+  case class_same:
+    if (c == mxLOGICAL_CLASS)
+      fail("badClass", "'Class' 'same' needs a numeric argument, not logical (use 'double')");
+    return c;
+  case class_default: break;
+  }
   return c == mxSINGLE_CLASS ? mxSINGLE_CLASS : mxDOUBLE_CLASS;
+}
+
+const char *class_name(mxClassID c) {
+  switch (c) {
+  case mxSINGLE_CLASS: return "single";
+  case mxINT8_CLASS: return "int8";
+  case mxUINT8_CLASS: return "uint8";
+  case mxINT16_CLASS: return "int16";
+  case mxUINT16_CLASS: return "uint16";
+  case mxINT32_CLASS: return "int32";
+  case mxUINT32_CLASS: return "uint32";
+  case mxINT64_CLASS: return "int64";
+  case mxUINT64_CLASS: return "uint64";
+  default: return "double";
+  }
 }
 
 result_shape shape_of_result(extents page, const mxArray *like) {

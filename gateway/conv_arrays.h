@@ -1,13 +1,15 @@
 // conv_arrays.h - what convReduce and convExpand do with the arrays they are
 // handed and return: any numeric or logical class read as doubles, complex
 // arrays as two real parts, arrays of more than two dimensions as a run of
-// pages, and results of class double or single created in one place.
+// pages, and results of any class created in one place.
 //
 // The library works on doubles.  An argument of class double is used where
 // it lies; one of any other class is converted a page at a time into a
 // scratch array (integers and logicals convert exactly, int64 and uint64
-// beyond 2^53 round to the nearest double, as double() does).  A single
-// result is computed in double and each sample rounded once to single.
+// beyond 2^53 round to the nearest double, as double() does).  A result of
+// another class than double is computed in double and each sample converted
+// once, as MATLAB converts: to the nearest single; to an integer rounded
+// half away from zero and saturated at the class's limits (NaN to 0).
 //
 // Like the argument checks, these functions end the call through
 // mexErrMsgIdAndTxt and hold nothing that needs a destructor.
@@ -54,14 +56,18 @@ const double *kernel_doubles(const mxArray *kernel, bool turned, double *buffer)
 // Where the doubles of a part of a page of a double result lie.
 double *result_page(mxArray *result, part_id part, long long page, size_t page_size);
 
-// Stores page_size doubles as the given part of a page of a single result,
-// each rounded once to single.
-void store_single_page(mxArray *result, part_id part, long long page, size_t page_size,
-                       const double *values);
+// Stores page_size doubles as the given part of a page of a result that is
+// not double, each converted once to the result's class.
+void store_converted_page(mxArray *result, part_id part, long long page, size_t page_size,
+                          const double *values);
 
-// The class of the result for an argument of class c: single for single,
-// double for every other class.
-mxClassID result_class(mxClassID c);
+// The class of the result for an argument of class c and the option
+// 'Class': by default single for single and double for every other class;
+// 'same' is c itself, and fails for a logical argument.
+mxClassID result_class(mxClassID c, class_choice choice);
+
+// The name MATLAB gives a numeric class: "double", "int8", ...
+const char *class_name(mxClassID c);
 
 // The extents of a result whose pages are page and whose further extents
 // are those of like past its second (an array of at most max_dimensions
@@ -73,7 +79,7 @@ struct result_shape {
 };
 result_shape shape_of_result(extents page, const mxArray *like);
 
-// Creates the result: class_id (double or single), complex or real, of the
+// Creates the result: class_id (any numeric class), complex or real, of the
 // given shape.  Every caller writes each element the platform makes it
 // with, except convExpand without 'Into', which adds into zeros: zeroed
 // says whether the elements must start at zero (the MEX API's arrays always

@@ -255,31 +255,30 @@ const rejected_case rejected[] = {
        a.matrix(5, 6).nd_array(MEXHOST_DOUBLE, 3, dims);
      },
      "KERNEL must be a matrix, not an array of 3 dimensions"},
-    {"int8 step",
+    {"int8 step of zeros",
      [](arguments &a) {
        image_and_kernel(a);
        a.text("Step").array(MEXHOST_INT8, 1, 2);
      },
-     "'Step' must be real double (got int8)"},
+     "'Step' must be at least 1 (got 0)"},
     {"sparse start",
      [](arguments &a) {
        image_and_kernel(a);
        a.text("Start").sparse(1, 2, 0);
      },
-     "'Start' must be real double (got sparse double)"},
+     "'Start' must be real numeric (got sparse double)"},
     {"cell as option name",
      [](arguments &a) {
        image_and_kernel(a);
        a.array(MEXHOST_CELL, 1, 1).scalar(1);
      },
      "argument 3 (an option name) must be a character row vector"},
-    {"numeric boundary",
+    {"numeric boundary of two elements",
      [](arguments &a) {
        image_and_kernel(a);
-       a.text("Boundary").scalar(2);
+       a.text("Boundary").matrix(1, 2);
      },
-     "a number as 'Boundary' must be 0 (zero padding; got 2); other padding values are not "
-     "supported"},
+     "a number as 'Boundary' must be a real scalar (the padding value)"},
     {"kernel larger than the image", [](arguments &a) { a.matrix(5, 6).matrix(3, 7); },
      "KERNEL (3x7) must not be larger than IMAGE (5x6) unless 'Boundary' is 'circular'"},
     {"empty image, circular",
@@ -305,7 +304,7 @@ const rejected_case rejected[] = {
        image_and_kernel(a);
        a.text("Into").matrix(5, 6);
      },
-     "unknown option 'Into'; valid options are Boundary, Step, Start, Stop, Shape, Mode"},
+     "unknown option 'Into'; valid options are Boundary, Step, Start, Stop, Shape, Mode, Class"},
 };
 
 class ConvReduceRejects : public ::testing::TestWithParam<rejected_case> {};

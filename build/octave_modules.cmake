@@ -8,7 +8,9 @@
 # Octave prefers NAME.oct to NAME.mex in the same folder, so octave/ runs the
 # native build wherever it exists; octave-mex/ holds only the MEX modules
 # (links to the packaged files, with the .m help beside them), so that the
-# same Octave tests can run against both.  MATLAB keeps the .mexa64 modules.
+# same Octave tests can run against both; it carries the same .m functions
+# and help as octave/ (the pyramid functions from pyramid_functions.cmake).
+# MATLAB keeps the .mexa64 modules.
 #
 # Like the modules, these are never sanitised: Octave would have to load the
 # sanitisers' run-time before its own libraries.

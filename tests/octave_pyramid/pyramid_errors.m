@@ -42,7 +42,7 @@ cases = {
   'laplacianCollapse', {{I, ones(10, 8)}, 'Step', 3}, 'badPyramid', 'level 2 of L is 10x8, but with ''Step'' [3 3] a level 20x16 has one 7x6 below it'
   'laplacianCollapse', {{I, ones(10, 8)}, 'Levels', 3}, 'badLevels', '''Levels'' is 3 but L has 2 levels'
   'laplacianCollapse', {{ones(4), ones(2)}}, 'badLevels', 'L of 2 levels is too many: level 1 is 4x4, smaller than the 5x5 kernel (1 level fits)'
-  'laplacianCollapse', {{I, ones(10, 8)}, 'Boundary', 7}, 'badBoundary', convreduce_message(7)
+  'laplacianCollapse', {{I, ones(10, 8)}, 'Boundary', [7 7]}, 'badBoundary', convreduce_message([7 7])
   'laplacianPyramid', {I, 'Boundary', {}}, 'badBoundary', convreduce_message({})
   };
 for c = 1:size(cases, 1)

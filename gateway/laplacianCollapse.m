@@ -28,15 +28,23 @@ function I = laplacianCollapse(L, varargin)
 %   max(abs(J(:) - I(:))) <= numel(L) * eps * max(abs(I(:)))   % true
 %
 % See also laplacianPyramid, gaussianPyramid, convExpand.
-if nargin < 1
-  pyramidError('laplacianCollapse', 'badPyramid', ...
-               'no pyramid given (usage: I = laplacianCollapse(L, Name, Value, ...))');
-end
-opts = pyramidOptions('laplacianCollapse', varargin);
-[sizes, opts] = collapseSizes(L, opts);
-I = L{end};
-for k = numel(L) - 1:-1:1
-  I = L{k} + pyramidExpand(I, sizes(k, :), opts);
+try
+  if nargin < 1
+    pyramidError('laplacianCollapse', 'badPyramid', ...
+                 'no pyramid given (usage: I = laplacianCollapse(L, Name, Value, ...))');
+  end
+  opts = pyramidOptions('laplacianCollapse', varargin);
+  [sizes, opts] = collapseSizes(L, opts);
+  I = L{end};
+  for k = numel(L) - 1:-1:1
+    I = L{k} + pyramidExpand(I, sizes(k, :), opts);
+  end
+catch err
+  % Raised here, so that MATLAB names laplacianCollapse as the function that failed.
+  if strncmp(err.identifier, 'mexconv:', 8)
+    error(pyramidFailure('laplacianCollapse', err));
+  end
+  rethrow(err);
 end
 end
 

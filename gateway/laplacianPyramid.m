@@ -43,14 +43,22 @@ function L = laplacianPyramid(I, varargin)
 %   isequal(laplacianCollapse(L, 'Levels', 3), I)     % true, bit for bit
 %
 % See also laplacianCollapse, gaussianPyramid, convExpand.
-if nargin < 1
-  pyramidError('laplacianPyramid', 'badImage', ...
-               'no image given (usage: L = laplacianPyramid(I, Name, Value, ...))');
-end
-[L, sizes, opts] = gaussianLevels('laplacianPyramid', I, varargin);
-% Level k needs level k + 1 as reduced, so the levels turn into details
-% from the finest down.
-for k = 1:numel(L) - 1
-  L{k} = L{k} - pyramidExpand(L{k + 1}, sizes(k, :), opts);
+try
+  if nargin < 1
+    pyramidError('laplacianPyramid', 'badImage', ...
+                 'no image given (usage: L = laplacianPyramid(I, Name, Value, ...))');
+  end
+  [L, sizes, opts] = gaussianLevels('laplacianPyramid', I, varargin);
+  % Level k needs level k + 1 as reduced, so the levels turn into details
+  % from the finest down.
+  for k = 1:numel(L) - 1
+    L{k} = L{k} - pyramidExpand(L{k + 1}, sizes(k, :), opts);
+  end
+catch err
+  % Raised here, so that MATLAB names laplacianPyramid as the function that failed.
+  if strncmp(err.identifier, 'mexconv:', 8)
+    error(pyramidFailure('laplacianPyramid', err));
+  end
+  rethrow(err);
 end
 end

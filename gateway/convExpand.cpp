@@ -11,6 +11,7 @@
 // checks raise their errors through mexErrMsgIdAndTxt (conv_args.h).  After
 // the checks the call is inside the library's limits, so a -1 from it can
 // only mean an allocation failure, which is raised as well.
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -32,13 +33,10 @@ using convmex::extents;
 // that order of preference.
 void requested_output(const convmex::options &o, extents small, extents kern, long long size[2]) {
   if (o.given[convmex::opt_shape]) {
-    size[0] = convmex::expand_shape_extent(o, 0, small.rows, kern.rows);
-    size[1] = convmex::expand_shape_extent(o, 1, small.cols, kern.cols);
-    if (size[0] < 1 || size[1] < 1)
-      convmex::fail("kernelTooLarge",
-                    "with 'Shape' 'valid' KERNEL (%dx%d) leaves no output of Step .* size(SMALL) "
-                    "(%lldx%lld)",
-                    kern.rows, kern.cols, o.step[0] * small.rows, o.step[1] * small.cols);
+    // 'valid' with a kernel longer than the upsampled SMALL leaves nothing,
+    // as in conv2.
+    size[0] = std::max(convmex::expand_shape_extent(o, 0, small.rows, kern.rows), 0LL);
+    size[1] = std::max(convmex::expand_shape_extent(o, 1, small.cols, kern.cols), 0LL);
   } else if (o.given[convmex::opt_output_size]) {
     size[0] = o.output_size[0];
     size[1] = o.output_size[1];
@@ -155,9 +153,10 @@ int expand_part(const expand_plan &p, const mxArray *small, const convmex::array
   return status;
 }
 
-// Runs the library on every page and part into result; false when scratch
-// memory or the library's own allocation fails.
-bool expand_pages(const mxArray *small, const mxArray *kernel, const convmex::options &o,
+// Runs the library on every page and part into result; raises the
+// out-of-memory error when scratch memory or the library's own allocation
+// fails.
+void expand_pages(const mxArray *small, const mxArray *kernel, const convmex::options &o,
                   const convmex::array_info &info, extents out, extents kern, const axis_grid &gx,
                   const axis_grid &gy, mxArray *result) {
   const size_t small_size = static_cast<size_t>(info.page.rows) * info.page.cols;
@@ -187,7 +186,7 @@ bool expand_pages(const mxArray *small, const mxArray *kernel, const convmex::op
                              small_buffer, out_buffer);
   }
   convmex::release(&s);
-  return status == 0;
+  if (status != 0) convmex::fail_out_of_memory(s.failed_bytes);
 }
 
 // The grid, from 'Shape' or from 'Start', 'Step' and 'Stop'.
@@ -221,18 +220,17 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
   if (kern.rows == 0 || kern.cols == 0) convmex::fail("empty", "KERNEL must not be empty");
 
   const extents out = output_extents(o, small, kern);
-  if (o.circular && (out.rows == 0 || out.cols == 0))
-    convmex::fail("empty", "the output (%dx%d) must not be empty", out.rows, out.cols);
   const convmex::result_shape shape = convmex::shape_of_result(out, prhs[0]);
   check_into(o, info, shape);
   axis_grid gx, gy;
   grid_of(o, small, kern, out, &gx, &gy);
-  convmex::check_grid(o, gx, gy, kern, out, "the output");
+  // An empty output is an empty result: nothing is added, nothing limits
+  // the grid.
+  if (out.rows != 0 && out.cols != 0) convmex::check_grid(o, gx, gy, kern, out, "the output");
   check_small(small, gx, gy);
 
   const bool complex = info.complex || (o.into != nullptr && mxIsComplex(o.into));
   plhs[0] = convmex::create_result(convmex::result_class(info.class_id, o.result_class),
                                    complex, shape, o.into == nullptr);
-  if (!expand_pages(prhs[0], prhs[1], o, info, out, kern, gx, gy, plhs[0]))
-    convmex::fail("outOfMemory", "out of memory");
+  expand_pages(prhs[0], prhs[1], o, info, out, kern, gx, gy, plhs[0]);
 }

@@ -104,7 +104,9 @@
 % 'dont-compute' and 'repeat' also allow grid points outside it (but not
 % past the last row or column along an axis where KERNEL is one tap long);
 % 'circular' allows any grid point.  Positions, steps and sizes are whole
-% numbers up to 2^29.
+% numbers up to 2^29.  An empty output computes nothing and meets none of
+% these limits: R is then empty, of R's class ('Shape' 'valid' with a
+% KERNEL longer than the upsampled SMALL gives one, as conv2 does).
 %
 % Exactness: every product is rounded and added to the result on its own,
 % in a fixed order; results are reproducible to the last bit.

@@ -51,9 +51,10 @@ int reduce_page(const reduce_plan &p, const double *image, double *out) {
                          p.gy.end, out, p.o->boundary);
 }
 
-// Runs the library on every page and part of image into result; false when
-// scratch memory or the library's own allocation fails.
-bool reduce_pages(const mxArray *image, const mxArray *kernel, const convmex::options &o,
+// Runs the library on every page and part of image into result; raises the
+// out-of-memory error when scratch memory or the library's own allocation
+// fails.
+void reduce_pages(const mxArray *image, const mxArray *kernel, const convmex::options &o,
                   const convmex::array_info &info, extents kern, const axis_grid &gx,
                   const axis_grid &gy, mxArray *result) {
   const size_t in_size = static_cast<size_t>(info.page.rows) * info.page.cols;
@@ -90,7 +91,7 @@ bool reduce_pages(const mxArray *image, const mxArray *kernel, const convmex::op
     }
   }
   convmex::release(&s);
-  return status == 0;
+  if (status != 0) convmex::fail_out_of_memory(s.failed_bytes);
 }
 
 // The grid, from 'Shape' or from 'Start', 'Step' and 'Stop'.
@@ -120,16 +121,19 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
   convmex::options o;
   convmex::parse_options(nrhs - 2, prhs + 2, 3, convmex::reduce_options, &o);
   const extents in = info.page;
-  if (in.rows == 0 || in.cols == 0) convmex::fail("empty", "IMAGE must not be empty");
   if (kern.rows == 0 || kern.cols == 0) convmex::fail("empty", "KERNEL must not be empty");
 
   axis_grid gx, gy;
   grid_of(o, in, kern, &gx, &gy);
+  // An empty IMAGE gives the empty result of an empty grid (its default
+  // one and every 'Shape' but 'full'); a grid of points has nothing to read.
+  if ((in.rows == 0 || in.cols == 0) && gx.count != 0 && gy.count != 0)
+    convmex::fail("empty", "IMAGE is %dx%d, empty, but the grid has %dx%d points to compute",
+                  in.rows, in.cols, gx.count, gy.count);
   convmex::check_grid(o, gx, gy, kern, in, "IMAGE");
 
   const convmex::result_shape shape = convmex::shape_of_result({gx.count, gy.count}, prhs[0]);
   plhs[0] = convmex::create_result(convmex::result_class(info.class_id, o.result_class),
                                    info.complex, shape, false);
-  if (!reduce_pages(prhs[0], prhs[1], o, info, kern, gx, gy, plhs[0]))
-    convmex::fail("outOfMemory", "out of memory");
+  reduce_pages(prhs[0], prhs[1], o, info, kern, gx, gy, plhs[0]);
 }

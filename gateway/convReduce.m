@@ -87,6 +87,10 @@
 % also allow grid points outside it (but not past the last row or column
 % along an axis where KERNEL is one tap long); 'circular' allows any grid
 % point.  Positions and steps are whole numbers up to 2^29 in magnitude.
+% An empty grid computes nothing and meets none of these limits: R is then
+% empty, of the grid's size and R's class (an empty IMAGE gives one for its
+% default grid and every 'Shape' but 'full'; 'valid' with a KERNEL larger
+% than IMAGE gives one, as filter2 does).
 %
 % Exactness: every sum starts at +0 and adds one rounded product at a time,
 % the taps in column-major order (rows inner); where a window crosses an

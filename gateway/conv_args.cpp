@@ -424,6 +424,8 @@ void check_grid(const options &o, const axis_grid &gx,
   if (static_cast<long long>(gx.count) * gy.count > INT_MAX)
     fail("tooLarge", "the grid has %d x %d points, more than an int can count", gx.count,
          gy.count);
+  // An empty grid computes nothing: no kernel or treatment limits it.
+  if (gx.count == 0 || gy.count == 0) return;
   if (!o.circular && (kern.rows > large.rows || kern.cols > large.cols))
     fail("kernelTooLarge",
          "KERNEL (%dx%d) must not be larger than %s (%dx%d) unless 'Boundary' is "

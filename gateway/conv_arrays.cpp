@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <cstdio>
+#include <cstdlib>
 
 namespace convmex {
 
@@ -41,13 +42,51 @@ void *part_data(const mxArray *a, part_id part) {
   return part == real_part ? mxGetData(a) : mxGetImagData(a);
 }
 
+// Whether bytes of memory can be had now: tried and given back at once.
+bool memory_for(size_t bytes) {
+  if (bytes == SIZE_MAX) return false;
+  void *p = std::malloc(bytes);
+  if (p == nullptr) return false;
+  std::free(p);
+  return true;
+}
+
+// The bytes of an array of count elements of size each, in parts parts;
+// SIZE_MAX when they do not fit in a size_t.
+size_t bytes_of(size_t count, size_t size, size_t parts) {
+  if (count != 0 && size * parts > SIZE_MAX / count) return SIZE_MAX;
+  return count * size * parts;
+}
+
+size_t element_size(mxClassID c) {
+  switch (c) {
+  case mxINT8_CLASS: case mxUINT8_CLASS: return 1;
+  case mxINT16_CLASS: case mxUINT16_CLASS: return 2;
+  case mxSINGLE_CLASS: case mxINT32_CLASS: case mxUINT32_CLASS: return 4;
+  default: return 8;
+  }
+}
+
 } // namespace
+
+void fail_out_of_memory(size_t failed_bytes) {
+  if (failed_bytes == SIZE_MAX)
+    fail("outOfMemory", "out of memory for working space of more bytes than can be counted");
+  if (failed_bytes != 0)
+    fail("outOfMemory", "out of memory for working space of %zu bytes", failed_bytes);
+  fail("outOfMemory", "out of memory in the circular variant's table of rows");
+}
 
 double *scratch_doubles(scratch *s, size_t count) {
   if (s->count == static_cast<int>(sizeof s->arrays / sizeof s->arrays[0])) return nullptr;
   // One spare element: a pointer to the data even when count is 0.
-  mxArray *a = mxCreateDoubleMatrix(count + 1, 1, mxREAL);
-  if (a == nullptr) return nullptr;
+  const size_t bytes = count < SIZE_MAX / sizeof(double) - 1 ? (count + 1) * sizeof(double)
+                                                             : SIZE_MAX;
+  mxArray *a = memory_for(bytes) ? mxCreateDoubleMatrix(count + 1, 1, mxREAL) : nullptr;
+  if (a == nullptr) {
+    s->failed_bytes = bytes;
+    return nullptr;
+  }
   s->arrays[s->count++] = a;
   return mxGetPr(a);
 }
@@ -193,16 +232,23 @@ mxArray *create_result(mxClassID class_id, bool complex, const result_shape &sha
                        bool zeroed) {
   // A result that is written whole need not be filled with zeros first.
   const mxComplexity complexity = complex ? mxCOMPLEX : mxREAL;
-  mxArray *result = zeroed ? mxCreateNumericArray(shape.count, shape.dims, class_id, complexity)
-                           : mxCreateUninitNumericArray(shape.count, shape.dims, class_id,
-                                                        complexity);
+  size_t count = 1;
+  for (mwSize i = 0; i < shape.count; ++i) count = bytes_of(count, shape.dims[i], 1);
+  const size_t bytes = bytes_of(count, element_size(class_id), complex ? 2 : 1);
+  mxArray *result = nullptr;
+  if (memory_for(bytes))
+    result = zeroed ? mxCreateNumericArray(shape.count, shape.dims, class_id, complexity)
+                    : mxCreateUninitNumericArray(shape.count, shape.dims, class_id, complexity);
   if (result == nullptr) {
     char size[96];
     int used = 0;
     for (mwSize i = 0; i < shape.count && used < static_cast<int>(sizeof size); ++i)
       used += std::snprintf(size + used, sizeof size - static_cast<size_t>(used), "%s%zu",
                             i ? "x" : "", static_cast<size_t>(shape.dims[i]));
-    fail("outOfMemory", "cannot create the %s result", size);
+    if (bytes == SIZE_MAX)
+      fail("outOfMemory", "out of memory for the %s result (more bytes than can be counted)",
+           size);
+    fail("outOfMemory", "out of memory for the %s result (%zu bytes)", size, bytes);
   }
   return result;
 }

@@ -32,11 +32,17 @@ enum part_id { real_part, imag_part };
 struct scratch {
   mxArray *arrays[4];
   int count;
+  size_t failed_bytes; // the request that could not be had, or 0
 };
 
-// count doubles of new scratch (count may be 0), or NULL when the platform
-// cannot create them.
+// count doubles of new scratch (count may be 0), or NULL when there is no
+// memory for them (noted in s->failed_bytes).
 double *scratch_doubles(scratch *s, size_t count);
+
+// Raises the error mexconv:NAME:outOfMemory for a call whose scratch (the
+// failed_bytes of a scratch) or whose library call failed (failed_bytes 0:
+// the library's own allocation).
+[[noreturn]] void fail_out_of_memory(size_t failed_bytes);
 
 // Destroys every scratch array of s.
 void release(scratch *s);
@@ -83,7 +89,10 @@ result_shape shape_of_result(extents page, const mxArray *like);
 // given shape.  Every caller writes each element the platform makes it
 // with, except convExpand without 'Into', which adds into zeros: zeroed
 // says whether the elements must start at zero (the MEX API's arrays always
-// do).  Fails with an error when the platform cannot create it.
+// do).  Fails with the error mexconv:NAME:outOfMemory, naming the size and
+// the bytes asked for, when there is no memory for it: the memory is tried
+// first, so that every host (Octave's MEX layer raises its own error when it
+// cannot create an array) gives the same error.
 mxArray *create_result(mxClassID class_id, bool complex, const result_shape &shape, bool zeroed);
 
 } // namespace convmex

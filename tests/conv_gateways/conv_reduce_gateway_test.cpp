@@ -321,7 +321,8 @@ TEST(ConvReduceGateway, RaisesAnErrorWhenTheResultCannotBeCreated) {
   const outcome refused = call(args);
   unsetenv(MEXHOST_CREATE_FAILS_VARIABLE);
   EXPECT_TRUE(refused.raised);
-  EXPECT_EQ(refused.message, "cannot create the 5x6 result");
+  EXPECT_EQ(refused.message, "out of memory for the 5x6 result (240 bytes)");
+  EXPECT_EQ(refused.identifier, "mexconv:convReduce:outOfMemory");
 
   // Far more grid points than the host gives memory for.
   arguments huge;
@@ -329,7 +330,7 @@ TEST(ConvReduceGateway, RaisesAnErrorWhenTheResultCannotBeCreated) {
   huge.text("Start").scalar(-16383).text("Stop").pair(16385, 16384);
   const outcome too_large = call(huge);
   EXPECT_TRUE(too_large.raised);
-  EXPECT_EQ(too_large.message, "cannot create the 32769x32768 result");
+  EXPECT_EQ(too_large.message, "out of memory for the 32769x32768 result (8590196736 bytes)");
 }
 
 TEST(ConvReduceGateway, WithoutArgumentsPrintsItsUsage) {

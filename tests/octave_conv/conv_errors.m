@@ -27,12 +27,10 @@ rejected = {
   @() convExpand(S, K, 'Into', int16(ones(3, 2))),        'badInto',        'convExpand: ''Into'' must be of the result''s class, double (got int16)'
   @() convExpand(ones(3, 2, 2), K, 'Into', ones(3, 2)),   'badInto',        'convExpand: ''Into'' is 3x2 but the result is 3x2x2'
   @() convExpand(S, K, 'Into', ones(3, 2, 2)),            'badInto',        'convExpand: ''Into'' is 3x2x2 but the result is 3x2'
-  @() convReduce([], K),                                  'empty',          'convReduce: IMAGE must not be empty'
-  @() convReduce(zeros(0, 3, 2), K),                      'empty',          'convReduce: IMAGE must not be empty'
+  @() convReduce(zeros(0, 3), K, 'Shape', 'full'),       'empty',          'convReduce: IMAGE is 0x3, empty, but the grid has 2x5 points to compute'
+  @() convReduce([], K, 'Boundary', 'circular', 'Start', 1, 'Stop', 2), 'empty', 'convReduce: IMAGE is 0x0, empty, but the grid has 2x2 points to compute'
   @() convReduce(I, zeros(0, 3)),                         'empty',          'convReduce: KERNEL must not be empty'
-  @() convReduce(zeros(0, 3), K, 'Boundary', 'circular'), 'empty',          'convReduce: IMAGE must not be empty'
   @() convExpand(S, [], 'Boundary', 'circular'),          'empty',          'convExpand: KERNEL must not be empty'
-  @() convExpand(S, K, 'Boundary', 'circular', 'OutputSize', [0 4], 'Stop', [-1 4]), 'empty', 'convExpand: the output (0x4) must not be empty'
   @() convReduce(I, ones(6, 1)),                          'kernelTooLarge', 'convReduce: KERNEL (6x1) must not be larger than IMAGE (5x6) unless ''Boundary'' is ''circular'''
   @() convExpand(S, ones(2, 5), 'Step', 2),               'kernelTooLarge', 'convExpand: KERNEL (2x5) must not be larger than the output (6x4) unless ''Boundary'' is ''circular'''
   @() convReduce(I, K, 'Step', 0),                        'badStep',        'convReduce: ''Step'' must be at least 1 (got 0)'
@@ -55,7 +53,6 @@ rejected = {
   @() convReduce(I, ones(4, 3), 'Boundary', 'symmetric', 'Shape', 'same'), 'gridOutside', 'convReduce: with ''Boundary'' ''reflect2'' the grid''s rows must lie in 1..5, inside IMAGE (they run from 2 to 6 (''Shape'' ''same'' with an even KERNEL centres it half a sample later than ours: put a zero row or column before KERNEL and leave ''Shape'' out instead)); only zero, dont-compute, repeat and circular allow positions outside'
   @() convReduce(I, K, 'Boundary', 'reflect1', 'Shape', 'full'), 'gridOutside', 'convReduce: with ''Boundary'' ''reflect1'' the grid''s rows must lie in 1..5, inside IMAGE (they run from 0 to 6 (set by ''Shape'' ''full'')); only zero, dont-compute, repeat and circular allow positions outside'
   @() convExpand(S, K, 'Shape', 'valid', 'Boundary', 'reflect2', 'Step', 3), 'gridOutside', 'convExpand: with ''Boundary'' ''reflect2'' the grid''s rows must lie in 1..7, inside the output (they run from 0 to 6 (set by ''Shape'' ''valid'')); only zero, dont-compute, repeat and circular allow positions outside'
-  @() convExpand(S, K, 'Shape', 'valid', 'Boundary', 'zero'), 'kernelTooLarge', 'convExpand: with ''Shape'' ''valid'' KERNEL (3x3) leaves no output of Step .* size(SMALL) (3x2)'
   @() convReduce(I, K, 'Boundary', 'bogus'),              'badBoundary',    'convReduce: unknown ''Boundary'' ''bogus''; valid boundaries are dont-compute, zero, repeat, reflect1, reflect2, qreflect2, extend, ereflect, circular, symmetric, replicate and a number'
   @() convReduce(I, K, 'Boundary', 'zero '),              'badBoundary',    'convReduce: unknown ''Boundary'' ''zero ''; valid boundaries are dont-compute, zero, repeat, reflect1, reflect2, qreflect2, extend, ereflect, circular, symmetric, replicate and a number'
   @() convReduce(I, K, 'Boundary', 'predict'),            'badBoundary',    'convReduce: unknown ''Boundary'' ''predict''; valid boundaries are dont-compute, zero, repeat, reflect1, reflect2, qreflect2, extend, ereflect, circular, symmetric, replicate and a number'
@@ -142,6 +139,30 @@ if ~all(all(isnan(R(:, [1 5])))) || any(any(isnan(R(:, 2:4))))
 end
 if ~all(all(isnan(convReduce(magic(5), zeros(3), 'Boundary', 'ereflect'))))
   failures{end + 1} = 'ereflect with an all-zero kernel is not NaN everywhere';
+end
+% Empty results are empty arrays of the class and size filter2 and conv2
+% give: an empty image, a 'valid' kernel larger than the signal, an empty
+% grid or output, under any treatment.
+empty_results = {
+  @() convReduce([], K),                                         zeros(0, 0)
+  @() convReduce(zeros(0, 3, 2), K),                             zeros(0, 3, 2)
+  @() convReduce(zeros(0, 3), K, 'Boundary', 'circular'),        zeros(0, 3)
+  @() convReduce(single(zeros(4, 0)), K, 'Shape', 'same'),       single(zeros(4, 0))
+  @() convReduce(I, ones(7, 9), 'Boundary', 'zero', 'Shape', 'valid'), filter2(ones(7, 9), I, 'valid')
+  @() convReduce(I, ones(7, 2), 'Shape', 'valid', 'Class', 'single'), single(filter2(ones(7, 2), I, 'valid'))
+  @() convReduce(int8(I), K, 'Class', 'same', 'Start', [4 1], 'Stop', [3 6]), int8(zeros(0, 6))
+  @() convExpand(S, K, 'Shape', 'valid', 'Boundary', 'zero'),    conv2(S, K, 'valid')
+  @() convExpand(S, ones(4, 1), 'Shape', 'valid', 'Boundary', 'reflect2'), conv2(S, ones(4, 1), 'valid')
+  @() convExpand(zeros(0, 2), K, 'OutputSize', [0 2]),           zeros(0, 2)
+  @() convExpand(single(zeros(0, 4)), K, 'Boundary', 'circular', 'OutputSize', [0 4]), single(zeros(0, 4))
+};
+for n = 1:rows(empty_results)
+  [call, expected] = empty_results{n, :};
+  R = call();
+  if ~isequal(size(R), size(expected)) || ~strcmp(class(R), class(expected))
+    failures{end + 1} = sprintf('%s: %s %s, expected %s %s', func2str(call), class(R), ...
+                                mat2str(size(R)), class(expected), mat2str(size(expected)));
+  end
 end
 % The boundary names of imfilter and padarray are the same treatments.
 for alias = {'symmetric', 'reflect2'; 'replicate', 'repeat'; 0, 'zero'; int8(0), 'zero'}.'

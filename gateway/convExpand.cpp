@@ -153,12 +153,12 @@ int expand_part(const expand_plan &p, const mxArray *small, const convmex::array
   return status;
 }
 
-// Runs the library on every page and part into result; raises the
-// out-of-memory error when scratch memory or the library's own allocation
-// fails.
-void expand_pages(const mxArray *small, const mxArray *kernel, const convmex::options &o,
-                  const convmex::array_info &info, extents out, extents kern, const axis_grid &gx,
-                  const axis_grid &gy, mxArray *result) {
+// Runs the library on every page and part into result; failed_bytes is the
+// scratch request that could not be had, if any.
+convmex::run_result expand_pages(const mxArray *small, const mxArray *kernel,
+                                 const convmex::options &o, const convmex::array_info &info,
+                                 extents out, extents kern, const axis_grid &gx,
+                                 const axis_grid &gy, mxArray *result, size_t *failed_bytes) {
   const size_t small_size = static_cast<size_t>(info.page.rows) * info.page.cols;
   const size_t out_size = static_cast<size_t>(out.rows) * out.cols;
   const size_t taps = static_cast<size_t>(kern.rows) * kern.cols;
@@ -186,7 +186,12 @@ void expand_pages(const mxArray *small, const mxArray *kernel, const convmex::op
                              small_buffer, out_buffer);
   }
   convmex::release(&s);
-  if (status != 0) convmex::fail_out_of_memory(s.failed_bytes);
+  *failed_bytes = s.failed_bytes;
+  if (!ready) return convmex::run_no_memory;
+  // Past the gateway's checks the circular functions fail only when their
+  // row table cannot be allocated.
+  if (status != 0) return o.circular ? convmex::run_no_memory : convmex::run_refused;
+  return convmex::run_done;
 }
 
 // The grid, from 'Shape' or from 'Start', 'Step' and 'Stop'.
@@ -232,5 +237,8 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
   const bool complex = info.complex || (o.into != nullptr && mxIsComplex(o.into));
   plhs[0] = convmex::create_result(convmex::result_class(info.class_id, o.result_class),
                                    complex, shape, o.into == nullptr);
-  expand_pages(prhs[0], prhs[1], o, info, out, kern, gx, gy, plhs[0]);
+  size_t failed_bytes = 0;
+  const convmex::run_result run =
+      expand_pages(prhs[0], prhs[1], o, info, out, kern, gx, gy, plhs[0], &failed_bytes);
+  if (run != convmex::run_done) convmex::fail_run(run, failed_bytes);
 }

@@ -51,12 +51,12 @@ int reduce_page(const reduce_plan &p, const double *image, double *out) {
                          p.gy.end, out, p.o->boundary);
 }
 
-// Runs the library on every page and part of image into result; raises the
-// out-of-memory error when scratch memory or the library's own allocation
-// fails.
-void reduce_pages(const mxArray *image, const mxArray *kernel, const convmex::options &o,
-                  const convmex::array_info &info, extents kern, const axis_grid &gx,
-                  const axis_grid &gy, mxArray *result) {
+// Runs the library on every page and part of image into result; failed_bytes
+// is the scratch request that could not be had, if any.
+convmex::run_result reduce_pages(const mxArray *image, const mxArray *kernel,
+                                 const convmex::options &o, const convmex::array_info &info,
+                                 extents kern, const axis_grid &gx, const axis_grid &gy,
+                                 mxArray *result, size_t *failed_bytes) {
   const size_t in_size = static_cast<size_t>(info.page.rows) * info.page.cols;
   const size_t out_size = static_cast<size_t>(gx.count) * gy.count;
   const size_t taps = static_cast<size_t>(kern.rows) * kern.cols;
@@ -91,7 +91,12 @@ void reduce_pages(const mxArray *image, const mxArray *kernel, const convmex::op
     }
   }
   convmex::release(&s);
-  if (status != 0) convmex::fail_out_of_memory(s.failed_bytes);
+  *failed_bytes = s.failed_bytes;
+  if (!ready) return convmex::run_no_memory;
+  // Past the gateway's checks the circular functions fail only when their
+  // row table cannot be allocated.
+  if (status != 0) return o.circular ? convmex::run_no_memory : convmex::run_refused;
+  return convmex::run_done;
 }
 
 // The grid, from 'Shape' or from 'Start', 'Step' and 'Stop'.
@@ -135,5 +140,8 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
   const convmex::result_shape shape = convmex::shape_of_result({gx.count, gy.count}, prhs[0]);
   plhs[0] = convmex::create_result(convmex::result_class(info.class_id, o.result_class),
                                    info.complex, shape, false);
-  reduce_pages(prhs[0], prhs[1], o, info, kern, gx, gy, plhs[0]);
+  size_t failed_bytes = 0;
+  const convmex::run_result run =
+      reduce_pages(prhs[0], prhs[1], o, info, kern, gx, gy, plhs[0], &failed_bytes);
+  if (run != convmex::run_done) convmex::fail_run(run, failed_bytes);
 }

@@ -69,26 +69,30 @@ size_t element_size(mxClassID c) {
 
 } // namespace
 
-void fail_out_of_memory(size_t failed_bytes) {
-  if (failed_bytes == SIZE_MAX)
-    fail("outOfMemory", "out of memory for working space of more bytes than can be counted");
-  if (failed_bytes != 0)
-    fail("outOfMemory", "out of memory for working space of %zu bytes", failed_bytes);
-  fail("outOfMemory", "out of memory in the circular variant's table of rows");
-}
-
 double *scratch_doubles(scratch *s, size_t count) {
   if (s->count == static_cast<int>(sizeof s->arrays / sizeof s->arrays[0])) return nullptr;
-  // One spare element: a pointer to the data even when count is 0.
-  const size_t bytes = count < SIZE_MAX / sizeof(double) - 1 ? (count + 1) * sizeof(double)
-                                                             : SIZE_MAX;
-  mxArray *a = memory_for(bytes) ? mxCreateDoubleMatrix(count + 1, 1, mxREAL) : nullptr;
+  // At least one element, so that there is a pointer to the data even when
+  // count is 0; never more than count otherwise, so that scratch as large as
+  // the result meets the same limits as the result.
+  const size_t elements = count == 0 ? 1 : count;
+  const size_t bytes = bytes_of(elements, sizeof(double), 1);
+  mxArray *a = memory_for(bytes) ? mxCreateDoubleMatrix(elements, 1, mxREAL) : nullptr;
   if (a == nullptr) {
     s->failed_bytes = bytes;
     return nullptr;
   }
   s->arrays[s->count++] = a;
   return mxGetPr(a);
+}
+
+void fail_run(run_result r, size_t failed_bytes) {
+  if (r == run_refused)
+    fail("libraryFailed", "the library refused the call (see the line it printed)");
+  if (failed_bytes == SIZE_MAX)
+    fail("outOfMemory", "out of memory for working space of more bytes than can be counted");
+  if (failed_bytes != 0)
+    fail("outOfMemory", "out of memory for working space of %zu bytes", failed_bytes);
+  fail("outOfMemory", "out of memory for the circular variant's table of rows");
 }
 
 void release(scratch *s) {

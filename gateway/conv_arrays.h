@@ -39,10 +39,16 @@ struct scratch {
 // memory for them (noted in s->failed_bytes).
 double *scratch_doubles(scratch *s, size_t count);
 
-// Raises the error mexconv:NAME:outOfMemory for a call whose scratch (the
-// failed_bytes of a scratch) or whose library call failed (failed_bytes 0:
-// the library's own allocation).
-[[noreturn]] void fail_out_of_memory(size_t failed_bytes);
+// How running the library over every page and part of a call ended: done,
+// refused for want of memory (scratch that could not be had, or the
+// circular row table), or refused by the library, which after the gateway's
+// checks is a fault of the gateway.
+enum run_result { run_done, run_no_memory, run_refused };
+
+// Ends the call with the error of a run that did not finish: for want of
+// memory mexconv:NAME:outOfMemory, naming failed_bytes, the scratch request
+// that could not be had (0: the circular row table).
+[[noreturn]] void fail_run(run_result r, size_t failed_bytes);
 
 // Destroys every scratch array of s.
 void release(scratch *s);

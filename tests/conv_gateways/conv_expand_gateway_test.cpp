@@ -241,6 +241,25 @@ INSTANTIATE_TEST_SUITE_P(Inputs, ConvExpandRejects, ::testing::ValuesIn(rejected
 
 TEST_P(ConvExpandRejects, WithItsMessageBeforeCreatingAnything) { expect_rejected(GetParam()); }
 
+// A single result as large as the host's creation limit: the sums kept in
+// double before rounding need no more elements than the result, so the
+// call is answered.  (convExpand(single(x), -1, 'Step', [65536 1]) under a
+// limit of 65536 elements once failed for want of one element of scratch.)
+TEST(ConvExpandGateway, SingleResultAtTheCreationLimitIsAnswered) {
+  constexpr mwSize rows = 65536;
+  arguments args;
+  args.typed(MEXHOST_SINGLE, {1, 1}, {0.25}).scalar(-1).text("Step").pair(rows, 1);
+  const conv_gateway_test::creation_limit limit(rows);
+  const outcome o = call(args);
+  ASSERT_FALSE(o.raised) << o.message;
+  EXPECT_EQ(o.class_id, mxSINGLE_CLASS);
+  ASSERT_EQ(o.rows, rows);
+  ASSERT_EQ(o.cols, 1u);
+  std::vector<double> expected(rows, 0.0);
+  expected[0] = -0.25; // the grid's only point is row 1
+  EXPECT_EQ(o.values, expected);
+}
+
 TEST(ConvExpandGateway, WithoutArgumentsPrintsItsUsage) {
   arguments none;
   outcome o;

@@ -281,11 +281,11 @@ const rejected_case rejected[] = {
      "a number as 'Boundary' must be a real scalar (the padding value)"},
     {"kernel larger than the image", [](arguments &a) { a.matrix(5, 6).matrix(3, 7); },
      "KERNEL (3x7) must not be larger than IMAGE (5x6) unless 'Boundary' is 'circular'"},
-    {"empty image, circular",
+    {"empty image, circular, full",
      [](arguments &a) {
-       a.matrix(0, 6).matrix(3, 3).text("Boundary").text("circular");
+       a.matrix(0, 6).matrix(3, 3).text("Boundary").text("circular").text("Shape").text("full");
      },
-     "IMAGE must not be empty"},
+     "IMAGE is 0x6, empty, but the grid has 2x8 points to compute"},
     {"start before the image",
      [](arguments &a) {
        image_and_kernel(a);
@@ -331,6 +331,20 @@ TEST(ConvReduceGateway, RaisesAnErrorWhenTheResultCannotBeCreated) {
   const outcome too_large = call(huge);
   EXPECT_TRUE(too_large.raised);
   EXPECT_EQ(too_large.message, "out of memory for the 32769x32768 result (8590196736 bytes)");
+}
+
+// A single image as large as the host's creation limit: its scratch of
+// doubles (the converted image, the sums before rounding) needs no more
+// elements than the image and the result, so the call is answered.
+TEST(ConvReduceGateway, SingleImageAtTheCreationLimitIsAnswered) {
+  constexpr mwSize rows = 4096, cols = 16;
+  arguments args;
+  args.typed(MEXHOST_SINGLE, {rows, cols}, std::vector<double>(rows * cols, 0.5)).scalar(-1);
+  const conv_gateway_test::creation_limit limit(rows * cols);
+  const outcome o = call(args);
+  ASSERT_FALSE(o.raised) << o.message;
+  EXPECT_EQ(o.class_id, mxSINGLE_CLASS);
+  EXPECT_EQ(o.values, std::vector<double>(rows * cols, -0.5));
 }
 
 TEST(ConvReduceGateway, WithoutArgumentsPrintsItsUsage) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -131,6 +132,17 @@ inline outcome call(const arguments &args, int nlhs = 1) {
   mxDestroyArray(untouched);
   return o;
 }
+
+// The host's creation limit lowered to `elements` while it lives.
+class creation_limit {
+public:
+  explicit creation_limit(unsigned long elements) {
+    setenv(MEXHOST_CREATE_LIMIT_VARIABLE, std::to_string(elements).c_str(), 1);
+  }
+  creation_limit(const creation_limit &) = delete;
+  creation_limit &operator=(const creation_limit &) = delete;
+  ~creation_limit() { unsetenv(MEXHOST_CREATE_LIMIT_VARIABLE); }
+};
 
 // A sampling grid as the options give it: a boundary name and, per axis
 // (row, column), a 1-based start, a step and an inclusive stop.

@@ -264,10 +264,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(raised == 0 && plhs[0] == untouched, "no arguments did not print the usage");
   } else if (raised) {
     FUZZ_CHECK(message[0] != '\0', "an error without a message");
-    // The host may refuse a result; scratch and the library must not fail.
-    FUZZ_CHECK(!starts_with(message, "out of memory") ||
-                   starts_with(message, "out of memory for the "),
-               "the library failed inside the limits");
+    // A refusal of resources (the host's creation limit, a failed
+    // allocation) is an answer; the library refusing what the gateway
+    // checked and passed is a fault.
+    FUZZ_CHECK(!starts_with(message, "the library refused"), "the library failed inside the limits");
   } else {
     FUZZ_CHECK(nrhs >= 2 && nlhs <= 1, "a call with too few arguments or outputs succeeded");
     FUZZ_CHECK(plhs[0] != untouched && plhs[0] != nullptr, "no result was stored");

@@ -35,6 +35,7 @@ foreach(name convReduce convExpand)
     ${gateway_dir}/conv_args.cpp
     ${gateway_dir}/conv_arrays.cpp
     ${gateway_dir}/conv_pad.cpp
+    ${gateway_dir}/conv_padded.cpp
     ${library_dir}/wrap.cpp
     ${core_sources}
     ${library_dir}/edges.cpp

@@ -87,6 +87,7 @@ mexconv_octave_objects(octave_conv_objects
   ${gateway_dir}/conv_args.cpp
   ${gateway_dir}/conv_arrays.cpp
   ${gateway_dir}/conv_pad.cpp
+  ${gateway_dir}/conv_padded.cpp
   ${library_dir}/wrap.cpp)
 
 # mexconv_octave_module(NAME FOLDER SOURCES...): FOLDER/NAME.oct from the

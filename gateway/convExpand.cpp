@@ -19,10 +19,12 @@
 #include "conv_args.h"
 #include "conv_arrays.h"
 #include "conv_pad.h"
+#include "conv_padded.h"
 #include "convExpand_help.h"
 #include "convolve.h"
 
 const char *const convmex::gateway_name = "convExpand";
+const bool convmex::gateway_pads_folds = false;
 
 namespace {
 
@@ -107,6 +109,10 @@ struct expand_plan {
   axis_grid gx, gy;
   const double *kernel; // as doubles, turned for 'Mode' 'correlation'
   double *kern_buf;     // the library's scratch kernel
+  // A call past the library's limits under zero: the output widened so that
+  // every window lies inside it (layout), and the widened page (wide).
+  const convmex::padded_layout *layout;
+  double *wide;
 };
 
 // The real part of a page for a numeric 'Boundary': the padding value where
@@ -127,6 +133,30 @@ int expand_page(const expand_plan &p, const double *small, double *out) {
                          p.out.cols, p.o->boundary);
 }
 
+// A call past the library's limits: the samples added into the widened
+// output, which starts as out inside and zeros around it, and the part
+// inside kept; what lands outside is dropped, as 'zero' drops it.
+int expand_wide(const expand_plan &p, const double *small, double *out) {
+  const convmex::padded_layout &layout = *p.layout;
+  const size_t wide_size = static_cast<size_t>(layout.size.rows) * layout.size.cols;
+  for (size_t i = 0; i < wide_size; ++i) p.wide[i] = 0.0;
+  double *inside = p.wide + layout.before_rows +
+                   static_cast<size_t>(layout.before_cols) * layout.size.rows;
+  const size_t column_bytes = static_cast<size_t>(p.out.rows) * sizeof *out;
+  for (int j = 0; j < p.out.cols; ++j)
+    std::memcpy(inside + static_cast<size_t>(j) * layout.size.rows,
+                out + static_cast<size_t>(j) * p.out.rows, column_bytes);
+  expand_plan widened = p;
+  widened.out = layout.size;
+  widened.gx = convmex::moved_grid(p.gx, layout.before_rows);
+  widened.gy = convmex::moved_grid(p.gy, layout.before_cols);
+  const int status = expand_page(widened, small, p.wide);
+  for (int j = 0; j < p.out.cols; ++j)
+    std::memcpy(out + static_cast<size_t>(j) * p.out.rows,
+                inside + static_cast<size_t>(j) * layout.size.rows, column_bytes);
+  return status;
+}
+
 // One part of one page: the output starts as 'Into' (or zeros) and the
 // samples, when SMALL has this part, are added into it.  A result of another
 // class than double is summed in double (buffer) and converted once.
@@ -145,9 +175,10 @@ int expand_part(const expand_plan &p, const mxArray *small, const convmex::array
     for (size_t i = 0; i < out_size; ++i) out[i] = 0.0;
   }
   int status = 0;
-  if (has_part && small_size > 0)
-    status =
-        expand_page(p, convmex::page_doubles(small, part, page, small_size, small_buffer), out);
+  if (has_part && small_size > 0) {
+    const double *samples = convmex::page_doubles(small, part, page, small_size, small_buffer);
+    status = p.layout ? expand_wide(p, samples, out) : expand_page(p, samples, out);
+  }
   if (p.o->padded && part == convmex::real_part && status == 0) add_pad_value(p, out);
   if (converted && status == 0) convmex::store_converted_page(result, part, page, out_size, out);
   return status;
@@ -158,7 +189,8 @@ int expand_part(const expand_plan &p, const mxArray *small, const convmex::array
 convmex::run_result expand_pages(const mxArray *small, const mxArray *kernel,
                                  const convmex::options &o, const convmex::array_info &info,
                                  extents out, extents kern, const axis_grid &gx,
-                                 const axis_grid &gy, mxArray *result, size_t *failed_bytes) {
+                                 const axis_grid &gy, const convmex::padded_layout *layout,
+                                 mxArray *result, size_t *failed_bytes) {
   const size_t small_size = static_cast<size_t>(info.page.rows) * info.page.cols;
   const size_t out_size = static_cast<size_t>(out.rows) * out.cols;
   const size_t taps = static_cast<size_t>(kern.rows) * kern.cols;
@@ -171,14 +203,24 @@ convmex::run_result expand_pages(const mxArray *small, const mxArray *kernel,
   double *kern_buf = o.circular ? nullptr : convmex::scratch_doubles(&s, taps);
   double *small_buffer = convert_small ? convmex::scratch_doubles(&s, small_size) : nullptr;
   double *out_buffer = converted ? convmex::scratch_doubles(&s, out_size) : nullptr;
+  const size_t wide_size =
+      layout ? static_cast<size_t>(layout->size.rows) * layout->size.cols : 0;
+  double *wide = layout ? convmex::scratch_doubles(&s, wide_size) : nullptr;
   const bool ready = (kernel_buffer != nullptr || !convert_kernel) &&
                      (kern_buf != nullptr || o.circular) &&
                      (small_buffer != nullptr || !convert_small) &&
-                     (out_buffer != nullptr || !converted);
+                     (out_buffer != nullptr || !converted) && (wide != nullptr || !layout);
   int status = ready ? 0 : -1;
   if (ready && out_size > 0) {
-    const expand_plan p = {&o, out, kern, gx, gy,
-                           convmex::kernel_doubles(kernel, turned, kernel_buffer), kern_buf};
+    const expand_plan p = {&o,
+                           out,
+                           kern,
+                           gx,
+                           gy,
+                           convmex::kernel_doubles(kernel, turned, kernel_buffer),
+                           kern_buf,
+                           layout,
+                           wide};
     const int parts = mxIsComplex(result) ? 2 : 1;
     for (long long page = 0; page < info.pages && status == 0; ++page)
       for (int part = 0; part < parts && status == 0; ++part)
@@ -233,12 +275,17 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
   // the grid.
   if (out.rows != 0 && out.cols != 0) convmex::check_grid(o, gx, gy, kern, out, "the output");
   check_small(small, gx, gy);
+  convmex::padded_layout layout;
+  const bool widened =
+      out.rows != 0 && out.cols != 0 && convmex::needs_padded_image(o, gx, gy, kern, out);
+  if (widened) layout = convmex::padded_grid(gx, gy, kern, out);
 
   const bool complex = info.complex || (o.into != nullptr && mxIsComplex(o.into));
   plhs[0] = convmex::create_result(convmex::result_class(info.class_id, o.result_class),
                                    complex, shape, o.into == nullptr);
   size_t failed_bytes = 0;
   const convmex::run_result run =
-      expand_pages(prhs[0], prhs[1], o, info, out, kern, gx, gy, plhs[0], &failed_bytes);
+      expand_pages(prhs[0], prhs[1], o, info, out, kern, gx, gy, widened ? &layout : nullptr,
+                   plhs[0], &failed_bytes);
   if (run != convmex::run_done) convmex::fail_run(run, failed_bytes);
 }

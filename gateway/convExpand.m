@@ -98,13 +98,15 @@
 % numeric class.  'Boundary' also takes 'symmetric' (= 'reflect2') and
 % 'replicate' (= 'repeat').
 %
-% Limits: KERNEL may not be larger than the output, except with
-% 'circular'.  With 'reflect1', 'reflect2', 'qreflect2', 'extend' and
-% 'ereflect' every grid point must lie inside the output; 'zero',
-% 'dont-compute' and 'repeat' also allow grid points outside it (but not
-% past the last row or column along an axis where KERNEL is one tap long);
-% 'circular' allows any grid point.  Positions, steps and sizes are whole
-% numbers up to 2^29.  An empty output computes nothing and meets none of
+% Limits: with 'zero', a number and 'circular' KERNEL may be of any size
+% and the grid points anywhere (past the library's own limits the output
+% is widened until every window lies inside it, and what lands past the
+% output is then dropped, as 'zero' drops it).  With the other treatments
+% KERNEL may not be larger than the output; with 'reflect1', 'reflect2',
+% 'qreflect2', 'extend' and 'ereflect' every grid point must lie inside the
+% output; 'dont-compute' and 'repeat' also allow grid points outside it
+% (but not past the last row or column along an axis where KERNEL is one
+% tap long).  Positions, steps and sizes are whole numbers up to 2^29.  An empty output computes nothing and meets none of
 % these limits: R is then empty, of R's class ('Shape' 'valid' with a
 % KERNEL longer than the upsampled SMALL gives one, as conv2 does).
 %

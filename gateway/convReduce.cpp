@@ -13,10 +13,14 @@
 #include "conv_args.h"
 #include "conv_arrays.h"
 #include "conv_pad.h"
+#include "conv_padded.h"
 #include "convReduce_help.h"
 #include "convolve.h"
 
+#include <cstdio>
+
 const char *const convmex::gateway_name = "convReduce";
+const bool convmex::gateway_pads_folds = true;
 
 namespace {
 
@@ -51,12 +55,29 @@ int reduce_page(const reduce_plan &p, const double *image, double *out) {
                          p.gy.end, out, p.o->boundary);
 }
 
-// Runs the library on every page and part of image into result; failed_bytes
-// is the scratch request that could not be had, if any.
+// The plan of a call past the library's limits: the padded image under
+// "zero", the grid moved onto it.
+reduce_plan padded_plan(const reduce_plan &p, const convmex::padded_layout &layout,
+                        convmex::options *zero) {
+  *zero = *p.o;
+  std::snprintf(zero->boundary, sizeof zero->boundary, "zero");
+  zero->padded = false;
+  reduce_plan padded = p;
+  padded.o = zero;
+  padded.in = layout.size;
+  padded.gx = convmex::moved_grid(p.gx, layout.before_rows);
+  padded.gy = convmex::moved_grid(p.gy, layout.before_cols);
+  return padded;
+}
+
+// Runs the library on every page and part of image into result, on the
+// padded image of layout when there is one; failed_bytes is the scratch
+// request that could not be had, if any.
 convmex::run_result reduce_pages(const mxArray *image, const mxArray *kernel,
                                  const convmex::options &o, const convmex::array_info &info,
                                  extents kern, const axis_grid &gx, const axis_grid &gy,
-                                 mxArray *result, size_t *failed_bytes) {
+                                 const convmex::padded_layout *layout, mxArray *result,
+                                 size_t *failed_bytes) {
   const size_t in_size = static_cast<size_t>(info.page.rows) * info.page.cols;
   const size_t out_size = static_cast<size_t>(gx.count) * gy.count;
   const size_t taps = static_cast<size_t>(kern.rows) * kern.cols;
@@ -69,22 +90,34 @@ convmex::run_result reduce_pages(const mxArray *image, const mxArray *kernel,
   double *kern_buf = o.circular ? nullptr : convmex::scratch_doubles(&s, taps);
   double *image_buffer = convert_image ? convmex::scratch_doubles(&s, in_size) : nullptr;
   double *out_buffer = converted ? convmex::scratch_doubles(&s, out_size) : nullptr;
+  const size_t padded_size =
+      layout ? static_cast<size_t>(layout->size.rows) * layout->size.cols : 0;
+  double *padded_buffer = layout ? convmex::scratch_doubles(&s, padded_size) : nullptr;
   const bool ready = (kernel_buffer != nullptr || !convert_kernel) &&
                      (kern_buf != nullptr || o.circular) &&
                      (image_buffer != nullptr || !convert_image) &&
-                     (out_buffer != nullptr || !converted);
+                     (out_buffer != nullptr || !converted) &&
+                     (padded_buffer != nullptr || layout == nullptr);
   int status = ready ? 0 : -1;
   if (ready && out_size > 0) {
-    const reduce_plan p = {&o, info.page, kern, gx, gy,
-                           convmex::kernel_doubles(kernel, turned, kernel_buffer), kern_buf};
+    const reduce_plan direct = {&o, info.page, kern, gx, gy,
+                                convmex::kernel_doubles(kernel, turned, kernel_buffer), kern_buf};
+    convmex::options zero;
+    const reduce_plan p = layout ? padded_plan(direct, *layout, &zero) : direct;
     const int parts = info.complex ? 2 : 1;
     for (long long page = 0; page < info.pages && status == 0; ++page) {
       for (int part = 0; part < parts && status == 0; ++part) {
         const convmex::part_id id = static_cast<convmex::part_id>(part);
         const double *in = convmex::page_doubles(image, id, page, in_size, image_buffer);
         double *out = converted ? out_buffer : convmex::result_page(result, id, page, out_size);
+        if (layout) {
+          // The pad value is the real part's; the imaginary part pads with 0.
+          convmex::fill_padded(o, id == convmex::real_part ? o.pad_value : 0.0, in, info.page,
+                               *layout, padded_buffer);
+          in = padded_buffer;
+        }
         status = reduce_page(p, in, out);
-        if (o.padded && id == convmex::real_part && status == 0) add_pad_value(p, out);
+        if (o.padded && !layout && id == convmex::real_part && status == 0) add_pad_value(p, out);
         if (converted && status == 0)
           convmex::store_converted_page(result, id, page, out_size, out);
       }
@@ -136,12 +169,16 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
     convmex::fail("empty", "IMAGE is %dx%d, empty, but the grid has %dx%d points to compute",
                   in.rows, in.cols, gx.count, gy.count);
   convmex::check_grid(o, gx, gy, kern, in, "IMAGE");
+  convmex::padded_layout layout;
+  const bool padded = convmex::needs_padded_image(o, gx, gy, kern, in);
+  if (padded) layout = convmex::padded_grid(gx, gy, kern, in);
 
   const convmex::result_shape shape = convmex::shape_of_result({gx.count, gy.count}, prhs[0]);
   plhs[0] = convmex::create_result(convmex::result_class(info.class_id, o.result_class),
                                    info.complex, shape, false);
   size_t failed_bytes = 0;
   const convmex::run_result run =
-      reduce_pages(prhs[0], prhs[1], o, info, kern, gx, gy, plhs[0], &failed_bytes);
+      reduce_pages(prhs[0], prhs[1], o, info, kern, gx, gy, padded ? &layout : nullptr, plhs[0],
+                   &failed_bytes);
   if (run != convmex::run_done) convmex::fail_run(run, failed_bytes);
 }

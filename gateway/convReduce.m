@@ -81,12 +81,22 @@
 % Every pair may also be given as one scalar for both axes, of any real
 % numeric class (int32(2) as well as 2).
 %
-% Limits: KERNEL may not be larger than IMAGE, except with 'circular'.
-% With 'reflect1', 'reflect2', 'qreflect2', 'extend' and 'ereflect' every
-% grid point must lie inside IMAGE; 'zero', 'dont-compute' and 'repeat'
-% also allow grid points outside it (but not past the last row or column
-% along an axis where KERNEL is one tap long); 'circular' allows any grid
-% point.  Positions and steps are whole numbers up to 2^29 in magnitude.
+% Limits: the treatments that continue the image ('zero', a number,
+% 'repeat', 'reflect1', 'reflect2', 'extend', 'circular') take a KERNEL of
+% any size, odd or even, with every 'Shape' and any grid point, inside
+% IMAGE or not.  With 'dont-compute', 'qreflect2' and 'ereflect' KERNEL may
+% not be larger than IMAGE, and with 'qreflect2' and 'ereflect' every grid
+% point must lie inside IMAGE ('dont-compute' allows points outside, but
+% not past the last row or column along an axis where KERNEL is one tap
+% long).  Positions and steps are whole numbers up to 2^29 in magnitude.
+% Where the library's own edge kernels do not reach (a KERNEL larger than
+% IMAGE, grid points outside it under 'reflect1', 'reflect2' and 'extend',
+% an even KERNEL with 'Shape' 'same' under them, a one-tap axis past the
+% end), IMAGE is padded, far enough for every window, with the values the
+% treatment continues it by (reflections folded again and again where the
+% kernel reaches further than IMAGE is long, as padarray folds them), and
+% filtered with no edge: filter2 on the padded image to rounding, exact on
+% whole numbers.  Every call the edge kernels take is computed by them.
 % An empty grid computes nothing and meets none of these limits: R is then
 % empty, of the grid's size and R's class (an empty IMAGE gives one for its
 % default grid and every 'Shape' but 'full'; 'valid' with a KERNEL larger

@@ -240,18 +240,40 @@ const char *shape_hint(const options &o, int kern_n) {
   return "";
 }
 
+// Whether the library takes the grid along one axis under the treatment:
+// inside the array unless the treatment allows overhang, and, with a
+// one-tap kernel, not past the last sample.
+bool axis_fits(const options &o, const axis_grid &g, int kern_n, int large_n) {
+  if (o.circular || g.count == 0) return true;
+  const long long first = g.first + 1, last = last_position(g);
+  if (!supports_overhang(o.boundary)) return first >= 1 && last <= large_n;
+  return kern_n != 1 || last <= large_n;
+}
+
+// Whether the library itself takes the call: the kernel no larger than the
+// array and the grid within the treatment's limits on both axes.
+bool library_fits(const options &o, const axis_grid &gx, const axis_grid &gy, extents kern,
+                  extents large) {
+  if (o.circular) return true;
+  return kern.rows <= large.rows && kern.cols <= large.cols &&
+         axis_fits(o, gx, kern.rows, large.rows) && axis_fits(o, gy, kern.cols, large.cols);
+}
+
 void check_axis(const options &o, const axis_grid &g, int kern_n,
                 int large_n, const char *large_name, const char *axis) {
-  if (o.circular || g.count == 0) return;
+  if (axis_fits(o, g, kern_n, large_n)) return;
   const long long first = g.first + 1, last = last_position(g);
   if (!supports_overhang(o.boundary)) {
     if (first < 1 || last > large_n) {
       fail("gridOutside",
            "with 'Boundary' '%s' the grid's %s must lie in 1..%d, inside %s (they run from %lld "
-           "to %lld%s); only zero, dont-compute, repeat and circular allow positions outside",
-           o.boundary, axis, large_n, large_name, first, last, shape_hint(o, kern_n));
+           "to %lld%s); only %s allow positions outside",
+           o.boundary, axis, large_n, large_name, first, last, shape_hint(o, kern_n),
+           gateway_pads_folds
+               ? "zero, a number, repeat, reflect1, reflect2, extend, dont-compute and circular"
+               : "zero, a number, dont-compute, repeat and circular");
     }
-  } else if (kern_n == 1 && last > large_n) {
+  } else {
     fail("gridOutside",
          "with a one-%s KERNEL the grid's %s must be at most %d, the %s of %s (the last is %lld)",
          axis[0] == 'r' ? "row" : "column", axis, large_n, axis, large_name, last);
@@ -303,6 +325,20 @@ long long page_count(const mxArray *a) {
 } // namespace
 
 const char *const shape_names[3] = {"same", "valid", "full"};
+
+bool continues_signal(const options &o) {
+  if (same_text(o.boundary, "zero", false)) return true;
+  const char *const folding[] = {"repeat", "reflect1", "reflect2", "extend"};
+  for (const char *name : folding)
+    if (gateway_pads_folds && same_text(o.boundary, name, false)) return true;
+  return false;
+}
+
+bool needs_padded_image(const options &o, const axis_grid &gx, const axis_grid &gy,
+                        extents kern, extents large) {
+  return gx.count != 0 && gy.count != 0 && continues_signal(o) &&
+         !library_fits(o, gx, gy, kern, large);
+}
 
 void fail(const char *mnemonic, const char *format, ...) {
   // The host names the function itself: Octave puts "NAME: " before the
@@ -426,10 +462,14 @@ void check_grid(const options &o, const axis_grid &gx,
          gy.count);
   // An empty grid computes nothing: no kernel or treatment limits it.
   if (gx.count == 0 || gy.count == 0) return;
+  // What the library does not take, a padded image does (padded_grid).
+  if (continues_signal(o) && !library_fits(o, gx, gy, kern, large)) return;
   if (!o.circular && (kern.rows > large.rows || kern.cols > large.cols))
     fail("kernelTooLarge",
-         "KERNEL (%dx%d) must not be larger than %s (%dx%d) unless 'Boundary' is "
-         "'circular'", kern.rows, kern.cols, large_name, large.rows, large.cols);
+         "KERNEL (%dx%d) must not be larger than %s (%dx%d) with 'Boundary' '%s'; %s allow it",
+         kern.rows, kern.cols, large_name, large.rows, large.cols, o.boundary,
+         gateway_pads_folds ? "zero, a number, repeat, reflect1, reflect2, extend and circular"
+                            : "zero, a number and circular");
   check_axis(o, gx, kern.rows, large.rows, large_name, "rows");
   check_axis(o, gy, kern.cols, large.cols, large_name, "columns");
 }

@@ -146,9 +146,30 @@ axis_grid reduce_shape_axis(const options &o, int axis, int image_n, int kern_n)
 long long expand_shape_extent(const options &o, int axis, int small_n, int kern_n);
 axis_grid expand_shape_axis(const options &o, int axis, int small_n, int kern_n);
 
+// Whether the gateway takes calls past the library's limits on a padded
+// signal under every treatment that continues it (convReduce: zero or a
+// number, repeat, reflect1, reflect2, extend, as padarray pads), or under
+// zero and a number alone (convExpand, whose folding treatments add mirror
+// images of samples rather than read a padded signal).  Defined by each
+// gateway; circular is the circular variants' in both.
+extern const bool gateway_pads_folds;
+
+// Whether the call runs on a padded signal where the library does not take
+// it: zero or a number, and the folding treatments where the gateway pads
+// them.
+bool continues_signal(const options &o);
+
+// Whether a call under a continuing treatment lies past the library's own
+// limits (a kernel larger than the array, grid points outside it where the
+// treatment needs them inside, a one-tap axis past its end), so that it runs
+// on the image padded far enough for every window (conv_padded.h).
+bool needs_padded_image(const options &o, const axis_grid &gx, const axis_grid &gy,
+                        extents kern, extents large);
+
 // Checks that the grid (gx over rows, gy over columns) can be laid on a large
 // array of extents large (named large_name: "IMAGE", "the output") with a
-// kernel of extents kern under the chosen treatment.
+// kernel of extents kern under the chosen treatment, by the library or on a
+// padded image.
 void check_grid(const options &o, const axis_grid &gx,
                 const axis_grid &gy, extents kern, extents large, const char *large_name);
 

@@ -30,7 +30,7 @@ enum part_id { real_part, imag_part };
 // through the platform after every check (so that a host such as MATLAB
 // would also free them on an error) and destroyed before the call returns.
 struct scratch {
-  mxArray *arrays[4];
+  mxArray *arrays[6];
   int count;
   size_t failed_bytes; // the request that could not be had, or 0
 };

@@ -219,7 +219,7 @@ TEST(ConvReduceGateway, ErrorsCarryTheirIdentifiers) {
        "mexconv:convReduce:badShape"},
       {[](arguments &a) {
          a.matrix(5, 6).matrix(4, 3).text("Shape").text("same");
-         a.text("Boundary").text("symmetric");
+         a.text("Boundary").text("qreflect2");
        },
        "mexconv:convReduce:gridOutside"},
   };
@@ -279,23 +279,26 @@ const rejected_case rejected[] = {
        a.text("Boundary").matrix(1, 2);
      },
      "a number as 'Boundary' must be a real scalar (the padding value)"},
-    {"kernel larger than the image", [](arguments &a) { a.matrix(5, 6).matrix(3, 7); },
-     "KERNEL (3x7) must not be larger than IMAGE (5x6) unless 'Boundary' is 'circular'"},
+    {"kernel larger than the image, ereflect",
+     [](arguments &a) { a.matrix(5, 6).matrix(3, 7).text("Boundary").text("ereflect"); },
+     "KERNEL (3x7) must not be larger than IMAGE (5x6) with 'Boundary' 'ereflect'; zero, a number, "
+     "repeat, reflect1, reflect2, extend and circular allow it"},
     {"empty image, circular, full",
      [](arguments &a) {
        a.matrix(0, 6).matrix(3, 3).text("Boundary").text("circular").text("Shape").text("full");
      },
      "IMAGE is 0x6, empty, but the grid has 2x8 points to compute"},
-    {"start before the image",
+    {"start before the image, qreflect2",
      [](arguments &a) {
        image_and_kernel(a);
-       a.text("Boundary").text("reflect2").text("Start").pair(1, -1);
+       a.text("Boundary").text("qreflect2").text("Start").pair(1, -1);
      },
-     "with 'Boundary' 'reflect2' the grid's columns must lie in 1..6, inside IMAGE (they run "
-     "from -1 to 6); only zero, dont-compute, repeat and circular allow positions outside"},
-    {"one-tap axis past the end",
+     "with 'Boundary' 'qreflect2' the grid's columns must lie in 1..6, inside IMAGE (they run "
+     "from -1 to 6); only zero, a number, repeat, reflect1, reflect2, extend, dont-compute and "
+     "circular allow positions outside"},
+    {"one-tap axis past the end, dont-compute",
      [](arguments &a) {
-       a.matrix(5, 6).matrix(3, 1).text("Boundary").text("repeat").text("Stop").pair(5, 7);
+       a.matrix(5, 6).matrix(3, 1).text("Boundary").text("dont-compute").text("Stop").pair(5, 7);
      },
      "with a one-column KERNEL the grid's columns must be at most 6, the columns of IMAGE (the "
      "last is 7)"},

@@ -31,8 +31,8 @@ rejected = {
   @() convReduce([], K, 'Boundary', 'circular', 'Start', 1, 'Stop', 2), 'empty', 'convReduce: IMAGE is 0x0, empty, but the grid has 2x2 points to compute'
   @() convReduce(I, zeros(0, 3)),                         'empty',          'convReduce: KERNEL must not be empty'
   @() convExpand(S, [], 'Boundary', 'circular'),          'empty',          'convExpand: KERNEL must not be empty'
-  @() convReduce(I, ones(6, 1)),                          'kernelTooLarge', 'convReduce: KERNEL (6x1) must not be larger than IMAGE (5x6) unless ''Boundary'' is ''circular'''
-  @() convExpand(S, ones(2, 5), 'Step', 2),               'kernelTooLarge', 'convExpand: KERNEL (2x5) must not be larger than the output (6x4) unless ''Boundary'' is ''circular'''
+  @() convReduce(I, ones(6, 1), 'Boundary', 'ereflect'),  'kernelTooLarge', 'convReduce: KERNEL (6x1) must not be larger than IMAGE (5x6) with ''Boundary'' ''ereflect''; zero, a number, repeat, reflect1, reflect2, extend and circular allow it'
+  @() convExpand(S, ones(2, 5), 'Step', 2),               'kernelTooLarge', 'convExpand: KERNEL (2x5) must not be larger than the output (6x4) with ''Boundary'' ''reflect1''; zero, a number and circular allow it'
   @() convReduce(I, K, 'Step', 0),                        'badStep',        'convReduce: ''Step'' must be at least 1 (got 0)'
   @() convReduce(I, K, 'Step', [2 -1]),                   'badStep',        'convReduce: ''Step'' must be at least 1 (got -1)'
   @() convReduce(I, K, 'Step', 1.5),                      'badStep',        'convReduce: ''Step'' must hold whole numbers of magnitude at most 536870912 (got 1.5)'
@@ -46,13 +46,13 @@ rejected = {
   @() convExpand(S, K, 'OutputSize', true),               'badOutputSize',  'convExpand: ''OutputSize'' must be real numeric (got logical)'
   @() convReduce(I, K, 'Start', 'ab'),                    'badStart',       'convReduce: ''Start'' must be real numeric (got char)'
   @() convReduce(I, K, 'Stop', [1 2] * 1i),               'badStop',        'convReduce: ''Stop'' must be real numeric (got complex double)'
-  @() convReduce(I, K, 'Start', [0 1]),                   'gridOutside',    'convReduce: with ''Boundary'' ''reflect1'' the grid''s rows must lie in 1..5, inside IMAGE (they run from 0 to 5); only zero, dont-compute, repeat and circular allow positions outside'
-  @() convReduce(I, K, 'Boundary', 'extend', 'Start', [1 2], 'Step', 5, 'Stop', [5 20]), 'gridOutside', 'convReduce: with ''Boundary'' ''extend'' the grid''s columns must lie in 1..6, inside IMAGE (they run from 2 to 17); only zero, dont-compute, repeat and circular allow positions outside'
-  @() convExpand(S, K, 'Boundary', 'ereflect', 'OutputSize', [6 4], 'Start', [1 0], 'Stop', [6 3]), 'gridOutside', 'convExpand: with ''Boundary'' ''ereflect'' the grid''s columns must lie in 1..4, inside the output (they run from 0 to 3); only zero, dont-compute, repeat and circular allow positions outside'
-  @() convReduce(I, ones(1, 3), 'Boundary', 'zero', 'Stop', [6 6]), 'gridOutside', 'convReduce: with a one-row KERNEL the grid''s rows must be at most 5, the rows of IMAGE (the last is 6)'
-  @() convReduce(I, ones(4, 3), 'Boundary', 'symmetric', 'Shape', 'same'), 'gridOutside', 'convReduce: with ''Boundary'' ''reflect2'' the grid''s rows must lie in 1..5, inside IMAGE (they run from 2 to 6 (''Shape'' ''same'' with an even KERNEL centres it half a sample later than ours: put a zero row or column before KERNEL and leave ''Shape'' out instead)); only zero, dont-compute, repeat and circular allow positions outside'
-  @() convReduce(I, K, 'Boundary', 'reflect1', 'Shape', 'full'), 'gridOutside', 'convReduce: with ''Boundary'' ''reflect1'' the grid''s rows must lie in 1..5, inside IMAGE (they run from 0 to 6 (set by ''Shape'' ''full'')); only zero, dont-compute, repeat and circular allow positions outside'
-  @() convExpand(S, K, 'Shape', 'valid', 'Boundary', 'reflect2', 'Step', 3), 'gridOutside', 'convExpand: with ''Boundary'' ''reflect2'' the grid''s rows must lie in 1..7, inside the output (they run from 0 to 6 (set by ''Shape'' ''valid'')); only zero, dont-compute, repeat and circular allow positions outside'
+  @() convReduce(I, K, 'Start', [0 1], 'Boundary', 'qreflect2'), 'gridOutside', 'convReduce: with ''Boundary'' ''qreflect2'' the grid''s rows must lie in 1..5, inside IMAGE (they run from 0 to 5); only zero, a number, repeat, reflect1, reflect2, extend, dont-compute and circular allow positions outside'
+  @() convReduce(I, K, 'Boundary', 'ereflect', 'Start', [1 2], 'Step', 5, 'Stop', [5 20]), 'gridOutside', 'convReduce: with ''Boundary'' ''ereflect'' the grid''s columns must lie in 1..6, inside IMAGE (they run from 2 to 17); only zero, a number, repeat, reflect1, reflect2, extend, dont-compute and circular allow positions outside'
+  @() convExpand(S, K, 'Boundary', 'ereflect', 'OutputSize', [6 4], 'Start', [1 0], 'Stop', [6 3]), 'gridOutside', 'convExpand: with ''Boundary'' ''ereflect'' the grid''s columns must lie in 1..4, inside the output (they run from 0 to 3); only zero, a number, dont-compute, repeat and circular allow positions outside'
+  @() convReduce(I, ones(1, 3), 'Boundary', 'dont-compute', 'Stop', [6 6]), 'gridOutside', 'convReduce: with a one-row KERNEL the grid''s rows must be at most 5, the rows of IMAGE (the last is 6)'
+  @() convReduce(I, ones(4, 3), 'Boundary', 'qreflect2', 'Shape', 'same'), 'gridOutside', 'convReduce: with ''Boundary'' ''qreflect2'' the grid''s rows must lie in 1..5, inside IMAGE (they run from 2 to 6 (''Shape'' ''same'' with an even KERNEL centres it half a sample later than ours: put a zero row or column before KERNEL and leave ''Shape'' out instead)); only zero, a number, repeat, reflect1, reflect2, extend, dont-compute and circular allow positions outside'
+  @() convReduce(I, K, 'Boundary', 'ereflect', 'Shape', 'full'), 'gridOutside', 'convReduce: with ''Boundary'' ''ereflect'' the grid''s rows must lie in 1..5, inside IMAGE (they run from 0 to 6 (set by ''Shape'' ''full'')); only zero, a number, repeat, reflect1, reflect2, extend, dont-compute and circular allow positions outside'
+  @() convExpand(S, K, 'Shape', 'valid', 'Boundary', 'reflect2', 'Step', 3), 'gridOutside', 'convExpand: with ''Boundary'' ''reflect2'' the grid''s rows must lie in 1..7, inside the output (they run from 0 to 6 (set by ''Shape'' ''valid'')); only zero, a number, dont-compute, repeat and circular allow positions outside'
   @() convReduce(I, K, 'Boundary', 'bogus'),              'badBoundary',    'convReduce: unknown ''Boundary'' ''bogus''; valid boundaries are dont-compute, zero, repeat, reflect1, reflect2, qreflect2, extend, ereflect, circular, symmetric, replicate and a number'
   @() convReduce(I, K, 'Boundary', 'zero '),              'badBoundary',    'convReduce: unknown ''Boundary'' ''zero ''; valid boundaries are dont-compute, zero, repeat, reflect1, reflect2, qreflect2, extend, ereflect, circular, symmetric, replicate and a number'
   @() convReduce(I, K, 'Boundary', 'predict'),            'badBoundary',    'convReduce: unknown ''Boundary'' ''predict''; valid boundaries are dont-compute, zero, repeat, reflect1, reflect2, qreflect2, extend, ereflect, circular, symmetric, replicate and a number'
@@ -124,8 +124,10 @@ end
 if ~isequal(size(convReduce(I, K, 'Start', [4 1], 'Stop', [3 6])), [0 6])
   failures{end + 1} = 'an empty grid does not give an empty result';
 end
-if ~isequal(size(convReduce(I, ones(7, 9), 'Boundary', 'circular')), [5 6])
-  failures{end + 1} = 'circular refuses a kernel larger than the image';
+for b = {'circular', 'zero', 'repeat', 'reflect1', 'reflect2', 'extend', 3}
+  if ~isequal(size(convReduce(I, ones(7, 9), 'Boundary', b{1})), [5 6])
+    failures{end + 1} = sprintf('%s refuses a kernel larger than the image', num2str(b{1}));
+  end
 end
 if ~isequal(convExpand(zeros(0, 2), K, 'OutputSize', [6 4], 'Start', [7 1], 'Step', 2), zeros(6, 4))
   failures{end + 1} = 'an empty grid does not leave the output as it is';

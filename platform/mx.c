@@ -38,7 +38,7 @@ static int create_is_switched_to_fail(void) {
 
 /* The creation limit: MEXHOST_CREATE_LIMIT, or the smaller number of
  * elements the limit variable gives; read on every call as well. */
-static mwSize create_limit(void) {
+mwSize mexhost_create_limit(void) {
   const char *value = getenv(MEXHOST_CREATE_LIMIT_VARIABLE);
   if (value == NULL || value[0] == '\0') return MEXHOST_CREATE_LIMIT;
   char *end = NULL;
@@ -186,7 +186,7 @@ mxArray *mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity) {
   if (complexity != mxREAL || create_is_switched_to_fail()) return NULL;
   /* The host's memory ends here: larger requests are refused, as a host
    * that runs out of memory refuses them, whatever the machine could give. */
-  if (n != 0 && m > create_limit() / n) return NULL;
+  if (n != 0 && m > mexhost_create_limit() / n) return NULL;
   return mexhost_new_matrix(m, n);
 }
 
@@ -212,7 +212,7 @@ mxArray *mxCreateNumericArray(mwSize ndim, const mwSize *dims, mxClassID class_i
   mexhost_class c;
   mwSize count;
   if (!numeric_class(class_id, &c) || create_is_switched_to_fail()) return NULL;
-  if (!element_count(ndim, dims, &count) || count > create_limit()) return NULL;
+  if (!element_count(ndim, dims, &count) || count > mexhost_create_limit()) return NULL;
   return mexhost_new_nd_array(c, ndim, dims, complexity == mxCOMPLEX);
 }
 

@@ -38,7 +38,8 @@ rejected = {
   @() convReduce(I, K, 'Step', 1.5),                      'badStep',        'convReduce: ''Step'' must hold whole numbers of magnitude at most 536870912 (got 1.5)'
   @() convReduce(I, K, 'Step', NaN),                      'badStep',        'convReduce: ''Step'' must hold whole numbers of magnitude at most 536870912 (got NaN)'
   @() convReduce(I, K, 'Stop', [Inf 6]),                  'badStop',        'convReduce: ''Stop'' must hold whole numbers of magnitude at most 536870912 (got Inf)'
-  @() convReduce(I, K, 'Start', -big),                    'badStart',       'convReduce: ''Start'' must hold whole numbers of magnitude at most 536870912 (got -1.07374e+09)'
+  @() convReduce(I, K, 'Start', -big),                    'badStart',       'convReduce: ''Start'' must hold whole numbers of magnitude at most 536870912 (got -1073741824)'
+  @() convReduce(I, K, 'Step', 2^29 + 1),                 'badStep',        'convReduce: ''Step'' must hold whole numbers of magnitude at most 536870912 (got 536870913)'
   @() convReduce(I, K, 'Step', [1 2 3]),                  'badStep',        'convReduce: ''Step'' must be [rows cols] or one scalar for both (got 3 elements)'
   @() convReduce(I, K, 'Start', []),                      'badStart',       'convReduce: ''Start'' must be [rows cols] or one scalar for both (got 0 elements)'
   @() convReduce(I, K, 'Step', int32(0)),                 'badStep',        'convReduce: ''Step'' must be at least 1 (got 0)'
@@ -64,6 +65,16 @@ rejected = {
   @() convReduce(I > 3, K, 'Class', 'same'),              'badClass',       'convReduce: ''Class'' ''same'' needs a numeric argument, not logical (use ''double'')'
   @() convExpand(S, K, 'Class', 'single', 'Into', ones(3, 2)), 'badInto',   'convExpand: ''Into'' must be of the result''s class, single (got double)'
   @() convExpand(int8(S), K, 'Class', 'same', 'Into', ones(3, 2)), 'badInto', 'convExpand: ''Into'' must be of the result''s class, int8 (got double)'
+  % A name is compared over its whole length: a NUL anywhere in it (which
+  % would end a C string) makes it unknown, shown as \0.
+  @() convReduce(I, K, 'Boundary', [char(0) 'zero']),     'badBoundary',    'convReduce: unknown ''Boundary'' ''\0zero''; valid boundaries are dont-compute, zero, repeat, reflect1, reflect2, qreflect2, extend, ereflect, circular, symmetric, replicate and a number'
+  @() convReduce(I, K, 'Boundary', ['zero' char(0) 'x']), 'badBoundary',    'convReduce: unknown ''Boundary'' ''zero\0x''; valid boundaries are dont-compute, zero, repeat, reflect1, reflect2, qreflect2, extend, ereflect, circular, symmetric, replicate and a number'
+  @() convReduce(I, K, 'Boundary', ['zero' char(0)]),     'badBoundary',    'convReduce: unknown ''Boundary'' ''zero\0''; valid boundaries are dont-compute, zero, repeat, reflect1, reflect2, qreflect2, extend, ereflect, circular, symmetric, replicate and a number'
+  @() convReduce(I, K, [char(0) 'Step'], 2),              'badOption',      'convReduce: unknown option ''\0Step''; valid options are Boundary, Step, Start, Stop, Shape, Mode, Class'
+  @() convReduce(I, K, ['Step' char(0) 'junk'], 2),       'badOption',      'convReduce: unknown option ''Step\0junk''; valid options are Boundary, Step, Start, Stop, Shape, Mode, Class'
+  @() convExpand(S, K, ['Step' char(0)], 2),              'badOption',      'convExpand: unknown option ''Step\0''; valid options are Boundary, Step, Start, Stop, Shape, Mode, OutputSize, Into, Class'
+  @() convReduce(I, K, 'Shape', ['same' char(0)]),        'badShape',       'convReduce: unknown ''Shape'' ''same\0''; valid shapes are same, valid, full'
+  @() convReduce(I, K, 'Mode', ['conv' char([0 200])]),   'badMode',        'convReduce: unknown ''Mode'' ''conv\0\xC8''; valid modes are correlation, convolution'
   @() convReduce(I, K, 'Boundary', {'zero'}),             'badOption',      'convReduce: the value of ''Boundary'' must be a character row vector'
   @() convReduce(I, K, 'Shape', 'middle'),                'badShape',       'convReduce: unknown ''Shape'' ''middle''; valid shapes are same, valid, full'
   @() convReduce(I, K, 'Shape', 'same', 'Start', 2),      'badShape',       'convReduce: ''Shape'' sets the grid: it cannot be given with ''Start'''
@@ -156,6 +167,10 @@ empty_results = {
   @() convExpand(S, K, 'Shape', 'valid', 'Boundary', 'zero'),    conv2(S, K, 'valid')
   @() convExpand(S, ones(4, 1), 'Shape', 'valid', 'Boundary', 'reflect2'), conv2(S, ones(4, 1), 'valid')
   @() convExpand(zeros(0, 2), K, 'OutputSize', [0 2]),           zeros(0, 2)
+  @() convExpand(zeros(3, 0), 1, 'Shape', 'full'),               zeros(3, 0)
+  @() convExpand(zeros(3, 0), 1, 'Shape', 'same'),               zeros(3, 0)
+  @() convExpand(zeros(0, 2), K, 'Shape', 'valid'),              zeros(0, 0)
+  @() convExpand(zeros(3, 0), K, 'Shape', 'full'),               zeros(5, 2)
   @() convExpand(single(zeros(0, 4)), K, 'Boundary', 'circular', 'OutputSize', [0 4]), single(zeros(0, 4))
 };
 for n = 1:rows(empty_results)

@@ -17,8 +17,6 @@
 #include "convReduce_help.h"
 #include "convolve.h"
 
-#include <cstdio>
-
 const char *const convmex::gateway_name = "convReduce";
 const bool convmex::gateway_pads_folds = true;
 
@@ -30,6 +28,7 @@ using convmex::extents;
 // What one library call of a page needs besides its image and output.
 struct reduce_plan {
   const convmex::options *o;
+  const char *boundary; // the library's treatment: o->boundary, or "zero" when padded
   extents in, kern;
   axis_grid gx, gy;
   const double *kernel; // as doubles, turned for 'Mode' 'convolution'
@@ -52,18 +51,14 @@ int reduce_page(const reduce_plan &p, const double *image, double *out) {
                                 p.gy.end, out);
   return internal_reduce(image, p.in.rows, p.in.cols, p.kernel, p.kern_buf, p.kern.rows,
                          p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first, p.gy.step,
-                         p.gy.end, out, p.o->boundary);
+                         p.gy.end, out, p.boundary);
 }
 
 // The plan of a call past the library's limits: the padded image under
 // "zero", the grid moved onto it.
-reduce_plan padded_plan(const reduce_plan &p, const convmex::padded_layout &layout,
-                        convmex::options *zero) {
-  *zero = *p.o;
-  std::snprintf(zero->boundary, sizeof zero->boundary, "zero");
-  zero->padded = false;
+reduce_plan padded_plan(const reduce_plan &p, const convmex::padded_layout &layout) {
   reduce_plan padded = p;
-  padded.o = zero;
+  padded.boundary = "zero";
   padded.in = layout.size;
   padded.gx = convmex::moved_grid(p.gx, layout.before_rows);
   padded.gy = convmex::moved_grid(p.gy, layout.before_cols);
@@ -100,10 +95,9 @@ convmex::run_result reduce_pages(const mxArray *image, const mxArray *kernel,
                      (padded_buffer != nullptr || layout == nullptr);
   int status = ready ? 0 : -1;
   if (ready && out_size > 0) {
-    const reduce_plan direct = {&o, info.page, kern, gx, gy,
+    const reduce_plan direct = {&o,   o.boundary, info.page, kern, gx, gy,
                                 convmex::kernel_doubles(kernel, turned, kernel_buffer), kern_buf};
-    convmex::options zero;
-    const reduce_plan p = layout ? padded_plan(direct, *layout, &zero) : direct;
+    const reduce_plan p = layout ? padded_plan(direct, *layout) : direct;
     const int parts = info.complex ? 2 : 1;
     for (long long page = 0; page < info.pages && status == 0; ++page) {
       for (int part = 0; part < parts && status == 0; ++part) {

@@ -43,10 +43,13 @@ void *part_data(const mxArray *a, part_id part) {
 }
 
 // Whether bytes of memory can be had now: tried and given back at once.
+// The empty asm takes the pointer, so that the compiler cannot drop the
+// pair of calls as an allocation nothing uses (clang does).
 bool memory_for(size_t bytes) {
   if (bytes == SIZE_MAX) return false;
   void *p = std::malloc(bytes);
   if (p == nullptr) return false;
+  __asm__ __volatile__("" : : "r"(p) : "memory");
   std::free(p);
   return true;
 }

@@ -43,6 +43,9 @@ foreach(name convReduce convExpand)
     ${help_h}
     NEEDED ${needed_x86_64})
   target_include_directories(${name}_mexa64 PRIVATE ${gateway_dir} ${conv_help_dir})
+  # MATLAB and Octave's MEX layer raise their own error when they cannot
+  # create an array: the gateway tries the memory first (conv_arrays.cpp).
+  target_compile_definitions(${name}_mexa64 PRIVATE MEXCONV_HOST_RAISES_ON_CREATE=1)
 
   add_custom_command(TARGET ${name}_mexa64 POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy ${help_m} ${module_dir}/${name}.m

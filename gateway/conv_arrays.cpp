@@ -42,15 +42,21 @@ void *part_data(const mxArray *a, part_id part) {
   return part == real_part ? mxGetData(a) : mxGetImagData(a);
 }
 
-// Whether bytes of memory can be had now: tried and given back at once.
-// The empty asm takes the pointer, so that the compiler cannot drop the
-// pair of calls as an allocation nothing uses (clang does).
+// Whether bytes of memory can be had now.  The MEX modules are built for
+// hosts that raise their own error when they cannot create an array
+// (MATLAB, Octave's MEX layer), so there the memory is tried and given back
+// at once first (the empty asm takes the pointer, so that the compiler
+// cannot drop the pair of calls as an allocation nothing uses, as clang
+// does).  The other hosts (Octave's native layer, the test stand-in) return
+// no array instead, which the caller reports the same way.
 bool memory_for(size_t bytes) {
   if (bytes == SIZE_MAX) return false;
+#if MEXCONV_HOST_RAISES_ON_CREATE
   void *p = std::malloc(bytes);
   if (p == nullptr) return false;
   __asm__ __volatile__("" : : "r"(p) : "memory");
   std::free(p);
+#endif
   return true;
 }
 

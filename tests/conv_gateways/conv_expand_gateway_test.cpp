@@ -262,6 +262,44 @@ TEST(ConvExpandGateway, SingleResultAtTheCreationLimitIsAnswered) {
   EXPECT_EQ(o.values, expected);
 }
 
+// A number as 'Boundary' continues SMALL past its grid: 3 with [1 2 4]
+// convolved, 2 on both sides: 2*3 + (1*2 + 4*2).  'Mode' 'correlation'
+// turns the kernel: 2*3 + (4*2 + 1*2).  A kernel larger than the output
+// under zero drops what lands past it: [1 2 4 8 16] centred on 3 keeps
+// 4*3 alone.
+TEST(ConvExpandGateway, PadValueModeAndKernelsLargerThanTheOutput) {
+  struct expand_case {
+    const char *name;
+    void (*build)(arguments &);
+    double expected;
+  } cases[] = {
+      {"number",
+       [](arguments &a) {
+         a.matrix(1, 1, {3}).matrix(1, 3, {1, 2, 4}).text("Boundary").scalar(2);
+       },
+       16},
+      {"number, correlation",
+       [](arguments &a) {
+         a.matrix(1, 1, {3}).matrix(1, 3, {1, 2, 4}).text("Boundary").scalar(2);
+         a.text("Mode").text("correlation");
+       },
+       16},
+      {"kernel larger than the output",
+       [](arguments &a) {
+         a.matrix(1, 1, {3}).matrix(1, 5, {1, 2, 4, 8, 16}).text("Boundary").text("zero");
+       },
+       12},
+  };
+  for (const expand_case &c : cases) {
+    SCOPED_TRACE(c.name);
+    arguments args;
+    c.build(args);
+    const outcome o = call(args);
+    ASSERT_FALSE(o.raised) << o.message;
+    EXPECT_TRUE(mexconv_test::bits_equal(std::vector<double>{c.expected}, o.values));
+  }
+}
+
 TEST(ConvExpandGateway, WithoutArgumentsPrintsItsUsage) {
   arguments none;
   outcome o;

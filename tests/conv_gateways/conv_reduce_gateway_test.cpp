@@ -204,6 +204,59 @@ TEST(ConvReduceGateway, ShapeIsItsGridAndConvolutionTheTurnedKernel) {
   }
 }
 
+// A number as 'Boundary' and the padded image of a call past the library's
+// limits, worked out by hand on whole numbers (every sum exact).
+struct padded_case {
+  const char *name;
+  void (*build)(arguments &);
+  std::vector<double> expected; // column-major
+};
+const padded_case padded_cases[] = {
+    // 1 2 / 3 4 continued by 7, [1 1 1] along the rows: 7+1+2, 1+2+7; 7+3+4, 3+4+7.
+    {"number_pads_the_image",
+     [](arguments &a) {
+       a.matrix(2, 2, {1, 3, 2, 4}).matrix(1, 3, {1, 1, 1}).text("Boundary").scalar(7);
+       a.text("Shape").text("same");
+     },
+     {10, 14, 10, 14}},
+    // One sample under reflect1 is that sample everywhere: 9 * 5.
+    {"kernel_larger_than_the_image",
+     [](arguments &a) {
+       a.matrix(1, 1, {5}).matrix(3, 3, {1, 1, 1, 1, 1, 1, 1, 1, 1});
+       a.text("Boundary").text("reflect1").text("Shape").text("same");
+     },
+     {45}},
+    // 1 2 under extend, folded again past its length: 1 0 | 1 2 | 3 2.
+    {"extend_folded_again",
+     [](arguments &a) {
+       a.matrix(1, 2, {1, 2}).matrix(1, 5, {1, 1, 1, 1, 1}).text("Boundary").text("extend");
+       a.text("Shape").text("same");
+     },
+     {7, 8}},
+    // An even kernel with 'same' under symmetric reads each sample and the
+    // next (imfilter's centre), 1 2 3 | 3: 1 + 20, 2 + 30, 3 + 30.
+    {"even_kernel_same_symmetric",
+     [](arguments &a) {
+       a.matrix(1, 3, {1, 2, 3}).matrix(1, 2, {1, 10}).text("Boundary").text("symmetric");
+       a.text("Shape").text("same");
+     },
+     {21, 32, 33}},
+};
+
+class ConvReducePadded : public ::testing::TestWithParam<padded_case> {};
+INSTANTIATE_TEST_SUITE_P(Calls, ConvReducePadded, ::testing::ValuesIn(padded_cases),
+                         [](const ::testing::TestParamInfo<padded_case> &info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_P(ConvReducePadded, GivesThePaddedImagesFilter) {
+  arguments args;
+  GetParam().build(args);
+  const outcome o = call(args);
+  ASSERT_FALSE(o.raised) << o.message;
+  EXPECT_TRUE(mexconv_test::bits_equal(GetParam().expected, o.values));
+}
+
 TEST(ConvReduceGateway, ErrorsCarryTheirIdentifiers) {
   struct identified {
     void (*build)(arguments &);

@@ -11,23 +11,12 @@
 
 namespace convmex {
 
-const char *const boundary_names[boundary_count] = {
-    "dont-compute", "zero", "repeat", "reflect1", "reflect2",
-    "qreflect2",    "extend", "ereflect", "circular"};
-
 namespace {
 
 // Option names as the help text spells them; matched case-insensitively.
 const char *const option_names[opt_count] = {"Boundary", "Step", "Start", "Stop",
                                              "Shape",    "Mode", "OutputSize", "Into",
                                              "Class"};
-
-// The names imfilter and padarray give two of the continuations, and the
-// treatment each stands for.
-struct boundary_alias {
-  const char *name, *treatment;
-};
-const boundary_alias boundary_aliases[] = {{"symmetric", "reflect2"}, {"replicate", "repeat"}};
 
 // Room for any option or treatment name, and for a name too long to be one
 // (shown cut short in the message).
@@ -114,9 +103,70 @@ int find_option(const char *name, unsigned allowed) {
   fail("badOption", "unknown option '%s'; valid options are %s", name, valid);
 }
 
-void set_boundary(const char *treatment, options *o) {
-  std::snprintf(o->boundary, sizeof o->boundary, "%s", treatment);
-  o->circular = same_text(treatment, "circular", false);
+// Appends names to text as "a, b and c", for the messages that list the
+// treatments.
+void join_names(char *text, int size, const char *const *names, int count) {
+  int used = 0;
+  for (int i = 0; i < count && used < size; ++i) {
+    const char *separator = i == 0 ? "" : i + 1 == count ? " and " : ", ";
+    used += std::snprintf(text + used, static_cast<size_t>(size - used), "%s%s", separator,
+                          names[i]);
+  }
+}
+
+void set_boundary(const edge_treatment &t, options *o) {
+  std::snprintf(o->boundary, sizeof o->boundary, "%s", t.name);
+  o->treatment = &t;
+  o->circular = t.handler == nullptr;
+}
+
+// A treatment by the name the library gives it.
+const edge_treatment &treatment_named(const char *name) {
+  for (const edge_treatment &t : edge_treatments)
+    if (same_text(name, t.name, false)) return t;
+  return edge_treatments[0]; // not reached: the gateways name only registered treatments
+}
+
+// The treatment a 'Boundary' name selects: its own name or an alias, in any
+// case; null for none.
+const edge_treatment *treatment_selected_by(const char *name) {
+  for (const edge_treatment &t : edge_treatments) {
+    if (same_text(name, t.name, true)) return &t;
+    for (const char *const *alias = t.aliases; *alias != nullptr; ++alias)
+      if (same_text(name, *alias, true)) return &t;
+  }
+  return nullptr;
+}
+
+// What 'Boundary' takes, for the message that lists it: every treatment,
+// then the aliases, then the number 0.
+void list_boundaries(char *text, int size) {
+  const char *names[2 * EDGE_TREATMENT_COUNT + 1];
+  int count = 0;
+  for (const edge_treatment &t : edge_treatments) names[count++] = t.name;
+  for (const edge_treatment &t : edge_treatments)
+    for (const char *const *alias = t.aliases; *alias != nullptr && count < 2 * EDGE_TREATMENT_COUNT;
+         ++alias)
+      names[count++] = *alias;
+  names[count++] = "a number";
+  join_names(text, size, names, count);
+}
+
+// The treatments, and a number, that take a call the library's own limits
+// refuse: their own kernels reach it (past_edges: the treatment's overhang,
+// for grid positions outside the array), or the gateway pads the signal
+// for it (continues_signal), or the circular variants take it.
+void list_taking(char *text, int size, bool past_edges) {
+  const char *names[EDGE_TREATMENT_COUNT + 1];
+  int count = 0;
+  for (const edge_treatment &t : edge_treatments) {
+    options as_boundary{};
+    set_boundary(t, &as_boundary);
+    if ((past_edges && t.overhang) || t.handler == nullptr || continues_signal(as_boundary))
+      names[count++] = t.name;
+  }
+  names[count++] = "a number";
+  join_names(text, size, names, count);
 }
 
 // A number as 'Boundary' is imfilter's padding value X: the signal
@@ -125,7 +175,7 @@ void read_boundary_number(const mxArray *value, options *o) {
   if (mxIsSparse(value) || mxIsComplex(value) || mxGetNumberOfElements(value) != 1)
     fail("badBoundary", "a number as 'Boundary' must be a real scalar (the padding value)");
   const double d = mxGetScalar(value);
-  set_boundary("zero", o);
+  set_boundary(treatment_named("zero"), o);
   o->padded = d != 0.0;
   o->pad_value = o->padded ? d : 0.0;
 }
@@ -137,24 +187,13 @@ void read_boundary(const mxArray *value, options *o) {
   }
   char name[name_size];
   read_name(value, "the value of 'Boundary'", name);
-  for (int i = 0; i < boundary_count; ++i) {
-    if (same_text(name, boundary_names[i], true)) {
-      set_boundary(boundary_names[i], o);
-      return;
-    }
+  if (const edge_treatment *t = treatment_selected_by(name)) {
+    set_boundary(*t, o);
+    return;
   }
-  for (const boundary_alias &alias : boundary_aliases) {
-    if (same_text(name, alias.name, true)) {
-      set_boundary(alias.treatment, o);
-      return;
-    }
-  }
-  char valid[160] = "";
-  list_names(valid, sizeof valid, boundary_names, boundary_count, ~0u);
-  fail("badBoundary",
-       "unknown 'Boundary' '%s'; valid boundaries are %s, symmetric, replicate and a number",
-       name,
-       valid);
+  char valid[192] = "";
+  list_boundaries(valid, sizeof valid);
+  fail("badBoundary", "unknown 'Boundary' '%s'; valid boundaries are %s", name, valid);
 }
 
 void read_shape(const mxArray *value, options *o) {
@@ -246,13 +285,6 @@ void read_option(int id, const mxArray *value, options *o) {
   o->given[id] = true;
 }
 
-// Treatments whose kernels are defined for windows that hang over an edge
-// by any amount; the others need every grid position inside the array.
-bool supports_overhang(const char *boundary) {
-  return same_text(boundary, "zero", false) || same_text(boundary, "dont-compute", false) ||
-         same_text(boundary, "repeat", false);
-}
-
 // 1-based position of the last grid point (count >= 1).
 long long last_position(const axis_grid &g) {
   return mexconv::last_position(g.first, g.step, g.count) + 1;
@@ -278,7 +310,7 @@ const char *shape_hint(const options &o, int kern_n) {
 bool axis_fits(const options &o, const axis_grid &g, int kern_n, int large_n) {
   if (o.circular || g.count == 0) return true;
   const long long first = g.first + 1, last = last_position(g);
-  if (!supports_overhang(o.boundary)) return first >= 1 && last <= large_n;
+  if (!o.treatment->overhang) return first >= 1 && last <= large_n;
   return kern_n != 1 || last <= large_n;
 }
 
@@ -295,15 +327,16 @@ void check_axis(const options &o, const axis_grid &g, int kern_n,
                 int large_n, const char *large_name, const char *axis) {
   if (axis_fits(o, g, kern_n, large_n)) return;
   const long long first = g.first + 1, last = last_position(g);
-  if (!supports_overhang(o.boundary)) {
+  // Without overhang, every grid position must lie inside the array.
+  if (!o.treatment->overhang) {
     if (first < 1 || last > large_n) {
+      char overhanging[160] = "";
+      list_taking(overhanging, sizeof overhanging, true);
       fail("gridOutside",
            "with 'Boundary' '%s' the grid's %s must lie in 1..%d, inside %s (they run from %lld "
            "to %lld%s); only %s allow positions outside",
            o.boundary, axis, large_n, large_name, first, last, shape_hint(o, kern_n),
-           gateway_pads_folds
-               ? "zero, a number, repeat, reflect1, reflect2, extend, dont-compute and circular"
-               : "zero, a number, dont-compute, repeat and circular");
+           overhanging);
     }
   } else {
     fail("gridOutside",
@@ -425,7 +458,7 @@ extents check_kernel(const mxArray *a) {
 void parse_options(int count, const mxArray *const *args, int first_arg,
                    unsigned allowed, options *o) {
   *o = options{};
-  set_boundary("reflect1", o);
+  set_boundary(treatment_named("reflect1"), o);
   o->step[0] = o->step[1] = 1;
   o->start[0] = o->start[1] = 1;
   for (int i = 0; i < count; i += 2) {
@@ -500,12 +533,13 @@ void check_grid(const options &o, const axis_grid &gx,
   if (gx.count == 0 || gy.count == 0) return;
   // What the library does not take, a padded image does (padded_grid).
   if (continues_signal(o) && !library_fits(o, gx, gy, kern, large)) return;
-  if (!o.circular && (kern.rows > large.rows || kern.cols > large.cols))
+  if (!o.circular && (kern.rows > large.rows || kern.cols > large.cols)) {
+    char taking[160] = "";
+    list_taking(taking, sizeof taking, false);
     fail("kernelTooLarge",
          "KERNEL (%dx%d) must not be larger than %s (%dx%d) with 'Boundary' '%s'; %s allow it",
-         kern.rows, kern.cols, large_name, large.rows, large.cols, o.boundary,
-         gateway_pads_folds ? "zero, a number, repeat, reflect1, reflect2, extend and circular"
-                            : "zero, a number and circular");
+         kern.rows, kern.cols, large_name, large.rows, large.cols, o.boundary, taking);
+  }
   check_axis(o, gx, kern.rows, large.rows, large_name, "rows");
   check_axis(o, gy, kern.cols, large.cols, large_name, "columns");
 }

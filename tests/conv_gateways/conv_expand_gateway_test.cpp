@@ -224,15 +224,15 @@ const rejected_case rejected[] = {
      "SMALL must be numeric or logical (got char)"},
     {"kernel larger than the output",
      [](arguments &a) { a.matrix(2, 2).matrix(3, 3); },
-     "KERNEL (3x3) must not be larger than the output (2x2) with 'Boundary' 'reflect1'; zero, a "
-     "number and circular allow it"},
+     "KERNEL (3x3) must not be larger than the output (2x2) with 'Boundary' 'reflect1'; zero, "
+     "circular and a number allow it"},
     {"grid past the output",
      [](arguments &a) {
        a.matrix(3, 3).matrix(3, 3).text("OutputSize").pair(4, 4).text("Boundary").text("extend");
        a.text("Start").pair(2, 3).text("Stop").pair(4, 5);
      },
      "with 'Boundary' 'extend' the grid's columns must lie in 1..4, inside the output (they run "
-     "from 3 to 5); only zero, a number, dont-compute, repeat and circular allow positions "
+     "from 3 to 5); only dont-compute, zero, repeat, circular and a number allow positions "
      "outside"},
 };
 

@@ -334,8 +334,8 @@ const rejected_case rejected[] = {
      "a number as 'Boundary' must be a real scalar (the padding value)"},
     {"kernel larger than the image, ereflect",
      [](arguments &a) { a.matrix(5, 6).matrix(3, 7).text("Boundary").text("ereflect"); },
-     "KERNEL (3x7) must not be larger than IMAGE (5x6) with 'Boundary' 'ereflect'; zero, a number, "
-     "repeat, reflect1, reflect2, extend and circular allow it"},
+     "KERNEL (3x7) must not be larger than IMAGE (5x6) with 'Boundary' 'ereflect'; zero, repeat, "
+     "reflect1, reflect2, extend, circular and a number allow it"},
     {"empty image, circular, full",
      [](arguments &a) {
        a.matrix(0, 6).matrix(3, 3).text("Boundary").text("circular").text("Shape").text("full");
@@ -347,8 +347,8 @@ const rejected_case rejected[] = {
        a.text("Boundary").text("qreflect2").text("Start").pair(1, -1);
      },
      "with 'Boundary' 'qreflect2' the grid's columns must lie in 1..6, inside IMAGE (they run "
-     "from -1 to 6); only zero, a number, repeat, reflect1, reflect2, extend, dont-compute and "
-     "circular allow positions outside"},
+     "from -1 to 6); only dont-compute, zero, repeat, reflect1, reflect2, extend, circular and a "
+     "number allow positions outside"},
     {"one-tap axis past the end, dont-compute",
      [](arguments &a) {
        a.matrix(5, 6).matrix(3, 1).text("Boundary").text("dont-compute").text("Stop").pair(5, 7);

@@ -1,0 +1,362 @@
+// The vector kernels of the separable operations' one-dimensional passes
+// (row_dots_block, weighted_rows_block, row_adds_block in interior.h),
+// compiled once per instruction-set level with that level's vector type V.
+// Each lane is one output repeating the plain loops' order of its own sum;
+// the taps and weights are the same for every lane, so a zero tap is left
+// out for all of them at once.
+#pragma once
+
+#include "../interior.h"
+#include "vector.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+namespace mexconv {
+namespace {
+
+using sep_index = std::ptrdiff_t;
+
+// One output of a row of dot products, in the plain loop's order.
+inline double row_dot_one(const double *window, const double *kern, int n) {
+  double sum = 0.0;
+  for (int c = 0; c < n; ++c)
+    if (!is_zero_tap(kern[c])) sum = sum + window[c] * kern[c];
+  return sum;
+}
+
+// The taps of a row of dot products, each broadcast where it is used;
+// with SkipZeros the zero taps are left out.  (Broadcasting them once per
+// call into an array measured slower at AVX-512.)
+template <class V, bool SkipZeros> struct lane_taps {
+  const double *kern;
+  int n;
+
+  lane_taps(const double *k, int count) : kern(k), n(count) {}
+  bool left_out(int c) const {
+    if constexpr (SkipZeros) return is_zero_tap(kern[c]);
+    return false;
+  }
+  typename V::reg operator[](int c) const { return V::bcast(kern[c]); }
+};
+
+// G vectors of dot products side by side: lane l of vector g is output
+// i + g*W + l, whose tap c reads the sample load_at(g, c) gives.
+template <class V, int G, class Taps, class Load>
+inline void row_dots_group(const Taps &taps, double *out, Load load_at) {
+  typename V::reg acc[G];
+  for (int g = 0; g < G; ++g) acc[g] = V::zero();
+  for (int c = 0; c < taps.n; ++c) {
+    if (taps.left_out(c)) continue;
+    const typename V::reg tap = taps[c];
+    for (int g = 0; g < G; ++g) acc[g] = V::add(acc[g], V::mul(load_at(g, c), tap));
+  }
+  for (int g = 0; g < G; ++g) V::store(out + g * V::width, acc[g]);
+}
+
+template <class V, class Taps> void row_dots_run(const row_dots_block &b, const Taps &taps) {
+  constexpr int W = V::width;
+  const double *base = b.row + b.ox0;
+  const int n = b.kern_n;
+  int i = 0;
+  if (b.dx == 1) {
+    for (; i + 4 * W <= b.count; i += 4 * W)
+      row_dots_group<V, 4>(taps, b.out + i, [&](int g, int c) {
+        return V::load(base + i + g * W + c);
+      });
+    for (; i + W <= b.count; i += W)
+      row_dots_group<V, 1>(taps, b.out + i, [&](int, int c) { return V::load(base + i + c); });
+  } else if (b.dx == 2) {
+    // The even samples of two loads; the second load reaches one sample
+    // past the last one the lanes read, which must still lie in the row.
+    auto fits = [&](int lanes) {
+      return (sep_index)b.ox0 + 2 * (sep_index)(i + lanes) + n - 1 <= b.row_n;
+    };
+    auto evens = [&](const double *p) {
+      typename V::reg even, odd;
+      V::deinterleave(V::load(p), V::load(p + W), even, odd);
+      return even;
+    };
+    for (; i + 2 * W <= b.count && fits(2 * W); i += 2 * W)
+      row_dots_group<V, 2>(taps, b.out + i, [&](int g, int c) {
+        return evens(base + 2 * (sep_index)(i + g * W) + c);
+      });
+    for (; i + W <= b.count && fits(W); i += W)
+      row_dots_group<V, 1>(taps, b.out + i,
+                           [&](int, int c) { return evens(base + 2 * (sep_index)i + c); });
+  } else {
+    // Any other step: each lane's sample gathered through memory.
+    const sep_index dx = b.dx;
+    for (; i + W <= b.count; i += W)
+      row_dots_group<V, 1>(taps, b.out + i, [&](int, int c) {
+        alignas(64) double lanes[W];
+        for (int l = 0; l < W; ++l) lanes[l] = base[(i + l) * dx + c];
+        return V::load(lanes);
+      });
+  }
+  // The last outputs: a whole vector ending at the last one where its
+  // samples lie in the row (outputs it shares with the vector before get
+  // the same bits again), else one by one.
+  if (i < b.count && b.count >= W) {
+    const int last = b.count - W;
+    if (b.dx == 1) {
+      row_dots_group<V, 1>(taps, b.out + last, [&](int, int c) { return V::load(base + last + c); });
+      return;
+    }
+    if (b.dx == 2 && (sep_index)b.ox0 + 2 * (sep_index)b.count + n - 1 <= b.row_n) {
+      row_dots_group<V, 1>(taps, b.out + last, [&](int, int c) {
+        typename V::reg even, odd;
+        V::deinterleave(V::load(base + 2 * (sep_index)last + c),
+                        V::load(base + 2 * (sep_index)last + c + W), even, odd);
+        return even;
+      });
+      return;
+    }
+  }
+  for (; i < b.count; ++i) b.out[i] = row_dot_one(base + (sep_index)i * b.dx, b.kern, n);
+}
+
+template <class V> void row_dots_fast(const row_dots_block &b) {
+  if (has_zero_tap(b.kern, b.kern_n))
+    row_dots_run<V>(b, lane_taps<V, true>(b.kern, b.kern_n));
+  else
+    row_dots_run<V>(b, lane_taps<V, false>(b.kern, b.kern_n));
+  leave_clean<V>();
+}
+
+// Whether V has non-temporal stores.
+template <class V> constexpr bool has_stream = requires(double *p, typename V::reg v) {
+  V::stream(p, v);
+};
+
+// R outputs of G vectors each from i on: each row loaded once, added into
+// every output that takes it (output o takes rows o*row_step ... o*row_step
+// + n - 1), in increasing row order, which is each output's order of terms.
+// w holds the weights, each in every lane; with SkipZeros the zero ones
+// are left out.
+template <class V, int R, int G, bool Stream, bool SkipZeros>
+inline void weighted_rows_group(const weighted_rows_block &b, int i, const typename V::reg *w) {
+  constexpr int W = V::width;
+  typename V::reg acc[R][G];
+  for (int o = 0; o < R; ++o)
+    for (int g = 0; g < G; ++g)
+      acc[o][g] = b.accumulate ? V::load(b.out + (sep_index)o * b.out_stride + i + g * W)
+                               : V::zero();
+  const int rows = b.n + (R - 1) * b.row_step;
+  for (int s = 0; s < rows; ++s) {
+    typename V::reg v[G];
+    for (int g = 0; g < G; ++g) v[g] = V::load(b.rows[s] + i + g * W);
+    for (int o = 0; o < R; ++o) {
+      const unsigned k = unsigned(s - o * b.row_step);
+      if (k >= unsigned(b.n)) continue;
+      if constexpr (SkipZeros)
+        if (is_zero_tap(b.weights[k])) continue;
+      for (int g = 0; g < G; ++g) acc[o][g] = V::add(acc[o][g], V::mul(v[g], w[k]));
+    }
+  }
+  for (int o = 0; o < R; ++o)
+    for (int g = 0; g < G; ++g) {
+      double *p = b.out + (sep_index)o * b.out_stride + i + g * W;
+      if constexpr (Stream)
+        V::stream(p, acc[o][g]);
+      else
+        V::store(p, acc[o][g]);
+    }
+}
+
+template <class V, int R, bool SkipZeros>
+void weighted_rows_outputs(const weighted_rows_block &b) {
+  constexpr int W = V::width;
+  // Accumulators of R outputs x G vectors, the loaded vectors and a weight
+  // in the registers.
+  constexpr int G = R == 1 ? 4 : W == 8 ? 4 : 2;
+  typename V::reg w[weighted_rows_max_n];
+  for (int k = 0; k < b.n; ++k) w[k] = V::bcast(b.weights[k]);
+  auto one = [&](int i) {
+    for (int o = 0; o < R; ++o) {
+      const double *const *rows = b.rows + (sep_index)o * b.row_step;
+      double *out = b.out + (sep_index)o * b.out_stride;
+      double sum = b.accumulate ? out[i] : 0.0;
+      for (int k = 0; k < b.n; ++k)
+        if (!is_zero_tap(b.weights[k])) sum = sum + rows[k][i] * b.weights[k];
+      out[i] = sum;
+    }
+  };
+  int i = 0;
+  bool streamed = false;
+  if constexpr (has_stream<V>) {
+    // Past the caches in whole lines, when every output row starts at the
+    // same place in a line: up to the first line by the plain loop.
+    if (b.stream_out && (R == 1 || b.out_stride % W == 0)) {
+      while (i < b.count && reinterpret_cast<std::uintptr_t>(b.out + i) % (W * sizeof(double)))
+        one(i++);
+      for (; i + G * W <= b.count; i += G * W)
+        weighted_rows_group<V, R, G, true, SkipZeros>(b, i, w);
+      for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, true, SkipZeros>(b, i, w);
+      streamed = true;
+    }
+  }
+  for (; i + G * W <= b.count; i += G * W) weighted_rows_group<V, R, G, false, SkipZeros>(b, i, w);
+  for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, false, SkipZeros>(b, i, w);
+  // The last sums: a whole vector ending at the last one, when out is not
+  // read (the sums it shares with the vector before get the same bits
+  // again), else one by one.
+  if (i < b.count && b.count >= W && !b.accumulate)
+    weighted_rows_group<V, R, 1, false, SkipZeros>(b, b.count - W, w);
+  else
+    for (; i < b.count; ++i) one(i);
+  if constexpr (has_stream<V>)
+    if (streamed) V::fence();
+}
+
+template <class V, int R> void weighted_rows_outputs(const weighted_rows_block &b) {
+  if (has_zero_tap(b.weights, b.n))
+    weighted_rows_outputs<V, R, true>(b);
+  else
+    weighted_rows_outputs<V, R, false>(b);
+}
+
+template <class V> void weighted_rows_fast(const weighted_rows_block &b) {
+  if (b.outputs == sum_outputs)
+    weighted_rows_outputs<V, sum_outputs>(b);
+  else
+    weighted_rows_outputs<V, 1>(b);
+  leave_clean<V>();
+}
+
+// One element e (counted from ox0) of a row of scaled kernels: every
+// product that reaches it, in increasing i.
+inline void row_adds_one(const row_adds_block &b, sep_index e) {
+  const sep_index dx = b.dx, n = b.kern_n;
+  sep_index i = e - n + 1 <= 0 ? 0 : (e - n + 1 + dx - 1) / dx;
+  sep_index last = e / dx < b.count - 1 ? e / dx : b.count - 1;
+  double &o = b.out[b.ox0 + e];
+  for (; i <= last; ++i) {
+    const double tap = b.kern[e - i * dx];
+    if (!is_zero_tap(tap)) o = o + b.in[i] * tap;
+  }
+}
+
+// The core of a row of scaled kernels: groups of G vectors at first,
+// first + W, ... below last (last - first >= W), group(p, contents)
+// computing G vectors from p on out of their contents before any of them
+// is stored.  The last vector ends at last and may overlap the one before:
+// its contents are loaded before the others store, so the elements both
+// hold get the same bits twice.
+template <class V, int G, class Load, class Group>
+inline void row_adds_core(sep_index first, sep_index last, Load load, Group group) {
+  constexpr int W = V::width;
+  using contents = decltype(load(first));
+  const sep_index tail = last - W;
+  const contents tail_contents[1] = {load(tail)};
+  sep_index p = first;
+  for (; p + G * W <= last; p += G * W) {
+    contents c[G];
+    for (int g = 0; g < G; ++g) c[g] = load(p + g * W);
+    group(p, c, std::integral_constant<int, G>{});
+  }
+  for (; p + W <= last; p += W) {
+    const contents c[1] = {load(p)};
+    group(p, c, std::integral_constant<int, 1>{});
+  }
+  group(tail, tail_contents, std::integral_constant<int, 1>{});
+}
+
+// Step 1: element e receives in[e - c] * kern[c] for c decreasing.  The
+// elements n - 1 ... count - 1 receive all n products and go G vectors at
+// a time; the fringes one by one.
+template <class V, bool SkipZeros> void row_adds_step1(const row_adds_block &b) {
+  constexpr int W = V::width;
+  using reg = typename V::reg;
+  const sep_index n = b.kern_n, count = b.count, end = count - 1 + n;
+  double *out = b.out + b.ox0;
+  sep_index e = 0;
+  for (; e < n - 1 && e < end; ++e) row_adds_one(b, e);
+  if (count - e >= W) {
+    row_adds_core<V, 4>(
+        e, count, [&](sep_index p) { return V::load(out + p); },
+        [&](sep_index p, const reg *contents, auto groups) {
+          constexpr int G = decltype(groups)::value;
+          reg acc[G];
+          for (int g = 0; g < G; ++g) acc[g] = contents[g];
+          for (sep_index c = n - 1; c >= 0; --c) {
+            if (SkipZeros && is_zero_tap(b.kern[c])) continue;
+            const reg tap = V::bcast(b.kern[c]);
+            for (int g = 0; g < G; ++g)
+              acc[g] = V::add(acc[g], V::mul(V::load(b.in + p + g * W - c), tap));
+          }
+          for (int g = 0; g < G; ++g) V::store(out + p + g * W, acc[g]);
+        });
+    e = count;
+  }
+  for (; e < end; ++e) row_adds_one(b, e);
+}
+
+// Step 2: element 2m receives in[m - s] * kern[2s], element 2m + 1
+// in[m - s] * kern[2s + 1], s decreasing.  For m from (n-1)/2 on, below
+// count and with 2m + 1 inside the row, every such product exists: those
+// pairs go G vectors of m at a time, the even and odd elements split apart
+// and joined again.
+template <class V, bool SkipZeros> void row_adds_step2(const row_adds_block &b) {
+  constexpr int W = V::width;
+  using reg = typename V::reg;
+  struct pair_of {
+    reg lo, hi;
+  };
+  const sep_index n = b.kern_n, count = b.count, end = 2 * (count - 1) + n;
+  const sep_index even_last = (n - 1) / 2, odd_last = n / 2 - 1; // largest s of each phase
+  double *out = b.out + b.ox0;
+  const sep_index m0 = even_last, m1 = count < end / 2 ? count : end / 2;
+  sep_index e = 0;
+  for (; e < 2 * m0 && e < end; ++e) row_adds_one(b, e);
+  if (m1 - m0 >= W) {
+    row_adds_core<V, (W == 8 ? 4 : 2)>(
+        m0, m1, [&](sep_index m) { return pair_of{V::load(out + 2 * m), V::load(out + 2 * m + W)}; },
+        [&](sep_index m, const pair_of *contents, auto groups) {
+          constexpr int G = decltype(groups)::value;
+          reg even[G], odd[G];
+          for (int g = 0; g < G; ++g) V::deinterleave(contents[g].lo, contents[g].hi, even[g], odd[g]);
+          auto phase = [&](reg *acc, sep_index last_s, sep_index first_tap) {
+            for (sep_index s = last_s; s >= 0; --s) {
+              const double t = b.kern[2 * s + first_tap];
+              if (SkipZeros && is_zero_tap(t)) continue;
+              const reg tap = V::bcast(t);
+              for (int g = 0; g < G; ++g)
+                acc[g] = V::add(acc[g], V::mul(V::load(b.in + m + g * W - s), tap));
+            }
+          };
+          phase(even, even_last, 0);
+          phase(odd, odd_last, 1);
+          for (int g = 0; g < G; ++g) {
+            reg lo, hi;
+            V::interleave(even[g], odd[g], lo, hi);
+            V::store(out + 2 * (m + g * W), lo);
+            V::store(out + 2 * (m + g * W) + W, hi);
+          }
+        });
+    e = 2 * m1;
+  }
+  for (; e < end; ++e) row_adds_one(b, e);
+}
+
+template <class V, bool SkipZeros> void row_adds_steps(const row_adds_block &b) {
+  if (b.dx == 1)
+    row_adds_step1<V, SkipZeros>(b);
+  else if (b.dx == 2)
+    row_adds_step2<V, SkipZeros>(b);
+  else
+    for (sep_index e = 0; e < (sep_index)(b.count - 1) * b.dx + b.kern_n; ++e) row_adds_one(b, e);
+}
+
+template <class V> void row_adds_fast(const row_adds_block &b) {
+  if (b.count <= 0) return;
+  if (has_zero_tap(b.kern, b.kern_n))
+    row_adds_steps<V, true>(b);
+  else
+    row_adds_steps<V, false>(b);
+  leave_clean<V>();
+}
+
+} // namespace
+} // namespace mexconv

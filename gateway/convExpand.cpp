@@ -1,7 +1,8 @@
 // convExpand - the MEX gateway of R = convExpand(SMALL, KERNEL, Name, Value,
 // ...): place SMALL's samples on the sampling grid of a larger array and add
 // KERNEL, scaled by each, around its grid point, through internal_expand
-// (internal_wrap_expand for 'Boundary' 'circular'), page by page and, for a
+// (internal_wrap_expand for 'Boundary' 'circular'), or internal_sep_expand
+// (internal_sep_wrap_expand) for a KERNEL {u, v}, page by page and, for a
 // complex SMALL or 'Into', part by part.
 //
 // The usage text, printed for convExpand() without arguments, is the help
@@ -107,8 +108,8 @@ struct expand_plan {
   const convmex::options *o;
   extents out, kern;
   axis_grid gx, gy;
-  const double *kernel; // as doubles, turned for 'Mode' 'correlation'
-  double *kern_buf;     // the library's scratch kernel
+  convmex::kernel_taps taps; // as doubles, turned for 'Mode' 'correlation'
+  double *kern_buf;          // the library's scratch kernel, or for {u, v} its work
   // A call past the library's limits under zero: the output widened so that
   // every window lies inside it (layout), and the widened page (wide).
   const convmex::padded_layout *layout;
@@ -118,17 +119,25 @@ struct expand_plan {
 // The real part of a page for a numeric 'Boundary': the padding value where
 // the kernel reaches past the upsampled SMALL.
 void add_pad_value(const expand_plan &p, double *out) {
-  convmex::add_padding(p.o->pad_value, p.kernel, p.kern,
+  convmex::add_padding(p.o->pad_value, p.taps, p.kern,
                        convmex::expand_pad_axis(p.gx, p.kern.rows),
                        convmex::expand_pad_axis(p.gy, p.kern.cols), p.out, out);
 }
 
 int expand_page(const expand_plan &p, const double *small, double *out) {
+  if (p.taps.matrix == nullptr && p.o->circular)
+    return internal_sep_wrap_expand(small, p.taps.x, p.kern.rows, p.taps.y, p.kern.cols,
+                                    p.gx.first, p.gx.step, p.gx.end, p.gy.first, p.gy.step,
+                                    p.gy.end, out, p.out.rows, p.out.cols, p.kern_buf);
+  if (p.taps.matrix == nullptr)
+    return internal_sep_expand(small, p.taps.x, p.kern.rows, p.taps.y, p.kern.cols, p.gx.first,
+                               p.gx.step, p.gx.end, p.gy.first, p.gy.step, p.gy.end, out,
+                               p.out.rows, p.out.cols, p.o->boundary, p.kern_buf);
   if (p.o->circular)
-    return internal_wrap_expand(small, p.kernel, p.kern.rows, p.kern.cols, p.gx.first, p.gx.step,
-                                p.gx.end, p.gy.first, p.gy.step, p.gy.end, out, p.out.rows,
-                                p.out.cols);
-  return internal_expand(small, p.kernel, p.kern_buf, p.kern.rows, p.kern.cols, p.gx.first,
+    return internal_wrap_expand(small, p.taps.matrix, p.kern.rows, p.kern.cols, p.gx.first,
+                                p.gx.step, p.gx.end, p.gy.first, p.gy.step, p.gy.end, out,
+                                p.out.rows, p.out.cols);
+  return internal_expand(small, p.taps.matrix, p.kern_buf, p.kern.rows, p.kern.cols, p.gx.first,
                          p.gx.step, p.gx.end, p.gy.first, p.gy.step, p.gy.end, out, p.out.rows,
                          p.out.cols, p.o->boundary);
 }
@@ -184,40 +193,46 @@ int expand_part(const expand_plan &p, const mxArray *small, const convmex::array
   return status;
 }
 
-// Runs the library on every page and part into result; failed_bytes is the
-// scratch request that could not be had, if any.
-convmex::run_result expand_pages(const mxArray *small, const mxArray *kernel,
+// Runs the library on every page and part into result, into the widened
+// output of layout when there is one; failed_bytes is the scratch request
+// that could not be had, if any.
+convmex::run_result expand_pages(const mxArray *small, const convmex::kernel_arg &k,
                                  const convmex::options &o, const convmex::array_info &info,
-                                 extents out, extents kern, const axis_grid &gx,
-                                 const axis_grid &gy, const convmex::padded_layout *layout,
-                                 mxArray *result, size_t *failed_bytes) {
+                                 extents out, const axis_grid &gx, const axis_grid &gy,
+                                 const convmex::padded_layout *layout, mxArray *result,
+                                 size_t *failed_bytes) {
   const size_t small_size = static_cast<size_t>(info.page.rows) * info.page.cols;
   const size_t out_size = static_cast<size_t>(out.rows) * out.cols;
-  const size_t taps = static_cast<size_t>(kern.rows) * kern.cols;
   const bool converted = mxGetClassID(result) != mxDOUBLE_CLASS;
   const bool turned = o.mode == convmex::mode_correlation;
-  const bool convert_kernel = !mxIsDouble(kernel) || turned;
+  const size_t kernel_size = convmex::kernel_buffer_size(k, turned);
+  // Into the widened output the library's scratch is that of the wide call.
+  const size_t buf_size =
+      layout ? convmex::library_scratch_size(o, k, layout->size,
+                                             convmex::moved_grid(gx, layout->before_rows),
+                                             convmex::moved_grid(gy, layout->before_cols))
+             : convmex::library_scratch_size(o, k, out, gx, gy);
   const bool convert_small = info.class_id != mxDOUBLE_CLASS;
   convmex::scratch s = {};
-  double *kernel_buffer = convert_kernel ? convmex::scratch_doubles(&s, taps) : nullptr;
-  double *kern_buf = o.circular ? nullptr : convmex::scratch_doubles(&s, taps);
+  double *kernel_buffer = kernel_size > 0 ? convmex::scratch_doubles(&s, kernel_size) : nullptr;
+  double *kern_buf = buf_size > 0 ? convmex::scratch_doubles(&s, buf_size) : nullptr;
   double *small_buffer = convert_small ? convmex::scratch_doubles(&s, small_size) : nullptr;
   double *out_buffer = converted ? convmex::scratch_doubles(&s, out_size) : nullptr;
   const size_t wide_size =
       layout ? static_cast<size_t>(layout->size.rows) * layout->size.cols : 0;
   double *wide = layout ? convmex::scratch_doubles(&s, wide_size) : nullptr;
-  const bool ready = (kernel_buffer != nullptr || !convert_kernel) &&
-                     (kern_buf != nullptr || o.circular) &&
+  const bool ready = (kernel_buffer != nullptr || kernel_size == 0) &&
+                     (kern_buf != nullptr || buf_size == 0) &&
                      (small_buffer != nullptr || !convert_small) &&
                      (out_buffer != nullptr || !converted) && (wide != nullptr || !layout);
   int status = ready ? 0 : -1;
   if (ready && out_size > 0) {
     const expand_plan p = {&o,
                            out,
-                           kern,
+                           k.size,
                            gx,
                            gy,
-                           convmex::kernel_doubles(kernel, turned, kernel_buffer),
+                           convmex::kernel_taps_of(k, turned, kernel_buffer),
                            kern_buf,
                            layout,
                            wide};
@@ -230,9 +245,11 @@ convmex::run_result expand_pages(const mxArray *small, const mxArray *kernel,
   convmex::release(&s);
   *failed_bytes = s.failed_bytes;
   if (!ready) return convmex::run_no_memory;
-  // Past the gateway's checks the circular functions fail only when their
-  // row table cannot be allocated.
-  if (status != 0) return o.circular ? convmex::run_no_memory : convmex::run_refused;
+  // Past the gateway's checks the circular functions of a matrix KERNEL
+  // fail only when their row table cannot be allocated; the separable ones
+  // allocate nothing.
+  if (status != 0)
+    return o.circular && k.matrix != nullptr ? convmex::run_no_memory : convmex::run_refused;
   return convmex::run_done;
 }
 
@@ -261,7 +278,8 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
 
   const convmex::array_info info = convmex::check_image(prhs[0], "SMALL");
   const extents small = info.page;
-  const extents kern = convmex::check_kernel(prhs[1]);
+  const convmex::kernel_arg k = convmex::check_kernel(prhs[1]);
+  const extents kern = k.size;
   convmex::options o;
   convmex::parse_options(nrhs - 2, prhs + 2, 3, convmex::expand_options, &o);
   if (kern.rows == 0 || kern.cols == 0) convmex::fail("empty", "KERNEL must not be empty");
@@ -284,8 +302,7 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
   plhs[0] = convmex::create_result(convmex::result_class(info.class_id, o.result_class),
                                    complex, shape, o.into == nullptr);
   size_t failed_bytes = 0;
-  const convmex::run_result run =
-      expand_pages(prhs[0], prhs[1], o, info, out, kern, gx, gy, widened ? &layout : nullptr,
-                   plhs[0], &failed_bytes);
+  const convmex::run_result run = expand_pages(prhs[0], k, o, info, out, gx, gy,
+                                               widened ? &layout : nullptr, plhs[0], &failed_bytes);
   if (run != convmex::run_done) convmex::fail_run(run, failed_bytes);
 }

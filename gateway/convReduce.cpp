@@ -1,6 +1,7 @@
 // convReduce - the MEX gateway of R = convReduce(IMAGE, KERNEL, Name, Value,
 // ...): correlate IMAGE with KERNEL and keep the samples of a sampling grid,
 // through internal_reduce (internal_wrap_reduce for 'Boundary' 'circular'),
+// or internal_sep_reduce (internal_sep_wrap_reduce) for a KERNEL {u, v},
 // page by page and, for a complex IMAGE, part by part.
 //
 // The usage text, printed for convReduce() without arguments, is the help
@@ -31,25 +32,33 @@ struct reduce_plan {
   const char *boundary; // the library's treatment: o->boundary, or "zero" when padded
   extents in, kern;
   axis_grid gx, gy;
-  const double *kernel; // as doubles, turned for 'Mode' 'convolution'
-  double *kern_buf;     // the library's scratch kernel
+  convmex::kernel_taps taps; // as doubles, turned for 'Mode' 'convolution'
+  double *kern_buf;          // the library's scratch kernel, or for {u, v} its work
 };
 
 // The real part of a page for a numeric 'Boundary': the padding value where
 // the kernel reaches past IMAGE.
 void add_pad_value(const reduce_plan &p, double *out) {
-  convmex::add_padding(p.o->pad_value, p.kernel, p.kern,
+  convmex::add_padding(p.o->pad_value, p.taps, p.kern,
                        convmex::reduce_pad_axis(p.gx, p.in.rows, p.kern.rows),
                        convmex::reduce_pad_axis(p.gy, p.in.cols, p.kern.cols),
                        {p.gx.count, p.gy.count}, out);
 }
 
 int reduce_page(const reduce_plan &p, const double *image, double *out) {
+  if (p.taps.matrix == nullptr && p.o->circular)
+    return internal_sep_wrap_reduce(image, p.in.rows, p.in.cols, p.taps.x, p.kern.rows, p.taps.y,
+                                    p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first,
+                                    p.gy.step, p.gy.end, out, p.kern_buf);
+  if (p.taps.matrix == nullptr)
+    return internal_sep_reduce(image, p.in.rows, p.in.cols, p.taps.x, p.kern.rows, p.taps.y,
+                               p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first,
+                               p.gy.step, p.gy.end, out, p.boundary, p.kern_buf);
   if (p.o->circular)
-    return internal_wrap_reduce(image, p.in.rows, p.in.cols, p.kernel, p.kern.rows, p.kern.cols,
-                                p.gx.first, p.gx.step, p.gx.end, p.gy.first, p.gy.step,
-                                p.gy.end, out);
-  return internal_reduce(image, p.in.rows, p.in.cols, p.kernel, p.kern_buf, p.kern.rows,
+    return internal_wrap_reduce(image, p.in.rows, p.in.cols, p.taps.matrix, p.kern.rows,
+                                p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first,
+                                p.gy.step, p.gy.end, out);
+  return internal_reduce(image, p.in.rows, p.in.cols, p.taps.matrix, p.kern_buf, p.kern.rows,
                          p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first, p.gy.step,
                          p.gy.end, out, p.boundary);
 }
@@ -68,35 +77,40 @@ reduce_plan padded_plan(const reduce_plan &p, const convmex::padded_layout &layo
 // Runs the library on every page and part of image into result, on the
 // padded image of layout when there is one; failed_bytes is the scratch
 // request that could not be had, if any.
-convmex::run_result reduce_pages(const mxArray *image, const mxArray *kernel,
+convmex::run_result reduce_pages(const mxArray *image, const convmex::kernel_arg &k,
                                  const convmex::options &o, const convmex::array_info &info,
-                                 extents kern, const axis_grid &gx, const axis_grid &gy,
+                                 const axis_grid &gx, const axis_grid &gy,
                                  const convmex::padded_layout *layout, mxArray *result,
                                  size_t *failed_bytes) {
   const size_t in_size = static_cast<size_t>(info.page.rows) * info.page.cols;
   const size_t out_size = static_cast<size_t>(gx.count) * gy.count;
-  const size_t taps = static_cast<size_t>(kern.rows) * kern.cols;
   const bool converted = mxGetClassID(result) != mxDOUBLE_CLASS;
   const bool turned = o.mode == convmex::mode_convolution;
-  const bool convert_kernel = !mxIsDouble(kernel) || turned;
+  const size_t kernel_size = convmex::kernel_buffer_size(k, turned);
+  // On the padded image the library's scratch is that of the padded call.
+  const size_t buf_size =
+      layout ? convmex::library_scratch_size(o, k, layout->size,
+                                             convmex::moved_grid(gx, layout->before_rows),
+                                             convmex::moved_grid(gy, layout->before_cols))
+             : convmex::library_scratch_size(o, k, info.page, gx, gy);
   const bool convert_image = info.class_id != mxDOUBLE_CLASS;
   convmex::scratch s = {};
-  double *kernel_buffer = convert_kernel ? convmex::scratch_doubles(&s, taps) : nullptr;
-  double *kern_buf = o.circular ? nullptr : convmex::scratch_doubles(&s, taps);
+  double *kernel_buffer = kernel_size > 0 ? convmex::scratch_doubles(&s, kernel_size) : nullptr;
+  double *kern_buf = buf_size > 0 ? convmex::scratch_doubles(&s, buf_size) : nullptr;
   double *image_buffer = convert_image ? convmex::scratch_doubles(&s, in_size) : nullptr;
   double *out_buffer = converted ? convmex::scratch_doubles(&s, out_size) : nullptr;
   const size_t padded_size =
       layout ? static_cast<size_t>(layout->size.rows) * layout->size.cols : 0;
   double *padded_buffer = layout ? convmex::scratch_doubles(&s, padded_size) : nullptr;
-  const bool ready = (kernel_buffer != nullptr || !convert_kernel) &&
-                     (kern_buf != nullptr || o.circular) &&
+  const bool ready = (kernel_buffer != nullptr || kernel_size == 0) &&
+                     (kern_buf != nullptr || buf_size == 0) &&
                      (image_buffer != nullptr || !convert_image) &&
                      (out_buffer != nullptr || !converted) &&
                      (padded_buffer != nullptr || layout == nullptr);
   int status = ready ? 0 : -1;
   if (ready && out_size > 0) {
-    const reduce_plan direct = {&o,   o.boundary, info.page, kern, gx, gy,
-                                convmex::kernel_doubles(kernel, turned, kernel_buffer), kern_buf};
+    const reduce_plan direct = {&o,     o.boundary, info.page, k.size, gx, gy,
+                                convmex::kernel_taps_of(k, turned, kernel_buffer), kern_buf};
     const reduce_plan p = layout ? padded_plan(direct, *layout) : direct;
     const int parts = info.complex ? 2 : 1;
     for (long long page = 0; page < info.pages && status == 0; ++page) {
@@ -120,9 +134,11 @@ convmex::run_result reduce_pages(const mxArray *image, const mxArray *kernel,
   convmex::release(&s);
   *failed_bytes = s.failed_bytes;
   if (!ready) return convmex::run_no_memory;
-  // Past the gateway's checks the circular functions fail only when their
-  // row table cannot be allocated.
-  if (status != 0) return o.circular ? convmex::run_no_memory : convmex::run_refused;
+  // Past the gateway's checks the circular functions of a matrix KERNEL
+  // fail only when their row table cannot be allocated; the separable ones
+  // allocate nothing.
+  if (status != 0)
+    return o.circular && k.matrix != nullptr ? convmex::run_no_memory : convmex::run_refused;
   return convmex::run_done;
 }
 
@@ -149,7 +165,8 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
   if (nlhs > 1) convmex::fail("tooManyOutputs", "returns one output, not %d", nlhs);
 
   const convmex::array_info info = convmex::check_image(prhs[0], "IMAGE");
-  const extents kern = convmex::check_kernel(prhs[1]);
+  const convmex::kernel_arg k = convmex::check_kernel(prhs[1]);
+  const extents kern = k.size;
   convmex::options o;
   convmex::parse_options(nrhs - 2, prhs + 2, 3, convmex::reduce_options, &o);
   const extents in = info.page;
@@ -171,8 +188,7 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
   plhs[0] = convmex::create_result(convmex::result_class(info.class_id, o.result_class),
                                    info.complex, shape, false);
   size_t failed_bytes = 0;
-  const convmex::run_result run =
-      reduce_pages(prhs[0], prhs[1], o, info, kern, gx, gy, padded ? &layout : nullptr, plhs[0],
-                   &failed_bytes);
+  const convmex::run_result run = reduce_pages(prhs[0], k, o, info, gx, gy,
+                                               padded ? &layout : nullptr, plhs[0], &failed_bytes);
   if (run != convmex::run_done) convmex::fail_run(run, failed_bytes);
 }

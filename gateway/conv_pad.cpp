@@ -25,15 +25,20 @@ tap_span span_of(const pad_axis &a, long long i) {
   return s;
 }
 
+// Tap (a, b) of the kernel.
+double tap(const kernel_taps &taps, extents kern, int a, int b) {
+  if (taps.matrix != nullptr) return taps.matrix[a + static_cast<long long>(b) * kern.rows];
+  return taps.x[a] * taps.y[b];
+}
+
 // The sum of x times each tap outside the rectangle of taps rows x cols.
-double outside_sum(double x, const double *kernel, extents kern, const tap_span &rows,
+double outside_sum(double x, const kernel_taps &taps, extents kern, const tap_span &rows,
                    const tap_span &cols) {
   double sum = 0.0;
   for (int b = 0; b < kern.cols; ++b) {
     const bool col_inside = b >= cols.first && b <= cols.last;
     for (int a = 0; a < kern.rows; ++a)
-      if (!(col_inside && a >= rows.first && a <= rows.last))
-        sum += x * kernel[a + static_cast<long long>(b) * kern.rows];
+      if (!(col_inside && a >= rows.first && a <= rows.last)) sum += x * tap(taps, kern, a, b);
   }
   return sum;
 }
@@ -56,7 +61,7 @@ pad_axis expand_pad_axis(const axis_grid &g, int kern_n) {
   return {centre - end + 1, centre - begin, 1, kern_n};
 }
 
-void add_padding(double x, const double *kernel, extents kern, const pad_axis &along_rows,
+void add_padding(double x, const kernel_taps &taps, extents kern, const pad_axis &along_rows,
                  const pad_axis &along_cols, extents out, double *page) {
   for (int j = 0; j < out.cols; ++j) {
     const tap_span cols = span_of(along_cols, j);
@@ -64,7 +69,7 @@ void add_padding(double x, const double *kernel, extents kern, const pad_axis &a
     for (int i = 0; i < out.rows; ++i) {
       const tap_span rows = span_of(along_rows, i);
       if (rows.whole && cols.whole) continue;
-      column[i] += outside_sum(x, kernel, kern, rows, cols);
+      column[i] += outside_sum(x, taps, kern, rows, cols);
     }
   }
 }

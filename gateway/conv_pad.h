@@ -17,6 +17,7 @@
 #define MEXCONV_CONV_PAD_H
 
 #include "conv_args.h"
+#include "conv_arrays.h"
 
 namespace convmex {
 
@@ -34,9 +35,10 @@ pad_axis reduce_pad_axis(const axis_grid &g, int image_n, int kern_n);
 // rectangle (g.count points, Step apart, from g.first).
 pad_axis expand_pad_axis(const axis_grid &g, int kern_n);
 
-// Adds the sum of x times each tap of kernel (kern, column-major) that reads
-// past the signal to each output of page (out, column-major) that has one.
-void add_padding(double x, const double *kernel, extents kern, const pad_axis &along_rows,
+// Adds the sum of x times each tap of the kernel (kern; a matrix,
+// column-major, or for {u, v} the taps u(a) * v(b)) that reads past the
+// signal to each output of page (out, column-major) that has one.
+void add_padding(double x, const kernel_taps &taps, extents kern, const pad_axis &along_rows,
                  const pad_axis &along_cols, extents out, double *page);
 
 } // namespace convmex

@@ -122,4 +122,27 @@ for t = 1:numel(treatments)
   failures = compare(failures, sprintf('grid outside, %s', num2str(treatments{t})), R, ...
                      padded_reference(I, K, treatments{t}, r, c), 'real');
 end
+% The separable form {u, v} takes every option here as the matrix
+% u(:) * v(:).' does: a number as 'Boundary', kernels larger than the
+% image, 'Class', convExpand's 'Mode' (whole numbers: every sum exact).
+I = test_data(4, 3, 5, 'integer');
+S = test_data(2, 3, 6, 'integer');
+u = [1 -2 3 1 2 -1 1];
+v = [2 1 -1 3 1];
+separable_calls = {
+  'number',              @(k) convReduce(I, k, 'Boundary', 5, 'Shape', 'same')
+  'symmetric, larger',   @(k) convReduce(I, k, 'Boundary', 'symmetric', 'Shape', 'full')
+  'extend, larger',      @(k) convReduce(I, k, 'Boundary', 'extend', 'Shape', 'same', 'Mode', 'conv')
+  'class same',          @(k) convReduce(int8(3 * I), k, 'Boundary', 'replicate', 'Shape', 'same', 'Class', 'same')
+  'expand, number',      @(k) convExpand(S, k, 'Boundary', -2, 'Shape', 'full', 'Step', 2, 'Mode', 'correlation')
+  'expand, larger',      @(k) convExpand(S, k, 'Boundary', 0, 'Shape', 'same')
+};
+for n = 1:rows(separable_calls)
+  [what, call] = separable_calls{n, :};
+  R = call({u, v});
+  expected = call(u(:) * v(:).');
+  if ~strcmp(class(R), class(expected)) || ~isequal(R, expected)
+    failures{end + 1} = sprintf('{u, v}, %s: not the matrix kernel''s result', what);
+  end
+end
 finish_checks(failures);

@@ -36,6 +36,7 @@ foreach(name convReduce convExpand)
     ${gateway_dir}/conv_arrays.cpp
     ${gateway_dir}/conv_pad.cpp
     ${gateway_dir}/conv_padded.cpp
+    ${gateway_dir}/interrupt_none.cpp
     ${library_dir}/wrap.cpp
     ${core_sources}
     ${library_dir}/edges.cpp

@@ -212,6 +212,41 @@ int internal_expand(const double *in, const double *kern, double *kern_buf,
                     const char *edge_name);
 
 /*
+ * internal_expand_write - internal_expand that stores its result into out.
+ *
+ * THE WRITING EXPANDS (internal_expand_write, internal_wrap_expand_write)
+ *   Each expand has a writing form with the same arguments, limits, checks,
+ *   messages and results: it stores its result into out instead of adding
+ *   to what out holds.  Its result is, bit for bit, what the adding form
+ *   leaves in an out that held +0.0 in every element: each element of the
+ *   footprint gets the sum of its contributions, in the adding form's order,
+ *   started from +0.0.
+ *   footprint  the elements that some grid point's window covers: with
+ *              (ax, ay) where grid point (i, j)'s window is laid, the
+ *              elements (ax + c, ay + r) for every tap (c, r), zero taps
+ *              included (circular: taken modulo out_nx and out_ny).  Where
+ *              the steps exceed the kernel's extents it has gaps.
+ *   written    every element of the footprint, whatever it held (NaNs
+ *              included); an element that receives only products left out
+ *              (ZERO TAPS; every tap of a "dont-compute" edge window) gets
+ *              +0.0, never -0.0.
+ *   untouched  every element outside the footprint: neither read nor
+ *              written.
+ *   What out held never reaches the result.  In the interior (windows
+ *   inside out on both axes) each element is stored once and never read;
+ *   the elements the edge windows reach are set to +0.0 first and then
+ *   added into as the adding form does.  The circular form allocates, beside
+ *   its row table, one byte per column and row of out for the footprint
+ *   (freed before it returns; a failure prints the same message and leaves
+ *   out unchanged).  Failures and empty grids as the adding forms: -1 or an
+ *   empty grid leave out as it was.
+ */
+int internal_expand_write(const double *in, const double *kern,
+                          double *kern_buf, int kern_nx, int kern_ny, int x0,
+                          int dx, int x1, int y0, int dy, int y1, double *out,
+                          int out_nx, int out_ny, const char *edge_name);
+
+/*
  * internal_wrap_reduce - circular (periodic) correlate and subsample.
  *
  *   reads   in (in_nx x in_ny), kern (kern_nx x kern_ny), as stored (the
@@ -293,6 +328,17 @@ int internal_wrap_reduce(const double *in, int in_nx, int in_ny,
 int internal_wrap_expand(const double *in, const double *kern, int kern_nx,
                          int kern_ny, int x0, int dx, int x1, int y0, int dy,
                          int y1, double *out, int out_nx, int out_ny);
+
+/*
+ * internal_wrap_expand_write - the writing form of internal_wrap_expand
+ * (THE WRITING EXPANDS, above): out receives the circular expand of in as
+ * internal_wrap_expand would leave it in an out of +0.0; elements no window
+ * covers (modulo the extents) are left as they were.
+ */
+int internal_wrap_expand_write(const double *in, const double *kern,
+                               int kern_nx, int kern_ny, int x0, int dx,
+                               int x1, int y0, int dy, int y1, double *out,
+                               int out_nx, int out_ny);
 
 #ifdef __cplusplus
 }

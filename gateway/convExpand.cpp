@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "../library/grid.h"
 #include "conv_args.h"
 #include "conv_arrays.h"
 #include "convExpand_help.h"
@@ -108,21 +109,44 @@ struct expand_plan {
   axis_grid gx, gy;
   const double *kernel;
   double *kern_buf; // the library's scratch kernel
+  bool writes;      // the writing expand sets every element: no start array
 };
 
 int expand_page(const expand_plan &p, const double *small, double *out) {
   if (p.o->circular)
-    return internal_wrap_expand(small, p.kernel, p.kern.rows, p.kern.cols, p.gx.first, p.gx.step,
-                                p.gx.end, p.gy.first, p.gy.step, p.gy.end, out, p.out.rows,
-                                p.out.cols);
-  return internal_expand(small, p.kernel, p.kern_buf, p.kern.rows, p.kern.cols, p.gx.first,
-                         p.gx.step, p.gx.end, p.gy.first, p.gy.step, p.gy.end, out, p.out.rows,
-                         p.out.cols, p.o->boundary);
+    return (p.writes ? internal_wrap_expand_write : internal_wrap_expand)(
+        small, p.kernel, p.kern.rows, p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first,
+        p.gy.step, p.gy.end, out, p.out.rows, p.out.cols);
+  return (p.writes ? internal_expand_write : internal_expand)(
+      small, p.kernel, p.kern_buf, p.kern.rows, p.kern.cols, p.gx.first, p.gx.step, p.gx.end,
+      p.gy.first, p.gy.step, p.gy.end, out, p.out.rows, p.out.cols, p.o->boundary);
+}
+
+// Whether the grid's windows cover every element of the output: without
+// 'Into' the result is then written by the writing expand alone, with no
+// zero fill first.
+bool windows_cover_output(const convmex::options &o, extents out, extents kern,
+                          const axis_grid &gx, const axis_grid &gy) {
+  if (o.into != nullptr) return false;
+  if (o.circular)
+    return mexconv::windows_cover(
+               mexconv::periodic_axis_of(gx.first, gx.step, gx.end, kern.rows, out.rows),
+               kern.rows) &&
+           mexconv::windows_cover(
+               mexconv::periodic_axis_of(gy.first, gy.step, gy.end, kern.cols, out.cols),
+               kern.cols);
+  return mexconv::windows_cover(
+             mexconv::clamped_axis_of(gx.first, gx.step, gx.end, kern.rows, out.rows), kern.rows,
+             out.rows) &&
+         mexconv::windows_cover(
+             mexconv::clamped_axis_of(gy.first, gy.step, gy.end, kern.cols, out.cols), kern.cols,
+             out.cols);
 }
 
 // One part of one page: the output starts as 'Into' (or zeros) and the
-// samples, when SMALL has this part, are added into it.  A single result is
-// summed in double (buffer) and rounded once.
+// samples, when SMALL has this part, are added into it, or the writing
+// expand sets it whole.  A single result is summed in double (buffer) and
+// rounded once.
 int expand_part(const expand_plan &p, const mxArray *small, const convmex::array_info &info,
                 convmex::part_id part, long long page, mxArray *result, double *small_buffer,
                 double *out_buffer) {
@@ -134,7 +158,7 @@ int expand_part(const expand_plan &p, const mxArray *small, const convmex::array
   if (p.o->into != nullptr) {
     const double *start = convmex::page_doubles(p.o->into, part, page, out_size, out);
     if (start != out) std::memcpy(out, start, out_size * sizeof *out);
-  } else if (single) {
+  } else if (single && !p.writes) {
     for (size_t i = 0; i < out_size; ++i) out[i] = 0.0;
   }
   int status = 0;
@@ -149,7 +173,7 @@ int expand_part(const expand_plan &p, const mxArray *small, const convmex::array
 convmex::run_result expand_pages(const mxArray *small, const mxArray *kernel,
                                  const convmex::options &o, const convmex::array_info &info,
                                  extents out, extents kern, const axis_grid &gx,
-                                 const axis_grid &gy, mxArray *result) {
+                                 const axis_grid &gy, bool writes, mxArray *result) {
   const size_t small_size = static_cast<size_t>(info.page.rows) * info.page.cols;
   const size_t out_size = static_cast<size_t>(out.rows) * out.cols;
   const size_t taps = static_cast<size_t>(kern.rows) * kern.cols;
@@ -168,7 +192,8 @@ convmex::run_result expand_pages(const mxArray *small, const mxArray *kernel,
   int status = ready ? 0 : -1;
   if (ready && out_size > 0) {
     const expand_plan p = {&o, out, kern, gx, gy,
-                           convmex::kernel_doubles(kernel, false, kernel_buffer), kern_buf};
+                           convmex::kernel_doubles(kernel, false, kernel_buffer), kern_buf,
+                           writes};
     const int parts = mxIsComplex(result) ? 2 : 1;
     for (long long page = 0; page < info.pages && status == 0; ++page)
       for (int part = 0; part < parts && status == 0; ++part)
@@ -224,9 +249,10 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
   check_small(small, gx, gy);
 
   const bool complex = info.complex || (o.into != nullptr && mxIsComplex(o.into));
+  const bool writes = windows_cover_output(o, out, kern, gx, gy);
   plhs[0] = convmex::create_result(convmex::result_class(info.class_id), complex, shape,
-                                   o.into == nullptr);
+                                   o.into == nullptr && !writes);
   const convmex::run_result run =
-      expand_pages(prhs[0], prhs[1], o, info, out, kern, gx, gy, plhs[0]);
+      expand_pages(prhs[0], prhs[1], o, info, out, kern, gx, gy, writes, plhs[0]);
   if (run != convmex::run_done) convmex::fail_run(run);
 }

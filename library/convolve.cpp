@@ -290,20 +290,13 @@ struct expand_op : grid_op {
   }
 };
 
-// Where position i's window is laid along a clamped axis: at 0 in the low
-// band, at its origin inside, at the high limit in the high band (the order
-// of the positions is kept).
-index laid_at(const axis_bands &a, index i) {
-  return i < a.low_end ? 0 : i >= a.high_begin ? a.high_limit : a.origin(i);
-}
-
 // The samples the windows of positions [i0, i1) cover along one axis, as
 // disjoint spans [lo, hi) in increasing order: span(lo, hi) for each.
 template <class Span>
 void window_spans(const axis_bands &a, int kern_n, index i0, index i1, Span &&span) {
   index lo = 0, hi = 0;
   for (index i = i0; i < i1; ++i) {
-    const index start = laid_at(a, i);
+    const index start = a.laid_at(i);
     if (i > i0 && start <= hi) {
       if (start + kern_n > hi) hi = start + kern_n;
       continue;

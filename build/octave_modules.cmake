@@ -1,8 +1,7 @@
-# The Octave-native builds of convReduce and convExpand, octave/NAME.oct,
-# and of colDots, octave-native/colDots.oct (for the installed Octave
-# folder): the same gateway sources and the library linked with the MEX layer
-# over Octave's own arrays (platform/octave), against Octave's development
-# headers and libraries (mkoctfile reports where they are).  Included by
+# The Octave-native builds of convReduce, convExpand and colDots,
+# octave/NAME.oct: the same gateway sources and the library linked with the
+# MEX layer over Octave's own arrays (platform/octave), against Octave's
+# development headers and libraries (mkoctfile reports where they are).  Included by
 # build/CMakeLists.txt after conv_modules.cmake, with its names in scope.
 #
 # Octave prefers NAME.oct to NAME.mex in the same folder, so octave/ runs the
@@ -25,15 +24,17 @@ add_custom_target(octave_mex_layout ALL
   VERBATIM)
 add_dependencies(octave_mex_layout colDots_mexa64 convReduce_mexa64 convExpand_mexa64)
 
-# octave-renamed/: the MEX modules as convReduceMex.mex and convExpandMex.mex,
-# so that one Octave session can call both builds and compare them.
+# octave-renamed/: the MEX modules as convReduceMex.mex, convExpandMex.mex
+# and colDotsMex.mex, so that one Octave session can call both builds and
+# compare them.
 set(octave_renamed_dir ${CMAKE_BINARY_DIR}/octave-renamed)
 add_custom_target(octave_renamed_layout ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${octave_renamed_dir}
   COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/convReduce.mexa64 ${octave_renamed_dir}/convReduceMex.mex
   COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/convExpand.mexa64 ${octave_renamed_dir}/convExpandMex.mex
+  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/colDots.mexa64 ${octave_renamed_dir}/colDotsMex.mex
   VERBATIM)
-add_dependencies(octave_renamed_layout convReduce_mexa64 convExpand_mexa64)
+add_dependencies(octave_renamed_layout colDots_mexa64 convReduce_mexa64 convExpand_mexa64)
 
 find_program(MEXCONV_MKOCTFILE NAMES mkoctfile)
 if(NOT MEXCONV_MKOCTFILE)
@@ -127,10 +128,11 @@ foreach(name convReduce convExpand)
     ${gateway_dir}/${name}.cpp $<TARGET_OBJECTS:octave_conv_objects>)
 endforeach()
 
-# octave-native/colDots.oct: colDots over the same layer, for the installed
-# Octave folder (packaging/), which then needs no MEX platform libraries on
-# the loader's path.  octave/ keeps colDots.mex, the packaged module, which
-# the Octave tests run.
+# octave/colDots.oct: colDots over the same layer, beside the packaged
+# colDots.mex there (which Octave then passes over) and in the installed
+# Octave folder (packaging/), which thus needs no MEX platform libraries on
+# the loader's path.  The two differ in what a result costs: the native
+# layer creates it as Octave's own array, written once by the kernels.
 set(coldots_help_h ${conv_help_dir}/colDots_help.h)
 add_custom_command(OUTPUT ${coldots_help_h}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${conv_help_dir}
@@ -138,6 +140,6 @@ add_custom_command(OUTPUT ${coldots_help_h}
           colDots_usage
   DEPENDS ${gateway_dir}/colDots.m ${CMAKE_CURRENT_SOURCE_DIR}/help_text.sh
   VERBATIM)
-mexconv_octave_module(colDots ${CMAKE_BINARY_DIR}/octave-native
+mexconv_octave_module(colDots ${conv_octave_dir}
   ${gateway_dir}/colDots.cpp ${coldots_kernel_sources})
 target_include_directories(colDots_oct PRIVATE ${coldots_kernel_dir})

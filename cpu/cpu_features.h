@@ -52,8 +52,21 @@ constexpr cpu_features features_of(const cpu_words &w) {
   return {avx2, avx512};
 }
 
-// A few cpuid instructions and one xgetbv: each costs microseconds under a
-// hypervisor, so a caller asks once per call, and only when vectors pay.
+// When a call asks the processor: the one rule for the convolution library
+// and colDots alike.  Reading the words (a few cpuid instructions and an
+// xgetbv, which a hypervisor traps) costs microseconds (12 measured on a
+// virtual Zen 4 machine): more than the whole work of a small call.  A call of fewer than small_call_multiply_adds multiply-adds
+// therefore runs on its scalar code and never asks; a larger call asks
+// once, when it first has work for the vectors, and keeps the answer until
+// it returns, in a local of its own (nothing is kept between calls, nothing
+// runs at load time).  The scalar code and the vectors give the same bits,
+// so the rule decides only where the time goes.
+constexpr double small_call_multiply_adds = 8192;
+constexpr bool is_small_call(double multiply_adds) {
+  return multiply_adds < small_call_multiply_adds;
+}
+
+// The raw words; see the rule above for when to call it.
 inline cpu_words read_cpu_words() {
   cpu_words w{};
   w.max_leaf = __get_cpuid_max(0, nullptr);

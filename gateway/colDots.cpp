@@ -78,7 +78,7 @@ void append(char *&end, char *limit, const char *text) {
   *end = '\0';
 }
 
-// Ends the call unless the input is a full double matrix; complex is
+// Ends the call unless the input is a full double array; complex is
 // accepted.  Only the input's class is asked, nothing of it is read.
 void require_full_double(int nrhs, const mxArray *prhs[]) {
   if (nrhs < 1) mexErrMsgTxt(COLDOTS_EXPECTS " as its input; it got none");
@@ -91,7 +91,14 @@ void require_full_double(int nrhs, const mxArray *prhs[]) {
     mexErrMsgTxt(message);
   }
   if (mxIsSparse(prhs[0])) mexErrMsgTxt(COLDOTS_EXPECTS "; the input is sparse");
-  const mwSize dimensions = mxGetNumberOfDimensions(prhs[0]);
+}
+
+// Ends the call unless the input has two dimensions.  Asked after its data:
+// Octave's MEX layer gives a complex argument the layout of separate parts
+// when its data is first asked for, and loses the extents it handed out
+// before that (16 bytes a call).
+void require_matrix(const mxArray *a) {
+  const mwSize dimensions = mxGetNumberOfDimensions(a);
   if (dimensions > 2) {
     // At most 20 digits: the text and the number fit in 128 bytes.
     char message[128];
@@ -117,6 +124,7 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
   (void)nlhs;
   require_full_double(nrhs, prhs);
   const double *A = mxGetPr(prhs[0]);
+  require_matrix(prhs[0]);
   const mwSize rows = mxGetM(prhs[0]);
   const mwSize columns = mxGetN(prhs[0]);
   require_int_extent(rows, "rows");

@@ -34,11 +34,18 @@ void requested_output(const convmex::options &o, extents small, extents kern, lo
   if (o.given[convmex::opt_shape]) {
     size[0] = convmex::expand_shape_extent(o, 0, small.rows, kern.rows);
     size[1] = convmex::expand_shape_extent(o, 1, small.cols, kern.cols);
+    const char *shape = convmex::shape_names[o.shape];
+    if ((size[0] < 1 || size[1] < 1) && (small.rows == 0 || small.cols == 0))
+      convmex::fail("empty",
+                    "with 'Shape' '%s' the output (%lldx%lld) of an empty SMALL (%dx%d) must "
+                    "not be empty",
+                    shape, size[0] < 0 ? 0 : size[0], size[1] < 0 ? 0 : size[1], small.rows,
+                    small.cols);
     if (size[0] < 1 || size[1] < 1)
       convmex::fail("kernelTooLarge",
-                    "with 'Shape' 'valid' KERNEL (%dx%d) leaves no output of Step .* size(SMALL) "
+                    "with 'Shape' '%s' KERNEL (%dx%d) leaves no output of Step .* size(SMALL) "
                     "(%lldx%lld)",
-                    kern.rows, kern.cols, o.step[0] * small.rows, o.step[1] * small.cols);
+                    shape, kern.rows, kern.cols, o.step[0] * small.rows, o.step[1] * small.cols);
   } else if (o.given[convmex::opt_output_size]) {
     size[0] = o.output_size[0];
     size[1] = o.output_size[1];

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 
 namespace convmex {
@@ -49,26 +50,56 @@ void list_names(char *text, int size, const char *const *names, int count, unsig
   }
 }
 
+// Appends one character of a name to text (used of size bytes so far):
+// printable ASCII as it is, any other code as an escape (\0, \x1F, \u0153).
+// No name holds a backslash, so a name with such a character matches none.
+int append_code(char *text, int used, int size, unsigned code) {
+  char shown[8];
+  if (code >= 0x20 && code < 0x7f)
+    std::snprintf(shown, sizeof shown, "%c", static_cast<char>(code));
+  else if (code == 0)
+    std::snprintf(shown, sizeof shown, "\\0");
+  else
+    std::snprintf(shown, sizeof shown, code <= 0xff ? "\\x%02X" : "\\u%04X", code);
+  const int written = std::snprintf(text + used, static_cast<size_t>(size - used), "%s", shown);
+  return written < size - used ? used + written : size - 1;
+}
+
 // Reads a character row vector into text (name_size bytes), or fails with
-// what in the message.
+// what in the message.  Every character is read, a NUL as well (which
+// mxGetString would take for the end of the name), so a name matches only
+// over its whole length.
 void read_name(const mxArray *a, const char *what, char *text) {
   if (!mxIsChar(a) || (mxGetM(a) != 1 && mxGetNumberOfElements(a) != 0) ||
       mxGetNumberOfDimensions(a) > 2)
     fail("badOption", "%s must be a character row vector", what);
-  if (mxGetNumberOfElements(a) >= static_cast<size_t>(name_size)) {
+  const size_t count = mxGetNumberOfElements(a);
+  if (count >= static_cast<size_t>(name_size)) {
     // No name is that long; the message says how long it was instead.
-    std::snprintf(text, name_size, "(a text of %zu characters)", mxGetNumberOfElements(a));
+    std::snprintf(text, name_size, "(a text of %zu characters)", count);
     return;
   }
-  if (mxGetString(a, text, name_size) != 0) fail("badOption", "%s cannot be read as text", what);
+  // MATLAB and our stand-in keep a text as 16-bit codes, Octave's MEX layer
+  // as bytes.
+  const void *codes = mxGetData(a);
+  const bool wide = mxGetElementSize(a) == sizeof(std::uint16_t);
+  int used = 0;
+  text[0] = '\0';
+  for (size_t i = 0; i < count && used < name_size - 1; ++i)
+    used = append_code(text, used, name_size,
+                       wide ? static_cast<const std::uint16_t *>(codes)[i]
+                            : static_cast<const unsigned char *>(codes)[i]);
 }
 
-// A number as MATLAB and Octave show it: NaN, Inf and -Inf by those names.
+// A number as MATLAB and Octave show it: NaN, Inf and -Inf by those names,
+// a whole number below 10^17 with all its digits, any other in short form.
 void show_number(double d, char *text, int size) {
   if (d != d)
     std::snprintf(text, static_cast<size_t>(size), "NaN");
   else if (d > 1e308 || d < -1e308)
     std::snprintf(text, static_cast<size_t>(size), "%sInf", d < 0 ? "-" : "");
+  else if (d > -1e17 && d < 1e17 && d == static_cast<double>(static_cast<long long>(d)))
+    std::snprintf(text, static_cast<size_t>(size), "%.17g", d);
   else
     std::snprintf(text, static_cast<size_t>(size), "%g", d);
 }
@@ -179,7 +210,8 @@ void read_pair(const mxArray *value, const char *name, long long lowest,
            max_coordinate, shown);
     }
     if (d < static_cast<double>(lowest))
-      fail(mnemonic, "'%s' must be at least %lld (got %g)", name, lowest, d);
+      fail(mnemonic, "'%s' must be at least %lld (got %lld)", name, lowest,
+           static_cast<long long>(d));
     pair[i] = static_cast<long long>(d);
   }
 }
@@ -308,6 +340,10 @@ array_info check_image(const mxArray *a, const char *what) {
   if (mxIsSparse(a)) fail("badClass", "%s must be a full matrix, not sparse", what);
   if (!mxIsNumeric(a) && !mxIsLogical(a))
     fail("badClass", "%s must be numeric or logical (got %s)", what, mxGetClassName(a));
+  // Octave's MEX layer gives a complex argument the layout of separate parts
+  // when its data is first asked for, and loses the extents it handed out
+  // before (16 bytes a call): the parts are asked for before the extents.
+  if (mxIsComplex(a)) static_cast<void>(mxGetImagData(a));
   const mwSize *dims = mxGetDimensions(a);
   const size_t rows = dims[0], cols = dims[1];
   if (rows > INT_MAX || cols > INT_MAX || (cols != 0 && rows > INT_MAX / cols))

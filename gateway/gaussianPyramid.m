@@ -22,7 +22,11 @@ function G = gaussianPyramid(I, varargin)
 %               still be at least as large as the kernel on both axes,
 %               have more than one sample and be smaller than the last (an
 %               axis with step 1 keeps its extent).  Every level that is
-%               reduced must be at least as large as the kernel.
+%               reduced must be at least as large as the kernel, and every
+%               level smaller than the one before: at most as many levels
+%               as still shrink, until each axis with a step of 2 or more
+%               is down to one sample.  With step 1 on both axes, where no
+%               level shrinks, at most 1000 levels.
 %   'Kernel'    the low-pass kernel, a matrix, or a vector v for the
 %               separable kernel v(:) * v(:).'; default the 5-tap binomial
 %               [1 4 6 4 1] / 16 on both axes.

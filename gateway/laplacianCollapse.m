@@ -59,7 +59,8 @@ for k = 1:numel(L)
   level = L{k};
   if ~(isnumeric(level) || islogical(level)) || issparse(level) || isempty(level)
     pyramidError(caller, 'badPyramid', ...
-                 'level %d of L must be a non-empty, full numeric array (got %s)', k, class(level));
+                 'level %d of L must be a non-empty, full numeric array (got a %s)', k, ...
+                 arrayText(level));
   end
   extents = size(level);
   if ~isequal(extents(3:end), pages(3:end))
@@ -85,4 +86,13 @@ end
 function text = dimsText(extents)
 text = sprintf('%dx', extents);
 text = text(1:end - 1);
+end
+
+function text = arrayText(value)
+% Size, sparsity and class: '4x4 sparse double', '1x2 char'.
+if issparse(value)
+  text = sprintf('%s sparse %s', dimsText(size(value)), class(value));
+else
+  text = sprintf('%s %s', dimsText(size(value)), class(value));
+end
 end

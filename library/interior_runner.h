@@ -4,12 +4,11 @@
 //   level      the kernels of the highest level the processor and its
 //              operating system support (level_for, a pure function of the
 //              features)
-//   small      a call of fewer than small_call_taps multiply-adds runs
-//              wholly on the scalar kernel and never asks the processor
-//              (cpuid, which a virtual machine traps, costs microseconds);
-//              in a larger call, a block of fewer than small_block_taps
-//              runs on the scalar kernel too: the vectors would not repay
-//              their setup
+//   small      a small call (is_small_call, the rule of when to ask the
+//              processor, cpu/cpu_features.h) runs wholly on the scalar
+//              kernel and never asks; in a larger call, a block of fewer
+//              than small_block_taps runs on the scalar kernel too: the
+//              vectors would not repay their setup
 //   streaming  a reduce whose whole output has stream_output_bytes or more
 //              writes its blocks past the caches
 // A public entry point makes one runner for its call and passes it down.
@@ -32,15 +31,13 @@ constexpr simd_level level_for(const cpu_features &f) {
   return f.avx512 ? simd_level::avx512 : f.avx2 ? simd_level::avx2 : simd_level::sse2;
 }
 
-// Below this many multiply-adds a call is done by the scalar kernel alone;
-// in a larger call, so is a block below small_block_taps (the edge bands
-// and corners of a small image are such blocks).  The result is the same
-// either way.
-constexpr double small_call_taps = 8192;
+// A small call is done by the scalar kernel alone; in a larger call, so is
+// a block below small_block_taps (the edge bands and corners of a small
+// image are such blocks).  The result is the same either way.
 constexpr double small_block_taps = 2048;
 
 constexpr bool runs_scalar(double block_taps, double call_taps) {
-  return call_taps < small_call_taps || block_taps < small_block_taps;
+  return is_small_call(call_taps) || block_taps < small_block_taps;
 }
 
 // The multiply-adds of a call: every grid point with the whole kernel (an

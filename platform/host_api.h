@@ -20,7 +20,9 @@
  * the machine could give, so that a gateway asking for a huge result meets a
  * refusal on every machine.  The environment variable MEXCONV_MX_CREATE_LIMIT, set to a
  * smaller number of elements, lowers that limit (a fuzzer sets it, so that
- * every call stays small).  The host's own arrays have no such limit.
+ * every call stays small).  The host's own arrays have no such limit;
+ * mexhost_create_limit tells a host what it is, so that it can hold the
+ * inputs it builds to it as well.
  */
 #ifndef MEXCONV_HOST_API_H
 #define MEXCONV_HOST_API_H
@@ -79,6 +81,11 @@ mxArray *mexhost_new_sparse(mwSize m, mwSize n, mwSize stored, bool is_complex);
 void *mexhost_data(const mxArray *a);
 double *mexhost_imag(const mxArray *a);
 void *mexhost_imag_data(const mxArray *a);
+
+/* The number of elements above which mxCreateDoubleMatrix and
+ * mxCreateNumericArray refuse an array: MEXHOST_CREATE_LIMIT, or the
+ * smaller limit of MEXHOST_CREATE_LIMIT_VARIABLE. */
+mwSize mexhost_create_limit(void);
 
 /* A new m x n matrix of +0.0 for the host's own use, or NULL when out of
  * memory; ignores the failure switch. */

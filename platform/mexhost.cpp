@@ -28,8 +28,11 @@
 //                             extension, put in front as the real hosts do
 //   identifier: ID            only for an error raised with an identifier
 //   plhs[0]: null | set       what the gateway had stored in its output slot
-// Exit status: 0 result, 1 error raised by the module, 2 usage or load error.
-// Whatever the module prints itself comes out on standard output in between.
+// Exit status: 0 result, 1 error raised by the module, 2 usage or load error,
+// or an input the host does not build: a full array of more elements than
+// the platform's creation limit (host_api.h; what mxCreateNumericArray
+// would refuse), or one the memory is not there for.  Whatever the module
+// prints itself comes out on standard output in between.
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -38,6 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,8 +54,12 @@ namespace {
 struct matrix_text {
   std::size_t rows = 0, columns = 0;
   std::size_t pages = 1; // a third extent, from zeros(M,N,P)
+  // The elements, or none for zeros(...): the platform's arrays start at
+  // zero.
   std::vector<double> column_major;
 };
+
+std::size_t element_count(const matrix_text &m) { return m.rows * m.columns * m.pages; }
 
 std::optional<matrix_text> parse_zeros(const std::string &text) {
   unsigned long long rows, columns, pages = 1;
@@ -72,7 +80,6 @@ std::optional<matrix_text> parse_zeros(const std::string &text) {
   m.rows = rows;
   m.columns = columns;
   m.pages = pages;
-  m.column_major.assign(rows * columns * pages, 0.0);
   return m;
 }
 
@@ -180,6 +187,12 @@ std::optional<input_text> parse_input(const std::string &text) {
   return in;
 }
 
+// Whether the input is a full array with elements of a class (not a text,
+// a cell or struct array, or a sparse matrix, which stores its nonzeros).
+bool is_full_numeric(const input_text &in) {
+  return in.kind != "char" && in.kind != "cell" && in.kind != "struct" && in.kind != "sparse";
+}
+
 // The platform array an input describes, or nullptr when out of memory.
 mxArray *new_input(const input_text &in) {
   const matrix_text &m = in.values;
@@ -242,7 +255,7 @@ std::string function_name(const std::string &path) {
 int call_gateway(mex_gateway *gateway, const std::string &name, const input_text &input) {
   mxArray *in = input.present ? new_input(input) : nullptr;
   if (input.present && in == nullptr) {
-    std::fprintf(stderr, "mexhost: out of memory\n");
+    std::fprintf(stderr, "mexhost: out of memory building the input\n");
     return 2;
   }
   // With no input the gateway gets no element at all to read.
@@ -275,9 +288,18 @@ int call_gateway(mex_gateway *gateway, const std::string &name, const input_text
   return status;
 }
 
-} // namespace
+// Whether the input stays within the creation limit; says why not if not.
+bool within_limit(const input_text &in) {
+  if (!in.present || !is_full_numeric(in)) return true;
+  const std::size_t count = element_count(in.values), limit = mexhost_create_limit();
+  if (count <= limit) return true;
+  std::fprintf(stderr,
+               "mexhost: the input has %zu elements, more than the %zu the platform creates\n",
+               count, limit);
+  return false;
+}
 
-int main(int argc, char **argv) {
+int run(int argc, char **argv) {
   if (argc != 2 && argc != 3) {
     std::fprintf(stderr, "usage: mexhost MODULE [INPUT]\n");
     return 2;
@@ -287,6 +309,7 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "mexhost: cannot read the input '%s'\n", argv[2]);
     return 2;
   }
+  if (input && !within_limit(*input)) return 2;
   void *module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
     std::fprintf(stderr, "mexhost: %s\n", dlerror());
@@ -308,4 +331,18 @@ int main(int argc, char **argv) {
   std::fflush(stdout);
   dlclose(module);
   return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  // The host's own containers (the text of a large bracketed input) may
+  // find no memory either: that is an error of the host, not an abort.
+  try {
+    return run(argc, argv);
+  } catch (const std::bad_alloc &) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "mexhost: out of memory\n");
+    return 2;
+  }
 }

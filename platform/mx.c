@@ -16,6 +16,7 @@
 #include <sys/mman.h>
 
 #include "host_api.h"
+#include "huge_pages.h"
 
 struct mxArray_tag {
   mexhost_class class_id;
@@ -37,7 +38,7 @@ static int create_is_switched_to_fail(void) {
 
 /* The creation limit: MEXHOST_CREATE_LIMIT, or the smaller number of
  * elements the limit variable gives; read on every call as well. */
-static mwSize create_limit(void) {
+mwSize mexhost_create_limit(void) {
   const char *value = getenv(MEXHOST_CREATE_LIMIT_VARIABLE);
   if (value == NULL || value[0] == '\0') return MEXHOST_CREATE_LIMIT;
   char *end = NULL;
@@ -56,21 +57,10 @@ static size_t element_size(mexhost_class c) {
   return 0;
 }
 
-/* Arrays from this size on get their own mapping in huge pages where the
- * system allows them.  A fresh result of a hundred megabytes then costs a few
- * dozen page faults instead of tens of thousands, as in a host whose
- * allocator keeps large blocks in huge pages; the contents are the same
- * zeros either way. */
-#define LARGE_ARRAY_BYTES ((size_t)8 << 20)
-#define HUGE_PAGE_BYTES ((size_t)2 << 20)
-/* Above this, huge pages are not asked for: an array that large is more
- * likely reserved and touched here and there (each touch would then cost a
- * whole huge page) than written through. */
-#define HUGE_PAGES_UP_TO ((size_t)1 << 30)
-
-/* A zeroed mapping of at least bytes, starting on a huge-page boundary (the
- * kernel's pages only back aligned 2 MiB stretches), or NULL. *mapped
- * receives the length to unmap. */
+/* Arrays of LARGE_ARRAY_BYTES or more get a mapping of their own (the rule
+ * of huge_pages.h): a zeroed mapping of at least bytes, starting on a
+ * huge-page boundary and a whole number of huge pages long, so that all of
+ * it may be backed by them; or NULL. *mapped receives the length to unmap. */
 static void *mapped_zeroes(size_t bytes, size_t *mapped) {
   const size_t length = (bytes + HUGE_PAGE_BYTES - 1) / HUGE_PAGE_BYTES * HUGE_PAGE_BYTES;
   if (length < bytes || length > SIZE_MAX - HUGE_PAGE_BYTES) return NULL;
@@ -80,10 +70,7 @@ static void *mapped_zeroes(size_t bytes, size_t *mapped) {
   const size_t lead = (HUGE_PAGE_BYTES - (uintptr_t)area % HUGE_PAGE_BYTES) % HUGE_PAGE_BYTES;
   if (lead > 0) munmap(area, lead);
   if (HUGE_PAGE_BYTES - lead > 0) munmap(area + lead + length, HUGE_PAGE_BYTES - lead);
-#ifdef MADV_HUGEPAGE
-  if (length <= HUGE_PAGES_UP_TO)
-    madvise(area + lead, length, MADV_HUGEPAGE); /* a hint: plain pages serve too */
-#endif
+  prefer_huge_pages(area + lead, length);
   *mapped = length;
   return area + lead;
 }
@@ -199,7 +186,7 @@ mxArray *mxCreateDoubleMatrix(mwSize m, mwSize n, mxComplexity complexity) {
   if (complexity != mxREAL || create_is_switched_to_fail()) return NULL;
   /* The host's memory ends here: larger requests are refused, as a host
    * that runs out of memory refuses them, whatever the machine could give. */
-  if (n != 0 && m > create_limit() / n) return NULL;
+  if (n != 0 && m > mexhost_create_limit() / n) return NULL;
   return mexhost_new_matrix(m, n);
 }
 
@@ -225,7 +212,7 @@ mxArray *mxCreateNumericArray(mwSize ndim, const mwSize *dims, mxClassID class_i
   mexhost_class c;
   mwSize count;
   if (!numeric_class(class_id, &c) || create_is_switched_to_fail()) return NULL;
-  if (!element_count(ndim, dims, &count) || count > create_limit()) return NULL;
+  if (!element_count(ndim, dims, &count) || count > mexhost_create_limit()) return NULL;
   return mexhost_new_nd_array(c, ndim, dims, complexity == mxCOMPLEX);
 }
 

@@ -3,8 +3,9 @@
 % imfilter and impyramid, beside zeros() of the result's size and the
 % library's own time for the same job (library_time, no host at all).
 % "ours" is the build Octave picks (the native one where it is built);
-% "MEX module" the packaged module, where convReduceMex and convExpandMex
-% (out/octave-renamed/) are on the path.
+% "MEX module" the packaged module, where convReduceMex, convExpandMex and
+% colDotsMex (out/octave-renamed/) are on the path.  colDots of the 500 x
+% 4000 matrix prints its warning (wider than long) on every call.
 %
 %   octave octave_bench.m LIBRARY_TIME [ROUNDS]
 %
@@ -12,7 +13,8 @@
 % make bench-octave does).  Every round times each contender of every job
 % once, in a fresh random order, and runs LIBRARY_TIME once; the table shows
 % the best of ROUNDS rounds (default 7), in milliseconds.  "goal" is
-% zeros + 1.3 x library: what a call of ours may cost at most.
+% zeros + 1.3 x library: what a call of ours may cost at most.  "ours / MEX"
+% is the median over the rounds of the ratio of the two times of one round.
 1;
 
 function t = time_call(f, repeat)
@@ -64,6 +66,7 @@ K5 = rand(5) - 0.5;
 K9 = rand(9) - 0.5;
 A = rand(2000) - 0.5;
 B = rand(200) - 0.5;
+W = rand(500, 4000) - 0.5;
 
 % Columns of the table: ours first, then the peers.
 columns = {'ours', 'zeros', 'filter2', 'conv2', 'imfilter', 'impyramid', 'A''*A', 'MEX module'};
@@ -90,18 +93,20 @@ jobs = {
     @() imfilter(zero_inserted(S, 2, N), K5, 'symmetric'), @() impyramid(S, 'expand'), [], ...
     @() convExpandMex(S, K5, 'Step', 2)}
   'colDots 2000 x 2000', '', 1, { ...
-    @() colDots(A), @() zeros(2000), [], [], [], [], @() A' * A, []}
+    @() colDots(A), @() zeros(2000), [], [], [], [], @() A' * A, @() colDotsMex(A)}
+  'colDots 500 x 4000', '', 1, { ...
+    @() colDots(W), @() zeros(4000), [], [], [], [], @() W' * W, @() colDotsMex(W)}
   'colDots 200 x 200', '', 50, { ...
-    @() colDots(B), @() zeros(200), [], [], [], [], @() B' * B, []}
+    @() colDots(B), @() zeros(200), [], [], [], [], @() B' * B, @() colDotsMex(B)}
 };
 if ~have_image
   jobs(:, 4) = cellfun(@(c) [c(1:4), {[], []}, c(7:8)], jobs(:, 4), 'UniformOutput', false);
 end
-if ~exist('convReduceMex')
+if ~exist('convReduceMex') || ~exist('colDotsMex')
   jobs(:, 4) = cellfun(@(c) [c(1:7), {[]}], jobs(:, 4), 'UniformOutput', false);
 end
 
-best = inf(rows(jobs), numel(columns));
+times = nan(rows(jobs), numel(columns), rounds);
 library = inf(rows(jobs), 1);
 library_jobs = jobs(~cellfun(@isempty, jobs(:, 2)), 2);
 for round = 1:rounds
@@ -116,7 +121,7 @@ for round = 1:rounds
   for n = randperm(rows(cases))
     j = cases(n, 1);
     c = cases(n, 2);
-    best(j, c) = min(best(j, c), time_call(jobs{j, 4}{c}, jobs{j, 3}));
+    times(j, c, round) = time_call(jobs{j, 4}{c}, jobs{j, 3});
   end
   [status, text] = system([library_time sprintf(' %s', library_jobs{:})]);
   if status ~= 0
@@ -129,10 +134,13 @@ for round = 1:rounds
   end
 end
 
+best = min(times, [], 3);
+best(isnan(best)) = inf;
+paired = median(times(:, 1, :) ./ times(:, 8, :), 3);
 fprintf('Octave %s, one thread, best of %d interleaved rounds, %s UTC (milliseconds)\n\n', ...
        version(), rounds, datestr(now(), 'yyyy-mm-dd HH:MM'));
-fprintf('| job | ours | zeros(result) | library | goal: zeros + 1.3 x library | MEX module | filter2 | conv2 | imfilter | impyramid | A''*A |\n');
-fprintf('|---|---|---|---|---|---|---|---|---|---|---|\n');
+fprintf('| job | ours | zeros(result) | library | goal: zeros + 1.3 x library | MEX module | ours / MEX | filter2 | conv2 | imfilter | impyramid | A''*A |\n');
+fprintf('|---|---|---|---|---|---|---|---|---|---|---|---|\n');
 for j = 1:rows(jobs)
   goal = best(j, 2) + 1.3 * library(j);
   verdict = '';
@@ -140,8 +148,8 @@ for j = 1:rows(jobs)
     verdicts = {' (missed)', ' (met)'};
     verdict = verdicts{1 + (best(j, 1) <= goal)};
   end
-  fprintf('| %s | %s | %s | %s | %s%s | %s | %s | %s | %s | %s | %s |\n', jobs{j, 1}, ...
+  fprintf('| %s | %s | %s | %s | %s%s | %s | %s | %s | %s | %s | %s | %s |\n', jobs{j, 1}, ...
          show(best(j, 1)), show(best(j, 2)), show(library(j)), show(goal), verdict, ...
-         show(best(j, 8)), show(best(j, 3)), show(best(j, 4)), show(best(j, 5)), show(best(j, 6)), ...
+         show(best(j, 8)), show(paired(j)), show(best(j, 3)), show(best(j, 4)), show(best(j, 5)), show(best(j, 6)), ...
          show(best(j, 7)));
 end

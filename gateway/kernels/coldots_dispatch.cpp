@@ -1,7 +1,7 @@
-// Chooses the kernel level per call from the processor's features. The
-// table is constant and the features are asked afresh each time (a cpuid and
-// an xgetbv cost far less than any product worth computing), so nothing runs
-// at load time and nothing is cached in mutable state.
+// Chooses the kernel of each call: the plain loop for a small call, which
+// never asks the processor, else the widest level its features allow, asked
+// once for the call (the rule of cpu/cpu_features.h).  The table is
+// constant, so nothing runs at load time and nothing is kept between calls.
 #include "coldots_kernel.h"
 
 #include "../../cpu/cpu_features.h"
@@ -39,8 +39,17 @@ bool column_dots_level_available(const column_dots_level &level) {
   return meets(needs_met(read_cpu_features()), level);
 }
 
+double column_dots_multiply_adds(long len, long width) {
+  return (double)len * width * (width + 1) / 2;
+}
+
+column_dots_fn column_dots_kernel_for(long len, long width) {
+  if (is_small_call(column_dots_multiply_adds(len, width))) return column_dots_reference;
+  return column_dots_level_for(read_cpu_features()).fill;
+}
+
 void column_dots(const double *A, long len, long width, double *R) {
-  column_dots_level_for(read_cpu_features()).fill(A, len, width, R);
+  column_dots_kernel_for(len, width)(A, len, width, R);
 }
 
 } // namespace mexconv

@@ -64,7 +64,16 @@ const column_dots_level &column_dots_level_for(const cpu_features &f);
 // (cpuid for the instructions, xgetbv for the saved vector state).
 bool column_dots_level_available(const column_dots_level &level);
 
-// Fills R with the widest level available; asks the processor on each call.
+// The multiply-adds of a call: one inner product of len terms for each of
+// the width * (width + 1) / 2 pairs of columns.
+double column_dots_multiply_adds(long len, long width);
+
+// The kernel of a call of len x width: the plain loop for a small call
+// (is_small_call, cpu/cpu_features.h), which does not ask the processor;
+// else the widest level available, asked for once.
+column_dots_fn column_dots_kernel_for(long len, long width);
+
+// Fills R with the kernel of the call.
 void column_dots(const double *A, long len, long width, double *R);
 
 } // namespace mexconv

@@ -66,7 +66,7 @@ function levels = readLevels(caller, value)
 if ~isnumeric(value) || ~isreal(value) || ~isscalar(value) || ~isfinite(value) ...
    || value < 1 || value ~= round(value)
   pyramidError(caller, 'badLevels', '''Levels'' must be a whole number of at least 1 (got %s)', ...
-               describe(value));
+               describeValue(value));
 end
 levels = double(value);
 end
@@ -74,7 +74,8 @@ end
 function K = readKernel(caller, value)
 if ~(isnumeric(value) || islogical(value)) || isempty(value) || ndims(value) > 2 || issparse(value)
   pyramidError(caller, 'badKernel', ...
-               '''Kernel'' must be a non-empty numeric vector or matrix (got %s)', describe(value));
+               '''Kernel'' must be a non-empty numeric vector or matrix (got %s)', ...
+               describeValue(value));
 end
 if ~isreal(value)
   pyramidError(caller, 'badKernel', '''Kernel'' must be real, not complex');
@@ -103,22 +104,10 @@ if ~isnumeric(value) || ~isreal(value) || ~any(numel(value) == [1 2]) || ~all(is
    || any(value(:) < 1) || any(value(:) ~= round(value(:)))
   pyramidError(caller, 'badStep', ...
                ['''Step'' must be [rowStep colStep] or one scalar for both, whole numbers ' ...
-                'of at least 1 (got %s)'], describe(value));
+                'of at least 1 (got %s)'], describeValue(value));
 end
 step = double(value(:).');
 if isscalar(step)
   step = [step step];
-end
-end
-
-function text = describe(value)
-% A short description of a rejected value for an error message.
-if (isnumeric(value) || islogical(value)) && isreal(value) && numel(value) <= 4 && ~isempty(value)
-  text = mat2str(double(value(:).'), 6);
-elseif ischar(value) && size(value, 1) <= 1
-  text = ['''' value ''''];
-else
-  dims = sprintf('%dx', size(value));
-  text = sprintf('a %s %s', dims(1:end - 1), class(value));
 end
 end

@@ -4,6 +4,7 @@
 // block's fringes are done sample by sample here for every step.
 #pragma once
 
+#include "../grid.h"
 #include "vector.h"
 
 namespace mexconv {
@@ -134,11 +135,10 @@ inline void expand_lanes(const expand_block &b, const out_row &row, int p, int m
 }
 
 // The number of lanes m of phase p with p + m dx < u: the first lane at or
-// past column u.
-// Computed in 64 bits: with a step near INT_MAX, u - p + dx - 1 passes the
-// int range although the result is small.
+// past column u.  The grid's count, in 64 bits (with a step near INT_MAX
+// the sum it forms passes the int range although the result is small).
 inline int lanes_before(int u, int p, int dx) {
-  return u <= p ? 0 : static_cast<int>((static_cast<long long>(u) - p + dx - 1) / dx);
+  return static_cast<int>(positions_below(p, dx, u));
 }
 
 // The samples of phase p in the columns [u_lo, u_hi) outside the lanes

@@ -3,6 +3,8 @@
 // Octave.  See octave_arrays.h and octave_call.h.
 #include "octave_call.h"
 
+#include "huge_pages.h"
+
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -11,8 +13,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-#include <sys/mman.h>
 
 #include <octave/oct.h>
 #include <octave/ov-flt-re-mat.h>
@@ -197,27 +197,6 @@ mxArray_tag *describe_argument(const octave_value &v) {
   return &h->tag;
 }
 
-// Large results are asked to be backed by huge pages, within the pages that
-// lie wholly inside their own block: a fresh result of a hundred megabytes
-// then costs a few dozen page faults where it would cost tens of
-// thousands, which is most of what a fresh array costs.  A hint: where the
-// system declines, plain pages serve, with the same contents.
-constexpr std::size_t large_result_bytes = std::size_t{8} << 20;
-constexpr std::uintptr_t huge_page_bytes = std::uintptr_t{2} << 20;
-
-void prefer_huge_pages(void *block, std::size_t bytes) {
-#ifdef MADV_HUGEPAGE
-  if (bytes < large_result_bytes) return;
-  const auto start = reinterpret_cast<std::uintptr_t>(block);
-  const std::uintptr_t first = (start + huge_page_bytes - 1) / huge_page_bytes * huge_page_bytes;
-  const std::uintptr_t last = (start + bytes) / huge_page_bytes * huge_page_bytes;
-  if (last > first) madvise(reinterpret_cast<void *>(first), last - first, MADV_HUGEPAGE);
-#else
-  (void)block;
-  (void)bytes;
-#endif
-}
-
 // A new Octave array of element type T (Array A, value class V) with count
 // elements, left unset unless zeroed.  The elements are allocated as the
 // Array would allocate them, but without the value-initialisation its own
@@ -227,7 +206,7 @@ octave_value new_array(const dim_vector &dv, std::size_t count, bool zeroed, voi
   using T = typename A::element_type;
   std::allocator<T> allocator;
   T *elements = allocator.allocate(count);
-  prefer_huge_pages(elements, count * sizeof(T));
+  prefer_huge_pages(elements, count * sizeof(T)); // huge_pages.h
   if (zeroed) std::memset(static_cast<void *>(elements), 0, count * sizeof(T));
   *data = elements;
   // The Array owns the elements from here on and frees them as it would

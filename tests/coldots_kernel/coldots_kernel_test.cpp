@@ -3,11 +3,13 @@
 // holding NaN, infinities and -0.0.
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "coldots_kernel.h"
+#include "../../cpu/cpu_features.h"
 #include "test_support.h"
 
 namespace {
@@ -121,18 +123,77 @@ TEST(ColumnDotsReference, KnownResults) {
   EXPECT_TRUE(bits_equal({0.0, 0.0, 0.0, 0.0}, reference_of({}, {0, 2})));
 }
 
-// The dispatcher uses the first level of the table that the processor has.
-TEST(ColumnDotsDispatch, UsesTheWidestAvailableLevel) {
-  int chosen = 0;
-  while (!mexconv::column_dots_level_available(mexconv::column_dots_levels[chosen]))
-    ++chosen;
-  ASSERT_LT(chosen, mexconv::column_dots_level_count);
-  EXPECT_EQ(0u, mexconv::column_dots_levels[mexconv::column_dots_level_count - 1].needs)
-      << "the last level must run on any x86-64 processor";
+// The dispatcher on every set of features the reader gives: the widest
+// level they allow, and that level's own kernel.
+struct feature_row {
+  const char *name;
+  mexconv::cpu_features features;
+  const char *level;
+  mexconv::column_dots_fn fill;
+};
+void PrintTo(const feature_row &r, std::ostream *os) { *os << r.name; }
+
+const feature_row feature_rows[] = {
+    {"no_avx", {false, false}, "sse2", mexconv::column_dots_sse2},
+    {"avx2", {true, false}, "avx2", mexconv::column_dots_avx2},
+    {"avx512", {true, true}, "avx512", mexconv::column_dots_avx512},
+};
+
+class ColumnDotsDispatch : public ::testing::TestWithParam<feature_row> {};
+
+TEST_P(ColumnDotsDispatch, TakesTheWidestLevelTheFeaturesAllow) {
+  const feature_row &r = GetParam();
+  const mexconv::column_dots_level &chosen = mexconv::column_dots_level_for(r.features);
+  EXPECT_STREQ(chosen.name, r.level);
+  EXPECT_EQ(chosen.fill, r.fill);
+}
+
+INSTANTIATE_TEST_SUITE_P(Features, ColumnDotsDispatch, ::testing::ValuesIn(feature_rows),
+                         [](const ::testing::TestParamInfo<feature_row> &info) {
+                           return std::string(info.param.name);
+                         });
+
+// The small rule on worked calls: the plain loop, without asking the
+// processor, below 8192 multiply-adds; the level the processor has from
+// there on.
+struct call_row {
+  const char *name;
+  shape s;
+  bool vector;
+};
+void PrintTo(const call_row &r, std::ostream *os) { *os << r.name; }
+
+const call_row call_rows[] = {
+    {"empty", {0, 0}, false},
+    {"two_by_two", {2, 2}, false},            // 2 * 3: 6
+    {"twenty_square", {20, 20}, false},       // 20 * 210: 4200
+    {"long_column", {8191, 1}, false},        // 8191
+    {"longer_column", {8192, 1}, true},       // 8192
+    {"eight_rows_44_wide", {8, 44}, false},   // 8 * 990: 7920
+    {"eight_rows_45_wide", {8, 45}, true},    // 8 * 1035: 8280
+    {"benchmark_small", {200, 200}, true},    // 200 * 20100: 4020000
+};
+
+class ColumnDotsSmallRule : public ::testing::TestWithParam<call_row> {};
+
+TEST_P(ColumnDotsSmallRule, PlainLoopOrTheProcessorsLevel) {
+  const call_row &r = GetParam();
+  const mexconv::column_dots_fn widest =
+      mexconv::column_dots_level_for(mexconv::read_cpu_features()).fill;
+  EXPECT_EQ(mexconv::column_dots_kernel_for(r.s.len, r.s.width),
+            r.vector ? widest : mexconv::column_dots_reference);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, ColumnDotsSmallRule, ::testing::ValuesIn(call_rows),
+                         [](const ::testing::TestParamInfo<call_row> &info) {
+                           return std::string(info.param.name);
+                         });
+
+// Whatever kernel runs, the dispatched call gives the plain loop's bits.
+TEST(ColumnDotsDispatch, GivesThePlainLoopsBits) {
   const shape s{131, 45};
   const std::vector<double> a = random_matrix(s, 7);
-  EXPECT_TRUE(bits_equal(kernel_result(mexconv::column_dots_levels[chosen].fill, a, s),
-                         kernel_result(mexconv::column_dots, a, s)));
+  EXPECT_TRUE(bits_equal(reference_of(a, s), kernel_result(mexconv::column_dots, a, s)));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // cpuid and xgetbv report, through the one feature reader, to the level of
 // the convolution kernels and to that of colDots.  Every row is a processor
 // (or a hypervisor's view of one) that this machine need not be.
+#include <climits>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -63,51 +65,123 @@ TEST(LevelChoice, EachProcessorGetsTheWidestLevelItAndItsSystemSupport) {
   }
 }
 
-} // namespace
+// This processor, as the compiler's own run-time reads it (its cpuid and
+// xgetbv checks, written apart from ours): the features we read from it, the
+// level the library takes and the levels it calls available, and the level
+// colDots takes, all follow from that reading.
+TEST(LevelChoice, ThisProcessorGetsTheLevelItsCompilerRunTimeReports) {
+  __builtin_cpu_init();
+  const bool avx2 = __builtin_cpu_supports("avx2");
+  const bool avx512 =
+      avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl");
+  const mexconv::cpu_features read = mexconv::read_cpu_features();
+  EXPECT_EQ(read.avx2, avx2);
+  EXPECT_EQ(read.avx512, avx512);
+  const simd_level expected = avx512 ? simd_level::avx512 : avx2 ? simd_level::avx2 : simd_level::sse2;
+  EXPECT_EQ(mexconv::best_level(), expected);
+  for (int l = 0; l < mexconv::simd_level_count; ++l)
+    EXPECT_EQ(mexconv::level_available((simd_level)l), l <= (int)expected)
+        << mexconv::block_kernels_by_level[l].name;
+  const char *coldots = avx512 ? "avx512" : avx2 ? "avx2" : "sse2";
+  for (int l = 0; l < mexconv::column_dots_level_count; ++l) {
+    const mexconv::column_dots_level &level = mexconv::column_dots_levels[l];
+    const std::string name = level.name;
+    const bool runs = name == "sse2" || (name == "avx2" && avx2) || (name == "avx512" && avx512);
+    EXPECT_EQ(mexconv::column_dots_level_available(level), runs) << name;
+  }
+  EXPECT_STREQ(mexconv::column_dots_level_for(read).name, coldots);
+}
 
-// The library's own choice for a block: a small call runs wholly on the
-// scalar kernel without asking the processor, as does a small block of a
-// larger call; the first larger block of a larger call asks, and the
-// answer is kept for the rest of the call.
-TEST(LevelChoice, SmallCallsAndBlocksDoNotAskAndTheAnswerIsKept) {
-  using mexconv::small_block_taps;
-  using mexconv::small_call_taps;
+// The small rule on calls and blocks as the walks make them.  A call of
+// fewer than 8192 multiply-adds runs wholly on the scalar kernel and never
+// asks the processor; in a larger call, a block of fewer than 2048 runs on
+// the scalar kernel too, and the first larger block asks.
+struct worked_call {
+  const char *name;
+  double call; // the call's multiply-adds, from its grid and kernel
+  double block;
+  bool vector;
+};
+void PrintTo(const worked_call &w, std::ostream *os) { *os << w.name; }
+
+mexconv::reduce_block reduce_of(int count_x, int count_y, int kern_nx, int kern_ny) {
+  mexconv::reduce_block b{};
+  b.count_x = count_x;
+  b.count_y = count_y;
+  b.kern_nx = kern_nx;
+  b.kern_ny = kern_ny;
+  return b;
+}
+
+mexconv::expand_block expand_of(int count_x, int count_y, int kern_nx, int kern_ny,
+                                int clip_lo, int clip_hi) {
+  mexconv::expand_block b{};
+  b.count_x = count_x;
+  b.count_y = count_y;
+  b.kern_nx = kern_nx;
+  b.kern_ny = kern_ny;
+  b.clip_lo = clip_lo;
+  b.clip_hi = clip_hi;
+  return b;
+}
+
+using mexconv::block_taps;
+using mexconv::call_taps;
+
+const worked_call worked_calls[] = {
+    // 16 x 16 through 5 x 5: 6400 multiply-adds; its interior, 12 x 12 points, 3600.
+    {"small_image", call_taps(16, 16, 5, 5), block_taps(reduce_of(12, 12, 5, 5)), false},
+    // 18 x 18: 8100, still small, though its interior (14 x 14: 4900) is not.
+    {"largest_small_image", call_taps(18, 18, 5, 5), block_taps(reduce_of(14, 14, 5, 5)), false},
+    // 19 x 19: 9025; its interior, 15 x 15 points, 5625.
+    {"smallest_large_image", call_taps(19, 19, 5, 5), block_taps(reduce_of(15, 15, 5, 5)), true},
+    // A 2048 x 2048 image: a corner of 2 x 2 points, 100; an edge band of
+    // 2 x 2044, 102200.
+    {"corner_of_large_image", call_taps(2048, 2048, 5, 5), block_taps(reduce_of(2, 2, 5, 5)), false},
+    {"edge_band_of_large_image", call_taps(2048, 2048, 5, 5),
+     block_taps(reduce_of(2, 2044, 5, 5)), true},
+    // Step 2 of a 1024 x 1024 grid: blocks of 9 x 9 points (2025) and 10 x 9 (2250).
+    {"block_just_below", call_taps(1024, 1024, 5, 5), block_taps(reduce_of(9, 9, 5, 5)), false},
+    {"block_just_above", call_taps(1024, 1024, 5, 5), block_taps(reduce_of(10, 9, 5, 5)), true},
+    // A one-row kernel on a 100 x 100 grid: 10000 in all, rows of 100 x 1 (900).
+    {"row_kernel_strip", call_taps(100, 100, 9, 1), block_taps(reduce_of(100, 1, 9, 1)), false},
+    // An expand strip of 40 x 4 points through 5 x 5: 4000; clipped to two
+    // columns of out, only 1600 of them are made, and wider clips count
+    // the whole kernel.
+    {"expand_strip", call_taps(512, 512, 5, 5), block_taps(expand_of(40, 4, 5, 5, 0, INT_MAX)),
+     true},
+    {"expand_strip_clipped", call_taps(512, 512, 5, 5),
+     block_taps(expand_of(40, 4, 5, 5, 7, 9)), false},
+    {"expand_strip_wide_clip", call_taps(512, 512, 5, 5),
+     block_taps(expand_of(40, 4, 5, 5, 3, 100)), true},
+};
+
+class SmallRule : public ::testing::TestWithParam<worked_call> {};
+
+TEST_P(SmallRule, ScalarOrVectorAsWorkedOut) {
+  const worked_call &w = GetParam();
   const mexconv::block_kernels &scalar = mexconv::block_kernels_by_level[0];
   const mexconv::block_kernels &best =
       mexconv::block_kernels_by_level[(int)mexconv::best_level()];
-  struct row {
-    double block, call;
-    bool vector;
-  };
-  const row rows[] = {
-      {small_block_taps, small_call_taps - 1, false}, // a small call: even its largest block
-      {small_call_taps - 1, small_call_taps - 1, false},
-      {small_block_taps - 1, small_call_taps, false}, // a small block of a larger call
-      {small_block_taps, small_call_taps, true},
-      {1e9, 1e9, true},
-  };
-  for (const row &r : rows) {
-    const mexconv::block_kernels *asked = nullptr;
-    const mexconv::block_kernels &got = mexconv::kernels_for_block(r.block, r.call, asked);
-    EXPECT_EQ(&got, r.vector ? &best : &scalar) << r.block << " taps of " << r.call;
-    EXPECT_EQ(asked, r.vector ? &best : nullptr) << r.block << " taps of " << r.call;
-  }
+  const mexconv::block_kernels *asked = nullptr;
+  const mexconv::block_kernels &got = mexconv::kernels_for_block(w.block, w.call, asked);
+  EXPECT_EQ(&got, w.vector ? &best : &scalar);
+  EXPECT_EQ(asked, w.vector ? &best : nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(WorkedCalls, SmallRule, ::testing::ValuesIn(worked_calls),
+                         [](const ::testing::TestParamInfo<worked_call> &info) {
+                           return std::string(info.param.name);
+                         });
+
+// A runner's memory of the answer is not asked again, and a small block
+// after it still runs on the scalar kernel.
+TEST(LevelChoice, TheAnswerIsKeptForTheCall) {
+  const mexconv::block_kernels &scalar = mexconv::block_kernels_by_level[0];
   const mexconv::block_kernels kept_elsewhere = scalar;
-  const mexconv::block_kernels *asked = &kept_elsewhere; // a runner's memory is not asked again
+  const mexconv::block_kernels *asked = &kept_elsewhere;
   EXPECT_EQ(&mexconv::kernels_for_block(1e9, 1e9, asked), &kept_elsewhere);
   EXPECT_EQ(&mexconv::kernels_for_block(1.0, 1e9, asked), &scalar);
 }
 
-// An expand block's cost counts only the columns inside its clip: the
-// circular expand's narrow edge strips are small blocks.
-TEST(LevelChoice, AClippedExpandCostsOnlyItsColumns) {
-  mexconv::expand_block b{};
-  b.count_x = 10;
-  b.count_y = 3;
-  b.kern_nx = 5;
-  b.kern_ny = 4;
-  EXPECT_EQ(mexconv::block_taps(b), 10.0 * 3 * 5 * 4);
-  b.clip_lo = 7;
-  b.clip_hi = 9;
-  EXPECT_EQ(mexconv::block_taps(b), 10.0 * 3 * 2 * 4);
-}
+} // namespace

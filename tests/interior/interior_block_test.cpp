@@ -235,14 +235,6 @@ TEST(InteriorOrder, ExpandOrdersDifferOnOverlappingWindows) {
   EXPECT_FALSE(bits_equal(columns, rows));
 }
 
-TEST(InteriorDispatch, BestLevelIsTheHighestAvailable) {
-  const simd_level best = mexconv::best_level();
-  EXPECT_TRUE(mexconv::level_available(best));
-  for (int l = (int)best + 1; l < mexconv::simd_level_count; ++l)
-    EXPECT_FALSE(mexconv::level_available((simd_level)l));
-  EXPECT_TRUE(mexconv::level_available(simd_level::sse2)); // part of x86-64
-}
-
 INSTANTIATE_TEST_SUITE_P(Levels, InteriorLevels,
                          ::testing::Values(simd_level::sse2, simd_level::avx2, simd_level::avx512),
                          [](const ::testing::TestParamInfo<simd_level> &info) {

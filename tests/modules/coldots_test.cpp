@@ -259,8 +259,9 @@ TEST_P(ColDotsCalls, PlatformCallsComeInOrderWithTheWarningBeforeTheCreation) {
   const matrix a = from_rows({{1, 2, 3}, {4, 5, 6}});
   const host_report run = call_col_dots(GetParam(), a);
   const std::vector<std::string> expected = {"mxIsDouble(prhs[0])", "mxIsSparse(prhs[0])",
+                                             "mxGetPr(prhs[0])",
                                              "mxGetNumberOfDimensions(prhs[0])",
-                                             "mxGetPr(prhs[0])",    "mxGetM(prhs[0])",
+                                             "mxGetM(prhs[0])",
                                              "mxGetN(prhs[0])",     "mxCreateDoubleMatrix(3, 3, 0)",
                                              "mxGetPr(created)"};
   EXPECT_EQ(run.calls, expected);
@@ -273,8 +274,9 @@ TEST_P(ColDotsCalls, NothingIsCalledAfterTheError) {
   const matrix a = from_rows({{1, 2}, {3, 4}});
   const host_report run = call_col_dots(GetParam(), a, {.fail_create = true});
   const std::vector<std::string> expected = {"mxIsDouble(prhs[0])", "mxIsSparse(prhs[0])",
+                                             "mxGetPr(prhs[0])",
                                              "mxGetNumberOfDimensions(prhs[0])",
-                                             "mxGetPr(prhs[0])",    "mxGetM(prhs[0])",
+                                             "mxGetM(prhs[0])",
                                              "mxGetN(prhs[0])",     "mxCreateDoubleMatrix(2, 2, 0)",
                                              "mexErrMsgTxt"};
   EXPECT_EQ(run.calls, expected);

@@ -37,7 +37,7 @@ const names conv_platform_calls = {
     "mxIsDouble",           "mxIsComplex",       "mxIsSparse",      "mxIsChar",
     "mxIsNumeric",          "mxIsLogical",       "mxGetClassID",    "mxGetClassName",
     "mxGetElementSize",     "mxGetNumberOfDimensions", "mxGetDimensions", "mxGetNumberOfElements",
-    "mxGetString",          "mxGetScalar",       "mxGetPr",         "mxGetData",
+    "mxGetScalar",       "mxGetPr",         "mxGetData",
     "mxGetImagData",        "mxGetM",            "mxGetN",          "mxCreateDoubleMatrix",
     "mxCreateNumericArray", "mxDestroyArray",    "mexErrMsgIdAndTxt", "mexPrintf",
     "mxCreateUninitNumericArray"};

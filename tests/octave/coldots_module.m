@@ -1,6 +1,8 @@
-% The colDots that Octave calls is the packaged module itself: the MEX file
-% octave/colDots.mex of the build tree, with the very bytes of
-% modules/colDots.mexa64 beside it.
+% The colDots that Octave calls is the build the folder must give: the
+% native octave/colDots.oct where it is built, else the MEX file
+% colDots.mex (octave/ or octave-mex/), MEXCONV_EXPECTED_BUILD saying which.
+% The folder's colDots.mex is the packaged module itself, with the very bytes
+% of modules/colDots.mexa64.
 1;
 
 function bytes = file_bytes(path)
@@ -13,17 +15,22 @@ function bytes = file_bytes(path)
   fclose(fid);
 end
 
+build = getenv('MEXCONV_EXPECTED_BUILD');
+if isempty(build)
+  build = 'mex';
+end
+
 failures = {};
 found = which('colDots');
 [folder, name, ext] = fileparts(found);
-[~, folder_name] = fileparts(folder);
-if exist('colDots') ~= 3 || ~strcmp([name ext], 'colDots.mex') || ~strcmp(folder_name, 'octave')
-  failures{end + 1} = sprintf('colDots resolves to ''%s'', not to a MEX file octave/colDots.mex', found);
+if exist('colDots') ~= 3 || ~strcmp([name ext], ['colDots.' build])
+  failures{end + 1} = sprintf('colDots resolves to ''%s'', not to colDots.%s', found, build);
 end
+staged = fullfile(folder, 'colDots.mex');
 packaged = fullfile(folder, '..', 'modules', 'colDots.mexa64');
-staged = file_bytes(found);
-if isempty(staged) || ~isequal(staged, file_bytes(packaged))
-  failures{end + 1} = sprintf('%s is not the packaged %s', found, packaged);
+bytes = file_bytes(staged);
+if isempty(bytes) || ~isequal(bytes, file_bytes(packaged))
+  failures{end + 1} = sprintf('%s is not the packaged %s', staged, packaged);
 end
 
 finish_checks(failures);

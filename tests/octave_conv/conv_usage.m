@@ -71,12 +71,15 @@ build = getenv('MEXCONV_EXPECTED_BUILD');
 if isempty(build)
   build = 'mex';
 end
-for name = {'convReduce', 'convExpand'}
+for name = {'colDots', 'convReduce', 'convExpand'}
   module = which(name{1});
-  [folder, ~, ext] = fileparts(module);
+  [~, ~, ext] = fileparts(module);
   if ~strcmp(ext, ['.' build])
     failures{end + 1} = sprintf('%s resolves to %s, not to the .%s build', name{1}, module, build);
   end
+end
+for name = {'convReduce', 'convExpand'}
+  folder = fileparts(which(name{1}));
   expected = help_block(fullfile(folder, [name{1} '.m']));
   if numel(expected) < 500
     failures{end + 1} = sprintf('%s.m has no help block', name{1});

@@ -19,7 +19,8 @@ cases = {
   [30 30], {'Levels', 2}, [30 15], [30 15]
   [30 30], {'Levels', 5, 'Kernel', [1 2 1] / 4}, [30 15 8 4 2], [30 15 8 4 2]
   [6 6], {'Step', 1, 'Levels', 3}, [6 6 6], [6 6 6]
-  [1 1], {'Kernel', 1, 'Levels', 3}, [1 1 1], [1 1 1]
+  [6 6], {'Kernel', 1, 'Levels', 4}, [6 3 2 1], [6 3 2 1]
+  [1 1], {'Kernel', 1, 'Levels', 1}, 1, 1
   % Signals: a vector kernel and a scalar step act along the signal only;
   % a matrix kernel and a pair of steps apply as given.
   [1 37], {}, [1 1 1 1], [37 19 10 5]

@@ -97,6 +97,36 @@ TEST_P(ColDotsInput, AResultTheHostCannotCreateIsTheAllocationError) {
   EXPECT_EQ(run.plhs0, "null");
 }
 
+// Inputs the host will not build: past the platform's creation limit (its
+// own, or a lower one from the environment), or larger than the address
+// space left to the process.  Each is refused with one line and status 2,
+// before the gateway is called; none ends in an abort.
+TEST_P(ColDotsInput, InputsTheHostCannotBuildAreRefusedWithoutAnAbort) {
+  struct refused_input {
+    const char *setting; // shell commands run before the host
+    const char *input;
+    const char *message;
+  } cases[] = {
+      {"", "zeros(30000,30000)",
+       "mexhost: the input has 900000000 elements, more than the 536870912 the platform "
+       "creates"},
+      {"export MEXCONV_MX_CREATE_LIMIT=100;", "zeros(20,20)",
+       "mexhost: the input has 400 elements, more than the 100 the platform creates"},
+      {"export MEXCONV_MX_CREATE_LIMIT=100;", "complex:zeros(20,20):zeros(20,20)",
+       "mexhost: the input has 400 elements, more than the 100 the platform creates"},
+      {"ulimit -v 1000000;", "zeros(15000,15000)", "mexhost: out of memory building the input"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.setting) + " " + c.input);
+    const auto run = mexconv_test::run_command(std::string(c.setting) + " " + GetParam().host +
+                                               " " + GetParam().module + " '" + c.input +
+                                               "' 2>&1");
+    EXPECT_EQ(run.status, 2) << run.text;
+    EXPECT_NE(run.text.find(std::string(c.message) + "\n"), std::string::npos) << run.text;
+    EXPECT_EQ(run.text.find("result:"), std::string::npos) << run.text;
+  }
+}
+
 // An input of 2^31 + 2 elements in two columns: the last element of the
 // second column lies past every 32-bit offset.  The input is reserved, not
 // filled (untouched pages cost no memory); four elements are set.

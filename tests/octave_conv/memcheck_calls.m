@@ -1,10 +1,11 @@
-function native_error_calls(rounds)
-% native_error_calls  Calls convReduce and convExpand that fail, ROUNDS times over
+function memcheck_calls(rounds)
+% memcheck_calls  Calls convReduce, convExpand and colDots that fail, ROUNDS times over
 %
-% native_error_calls(ROUNDS)
+% memcheck_calls(ROUNDS)
 %
 % Each round makes every call of the table below once, each rejected with
-% an error from inside the gateway, and two calls that succeed.  The
+% an error from inside the gateway, and four calls that succeed, all with
+% complex arguments (which a MEX layer converts to separate parts).  The
 % failing calls cover the layer's allocations on the way to the error:
 % complex arguments and texts it splits or converts, an 'Into' array of the
 % wrong size far larger than the result, a grid the library refuses.  Run
@@ -33,6 +34,10 @@ failing = {
   @() convExpand(S, K, 'Into', int8(S))
   @() convExpand(S, K, 'Step', 2^28)
   @() convExpand(S, K, 'OutputSize', -1)
+  @() colDots()
+  @() colDots(single(I))
+  @() colDots(sparse(I))
+  @() colDots(ones(2, 2, 2))
 };
 for round = 1:rounds
   for n = 1:numel(failing)
@@ -48,6 +53,8 @@ for round = 1:rounds
   end
   small = convReduce(complex(I, I), K, 'Step', 2, 'Boundary', 'circular');
   convExpand(small, K, 'Step', 2, 'Into', complex(ones(5, 6), 1), 'Boundary', 'circular');
+  convReduce(complex(single(cat(3, I, I)), 1), K);
+  colDots(complex(I, I));
 end
-fprintf('%d failing calls and %d that succeed\n', rounds * numel(failing), 2 * rounds);
+fprintf('%d failing calls and %d that succeed\n', rounds * numel(failing), 4 * rounds);
 end

@@ -1,6 +1,7 @@
 // convReduce - the MEX gateway of R = convReduce(IMAGE, KERNEL, Name, Value,
 // ...): correlate IMAGE with KERNEL and keep the samples of a sampling grid,
 // through internal_reduce (internal_wrap_reduce for 'Boundary' 'circular'),
+// or internal_sep_reduce (internal_sep_wrap_reduce) for a KERNEL {u, v},
 // page by page and, for a complex IMAGE, part by part.
 //
 // The usage text, printed for convReduce() without arguments, is the help
@@ -27,44 +28,51 @@ struct reduce_plan {
   const convmex::options *o;
   extents in, kern;
   axis_grid gx, gy;
-  const double *kernel; // as doubles, turned for 'Mode' 'convolution'
-  double *kern_buf;     // the library's scratch kernel
+  convmex::kernel_taps taps; // as doubles, turned for 'Mode' 'convolution'
+  double *kern_buf;          // the library's scratch kernel, or for {u, v} its work
 };
 
 int reduce_page(const reduce_plan &p, const double *image, double *out) {
+  if (p.taps.matrix == nullptr && p.o->circular)
+    return internal_sep_wrap_reduce(image, p.in.rows, p.in.cols, p.taps.x, p.kern.rows, p.taps.y,
+                                    p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first,
+                                    p.gy.step, p.gy.end, out, p.kern_buf);
+  if (p.taps.matrix == nullptr)
+    return internal_sep_reduce(image, p.in.rows, p.in.cols, p.taps.x, p.kern.rows, p.taps.y,
+                               p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first,
+                               p.gy.step, p.gy.end, out, p.o->boundary, p.kern_buf);
   if (p.o->circular)
-    return internal_wrap_reduce(image, p.in.rows, p.in.cols, p.kernel, p.kern.rows, p.kern.cols,
-                                p.gx.first, p.gx.step, p.gx.end, p.gy.first, p.gy.step,
-                                p.gy.end, out);
-  return internal_reduce(image, p.in.rows, p.in.cols, p.kernel, p.kern_buf, p.kern.rows,
+    return internal_wrap_reduce(image, p.in.rows, p.in.cols, p.taps.matrix, p.kern.rows,
+                                p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first,
+                                p.gy.step, p.gy.end, out);
+  return internal_reduce(image, p.in.rows, p.in.cols, p.taps.matrix, p.kern_buf, p.kern.rows,
                          p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first, p.gy.step,
                          p.gy.end, out, p.o->boundary);
 }
 
 // Runs the library on every page and part of image into result.
-convmex::run_result reduce_pages(const mxArray *image, const mxArray *kernel,
+convmex::run_result reduce_pages(const mxArray *image, const convmex::kernel_arg &k,
                                  const convmex::options &o, const convmex::array_info &info,
-                                 extents kern, const axis_grid &gx, const axis_grid &gy,
-                                 mxArray *result) {
+                                 const axis_grid &gx, const axis_grid &gy, mxArray *result) {
   const size_t in_size = static_cast<size_t>(info.page.rows) * info.page.cols;
   const size_t out_size = static_cast<size_t>(gx.count) * gy.count;
-  const size_t taps = static_cast<size_t>(kern.rows) * kern.cols;
   const bool single = mxGetClassID(result) == mxSINGLE_CLASS;
-  const bool convert_kernel = !mxIsDouble(kernel) || o.convolution;
+  const size_t kernel_size = convmex::kernel_buffer_size(k, o.convolution);
+  const size_t buf_size = convmex::library_scratch_size(o, k, info.page, gx, gy);
   const bool convert_image = info.class_id != mxDOUBLE_CLASS;
   convmex::scratch s = {};
-  double *kernel_buffer = convert_kernel ? convmex::scratch_doubles(&s, taps) : nullptr;
-  double *kern_buf = o.circular ? nullptr : convmex::scratch_doubles(&s, taps);
+  double *kernel_buffer = kernel_size > 0 ? convmex::scratch_doubles(&s, kernel_size) : nullptr;
+  double *kern_buf = buf_size > 0 ? convmex::scratch_doubles(&s, buf_size) : nullptr;
   double *image_buffer = convert_image ? convmex::scratch_doubles(&s, in_size) : nullptr;
   double *out_buffer = single ? convmex::scratch_doubles(&s, out_size) : nullptr;
-  const bool ready = (kernel_buffer != nullptr || !convert_kernel) &&
-                     (kern_buf != nullptr || o.circular) &&
+  const bool ready = (kernel_buffer != nullptr || kernel_size == 0) &&
+                     (kern_buf != nullptr || buf_size == 0) &&
                      (image_buffer != nullptr || !convert_image) &&
                      (out_buffer != nullptr || !single);
   int status = ready ? 0 : -1;
   if (ready && out_size > 0) {
-    const reduce_plan p = {&o, info.page, kern, gx, gy,
-                           convmex::kernel_doubles(kernel, o.convolution, kernel_buffer), kern_buf};
+    const reduce_plan p = {&o, info.page, k.size, gx, gy,
+                           convmex::kernel_taps_of(k, o.convolution, kernel_buffer), kern_buf};
     const int parts = info.complex ? 2 : 1;
     for (long long page = 0; page < info.pages && status == 0; ++page) {
       for (int part = 0; part < parts && status == 0; ++part) {
@@ -78,9 +86,11 @@ convmex::run_result reduce_pages(const mxArray *image, const mxArray *kernel,
   }
   convmex::release(&s);
   if (!ready) return convmex::run_no_memory;
-  // Past the gateway's checks the circular functions fail only when their
-  // row table cannot be allocated.
-  if (status != 0) return o.circular ? convmex::run_no_memory : convmex::run_refused;
+  // Past the gateway's checks the circular functions of a matrix KERNEL
+  // fail only when their row table cannot be allocated; the separable ones
+  // allocate nothing.
+  if (status != 0)
+    return o.circular && k.matrix != nullptr ? convmex::run_no_memory : convmex::run_refused;
   return convmex::run_done;
 }
 
@@ -107,7 +117,8 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
   if (nlhs > 1) convmex::fail("tooManyOutputs", "returns one output, not %d", nlhs);
 
   const convmex::array_info info = convmex::check_image(prhs[0], "IMAGE");
-  const extents kern = convmex::check_kernel(prhs[1]);
+  const convmex::kernel_arg k = convmex::check_kernel(prhs[1]);
+  const extents kern = k.size;
   convmex::options o;
   convmex::parse_options(nrhs - 2, prhs + 2, 3, convmex::reduce_options, &o);
   const extents in = info.page;
@@ -121,7 +132,6 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
   const convmex::result_shape shape = convmex::shape_of_result({gx.count, gy.count}, prhs[0]);
   plhs[0] = convmex::create_result(convmex::result_class(info.class_id), info.complex, shape,
                                    false);
-  const convmex::run_result run =
-      reduce_pages(prhs[0], prhs[1], o, info, kern, gx, gy, plhs[0]);
+  const convmex::run_result run = reduce_pages(prhs[0], k, o, info, gx, gy, plhs[0]);
   if (run != convmex::run_done) convmex::fail_run(run);
 }

@@ -145,4 +145,13 @@ inline bool wrap_call_is_valid(const call_arguments &a) {
          product_fits(a.function, "kern_nx", a.kern_nx, "kern_ny", a.kern_ny) && grid_fits(a);
 }
 
+// internal_sep_wrap_reduce and internal_sep_wrap_expand: as the circular
+// pair, but the kernel is two vectors, so there is no kern_nx * kern_ny
+// array whose size must fit.
+inline bool sep_wrap_call_is_valid(const call_arguments &a) {
+  using namespace limits_detail;
+  return steps_and_extents_positive(a) &&
+         product_fits(a.function, a.large_x, a.large_nx, a.large_y, a.large_ny) && grid_fits(a);
+}
+
 } // namespace mexconv

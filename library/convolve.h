@@ -340,6 +340,178 @@ int internal_wrap_expand_write(const double *in, const double *kern,
                                int x1, int y0, int dy, int y1, double *out,
                                int out_nx, int out_ny);
 
+/*
+ * SEPARABLE KERNELS (internal_sep_reduce, internal_sep_expand and their
+ * circular forms internal_sep_wrap_reduce / internal_sep_wrap_expand)
+ *
+ * The kernel is given as two vectors: kern_x (kern_nx taps along x) and
+ * kern_y (kern_ny taps along y); it stands for their outer product
+ *   kern(c, r) = kern_x[c] * kern_y[r]
+ * with the grid, the centring, the limits, the argument checks, the error
+ * texts and the -1 of the matching two-dimensional function (the messages
+ * name the separable function).  The work is two one-dimensional passes:
+ * kern_nx + kern_ny products per output where the two-dimensional sum
+ * needs kern_nx * kern_ny.  The results are those of the passes below, to
+ * the last bit, at every level (THE SAME BITS); they differ from the
+ * two-dimensional operation with the outer-product kernel only by rounding
+ * (none at all where every product and partial sum is exact, e.g. integer
+ * samples and dyadic taps of moderate size).
+ *
+ * Per-axis kernels (the two non-circular functions).  Along each axis the
+ * grid has the bands and edge codes of BANDS in edge_handlers.h.  Each grid
+ * column i gets the one-dimensional kernel kx_i laid at ax_i, each grid row
+ * j the kernel ky_j laid at ay_j:
+ *   kx_i = the handler's adjusted kernel of kern_x as a one-row kernel
+ *          (kern_nx x 1) for codes (x code of i, 0)
+ *   ky_j = the handler's adjusted kernel of kern_y as a one-column kernel
+ *          (1 x kern_ny) for codes (0, y code of j)
+ * in the direction of the operation.  Each treatment thus acts along one
+ * axis at a time.  For "dont-compute", "zero", "repeat", "reflect1",
+ * "reflect2", "qreflect2" and "ereflect" the outer product of kx_i and ky_j
+ * is, up to rounding, the adjusted two-dimensional kernel of the
+ * outer-product kernel at every grid point, in both directions.  For
+ * "extend" it is so everywhere but at the four corners (both codes
+ * nonzero): there the separable form continues the image linearly along x
+ * first and then the result linearly along y, where the two-dimensional
+ * treatment continues it linearly through the corner (both reproduce a
+ * plane exactly).
+ * Zero taps (ZERO TAPS) are those of kx_i and ky_j.
+ *
+ * internal_sep_reduce, definition.
+ *   Pass 1, along x: for every input row y that pass 2 reads and every
+ *   grid column i,
+ *     t(y, i) = sum over c increasing, from +0.0, of
+ *               in[y*in_nx + ax_i + c] * kx_i[c]
+ *   Pass 2, along y: for every grid point (i, j),
+ *     out[j*grid_nx + i] = sum over r increasing, from +0.0, of
+ *                          t(ay_j + r, i) * ky_j[r]
+ *   Products with zero taps are left out of both sums.  Every element of
+ *   out is written exactly once; out is never read.
+ *
+ * internal_sep_expand, definition (out is added into, never cleared).
+ *   Pass 1, along y: for every row y of out and every grid column i, the
+ *   grid rows j whose window covers y (ay_j <= y < ay_j + kern_ny) give
+ *     t(y, i) = sum over those j increasing, from +0.0, of
+ *               in[j*grid_nx + i] * ky_j[y - ay_j]
+ *   Pass 2, along x: for every row y of out that receives at least one
+ *   product in pass 1 (rows that receive none are left as they are), for
+ *   the grid columns i in increasing order and c increasing,
+ *     out[y*out_nx + ax_i + c] = out[y*out_nx + ax_i + c] + t(y, i) * kx_i[c]
+ *   each product rounded before it is added, none for a zero tap.  Each
+ *   element of out so receives its products in increasing i.
+ *
+ * Transposes.  With a treatment whose one-dimensional kernels are the same
+ * in both directions ("dont-compute", "zero", "qreflect2", "ereflect")
+ * internal_sep_expand is the exact transpose of internal_sep_reduce for the
+ * same grid and kernels: both operator matrices hold, at every entry, the
+ * single rounded product kx_i[c] * ky_j[r].  "repeat", "reflect1",
+ * "reflect2" and "extend" have their own expand kernels, as in the
+ * two-dimensional pair.
+ *
+ * internal_sep_wrap_reduce / internal_sep_wrap_expand, definition: the
+ * passes above with the kernels as given (no adjustment, kx_i = kern_x,
+ * ky_j = kern_y), each window laid at its origin (ox_i, oy_j) = (x_i -
+ * kern_nx/2, y_j - kern_ny/2) and every index taken modulo the array's
+ * extent (the non-negative remainder), as in internal_wrap_reduce:
+ *   reduce  t(y, i) = sum over c increasing of
+ *                     in[y*in_nx + (ox_i + c) mod in_nx] * kern_x[c]
+ *           out[j*grid_nx + i] = sum over r increasing of
+ *                     t((oy_j + r) mod in_ny, i) * kern_y[r]
+ *   expand  t(y, i) = sum over j increasing, then r increasing, of the
+ *                     in[j*grid_nx + i] * kern_y[r] with (oy_j + r) mod
+ *                     out_ny == y (from +0.0)
+ *           then for every row y that received a product, for i increasing
+ *           and c increasing,
+ *             out[y*out_nx + (ox_i + c) mod out_nx] += t(y, i) * kern_x[c]
+ * (zero taps left out).  The circular expand is the exact transpose of the
+ * circular reduce whenever kern_nx <= out_nx and kern_ny <= out_ny; a
+ * kernel longer than the period meets one sample more than once, and the
+ * two passes then group those products differently.
+ *
+ * Scratch.  The caller provides work, an array of doubles that the call
+ * uses for the per-axis kernels and the intermediate t; what it holds
+ * afterwards means nothing.  Its length is given by internal_sep_work_size
+ * (the non-circular pair) and internal_sep_wrap_work_size (the circular
+ * pair).  None of the four functions allocates; work must not overlap any
+ * other argument.  Concurrent calls need their own out and work.
+ */
+
+/*
+ * internal_sep_work_size / internal_sep_wrap_work_size - the number of
+ * doubles work must hold for a call of internal_sep_reduce or
+ * internal_sep_expand (respectively of the circular pair) with these
+ * arguments; large_nx, large_ny are the extents of the larger array (in_nx,
+ * in_ny of a reduce, out_nx, out_ny of an expand).  One size serves both
+ * directions.  0 for an empty grid (work may then be NULL).  -1, printing
+ * nothing, when a step or an extent is below 1; for other arguments
+ * outside the limits the value means nothing (the call itself refuses
+ * them).  Currently:
+ *   non-circular  (edge_x + 1) * kern_nx + (edge_y + 1) * kern_ny
+ *                 + ring * grid_nx
+ *                 with edge_x, edge_y the grid positions in the edge bands
+ *                 of each axis (a kernel per edge position and one for the
+ *                 interior) and a ring of rows of t: ring = kern_ny + 3*dy
+ *                 when dy <= kern_ny and that is at most 64, else kern_ny
+ *   circular      large_ny * grid_nx + large_ny
+ *                 (t for every row of the larger array and a mark per row)
+ * but callers should ask the function, not the formula.
+ */
+long long internal_sep_work_size(int large_nx, int large_ny, int kern_nx,
+                                 int kern_ny, int x0, int dx, int x1, int y0,
+                                 int dy, int y1);
+long long internal_sep_wrap_work_size(int large_nx, int large_ny, int kern_nx,
+                                      int kern_ny, int x0, int dx, int x1,
+                                      int y0, int dy, int y1);
+
+/*
+ * internal_sep_reduce - internal_reduce with a separable kernel.
+ *   reads   in (in_nx x in_ny), kern_x (kern_nx), kern_y (kern_ny)
+ *   scratch work (internal_sep_work_size doubles)
+ *   writes  out (grid_nx x grid_ny), every element exactly once
+ * Limits and errors: those of internal_reduce (the messages name
+ * internal_sep_reduce); a rejected call leaves out and work untouched.
+ */
+int internal_sep_reduce(const double *in, int in_nx, int in_ny,
+                        const double *kern_x, int kern_nx,
+                        const double *kern_y, int kern_ny, int x0, int dx,
+                        int x1, int y0, int dy, int y1, double *out,
+                        const char *edge_name, double *work);
+
+/*
+ * internal_sep_expand - internal_expand with a separable kernel; out is
+ * added into (clear it first for the plain result).
+ *   reads   in (grid_nx x grid_ny), kern_x (kern_nx), kern_y (kern_ny)
+ *   scratch work (internal_sep_work_size doubles)
+ *   updates out (out_nx x out_ny)
+ * Limits and errors: those of internal_expand.
+ */
+int internal_sep_expand(const double *in, const double *kern_x, int kern_nx,
+                        const double *kern_y, int kern_ny, int x0, int dx,
+                        int x1, int y0, int dy, int y1, double *out,
+                        int out_nx, int out_ny, const char *edge_name,
+                        double *work);
+
+/*
+ * internal_sep_wrap_reduce / internal_sep_wrap_expand - the circular pair
+ * with a separable kernel.  Limits: those of internal_wrap_reduce (in_nx,
+ * in_ny, kern_nx, kern_ny, dx, dy >= 1, in_nx * in_ny and the number of
+ * grid points within an int; the kernel may be longer than the array, the
+ * grid may run any distance past either end).  They allocate nothing: the
+ * scratch is work (internal_sep_wrap_work_size doubles), so the
+ * allocation failure of the two-dimensional pair cannot occur.  The expand
+ * adds into out.  An empty grid returns 0 and touches nothing.
+ */
+int internal_sep_wrap_reduce(const double *in, int in_nx, int in_ny,
+                             const double *kern_x, int kern_nx,
+                             const double *kern_y, int kern_ny, int x0,
+                             int dx, int x1, int y0, int dy, int y1,
+                             double *out, double *work);
+int internal_sep_wrap_expand(const double *in, const double *kern_x,
+                             int kern_nx, const double *kern_y, int kern_ny,
+                             int x0, int dx, int x1, int y0, int dy, int y1,
+                             double *out, int out_nx, int out_ny,
+                             double *work);
+
 #ifdef __cplusplus
 }
 #endif

@@ -74,12 +74,50 @@ void expand_block_scalar(const expand_block &b) {
                  [&](auto skip) { expand_block_loops<decltype(skip)::value>(b); });
 }
 
+// The one-dimensional passes of the separable operations: the plain loops
+// that define them.  Zero taps and weights are tested per tap, outside the
+// loop over outputs.
+void row_dots_scalar(const row_dots_block &b) {
+  for (int i = 0; i < b.count; ++i) {
+    const double *window = b.row + b.ox0 + (std::ptrdiff_t)i * b.dx;
+    double sum = 0.0;
+    for (int c = 0; c < b.kern_n; ++c)
+      if (!is_zero_tap(b.kern[c])) sum = sum + window[c] * b.kern[c];
+    b.out[i] = sum;
+  }
+}
+
+void weighted_rows_scalar(const weighted_rows_block &b) {
+  for (int o = 0; o < b.outputs; ++o) {
+    const double *const *rows = b.rows + (std::ptrdiff_t)o * b.row_step;
+    double *out = b.out + (std::ptrdiff_t)o * b.out_stride;
+    for (int i = 0; i < b.count; ++i) {
+      double sum = b.accumulate ? out[i] : 0.0;
+      for (int k = 0; k < b.n; ++k)
+        if (!is_zero_tap(b.weights[k])) sum = sum + rows[k][i] * b.weights[k];
+      out[i] = sum;
+    }
+  }
+}
+
+void row_adds_scalar(const row_adds_block &b) {
+  for (int i = 0; i < b.count; ++i) {
+    double *window = b.out + b.ox0 + (std::ptrdiff_t)i * b.dx;
+    for (int c = 0; c < b.kern_n; ++c)
+      if (!is_zero_tap(b.kern[c])) window[c] = window[c] + b.in[i] * b.kern[c];
+  }
+}
+
 // The kernels of every level, in the order of simd_level.
 const block_kernels block_kernels_by_level[simd_level_count] = {
-    {"scalar", reduce_block_scalar, expand_block_scalar},
-    {"sse2", reduce_block_sse2, expand_block_sse2},
-    {"avx2", reduce_block_avx2, expand_block_avx2},
-    {"avx512", reduce_block_avx512, expand_block_avx512},
+    {"scalar", reduce_block_scalar, expand_block_scalar, row_dots_scalar, weighted_rows_scalar,
+     row_adds_scalar},
+    {"sse2", reduce_block_sse2, expand_block_sse2, row_dots_sse2, weighted_rows_sse2,
+     row_adds_sse2},
+    {"avx2", reduce_block_avx2, expand_block_avx2, row_dots_avx2, weighted_rows_avx2,
+     row_adds_avx2},
+    {"avx512", reduce_block_avx512, expand_block_avx512, row_dots_avx512, weighted_rows_avx512,
+     row_adds_avx512},
 };
 
 simd_level best_level() { return level_for(read_cpu_features()); }

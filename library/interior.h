@@ -118,6 +118,59 @@ inline bool has_zero_tap(const double *taps, std::ptrdiff_t count) {
 void reduce_block_scalar(const reduce_block &b);
 void expand_block_scalar(const expand_block &b);
 
+// The one-dimensional passes of the separable operations (separable.cpp).
+//
+// A row of dot products (the x pass of a reduce): for i < count,
+//   out[i] = sum over c increasing, from +0.0, of row[ox0 + i*dx + c] * kern[c]
+// (zero taps left out).  Every sample read lies below row_n.
+struct row_dots_block {
+  const double *row;
+  int row_n;
+  int ox0, dx, count;
+  const double *kern;
+  int kern_n;
+  double *out;
+};
+
+// Weighted sums of rows (the y pass of a reduce, of an expand): for
+// o < outputs and i < count, with out_o = out + o*out_stride,
+//   out_o[i] = (accumulate ? out_o[i] : +0.0) + rows[o*row_step][i] * weights[0]
+//              + rows[o*row_step + 1][i] * weights[1] + ...   (left to right,
+//              n terms, those with a zero weight left out)
+// so rows holds n + (outputs - 1)*row_step rows.  outputs is 1 or
+// sum_outputs: several outputs side by side load each shared row once.
+constexpr int sum_outputs = 4;
+struct weighted_rows_block {
+  const double *const *rows;
+  const double *weights;
+  int n;
+  int count;
+  double *out;
+  bool accumulate;
+  int outputs = 1;
+  int row_step = 0;
+  int out_stride = 0;
+  // Whether out is written past the caches (the runner decides).
+  bool stream_out = false;
+};
+
+// A row of scaled kernels added in (the x pass of an expand): for i
+// increasing and c < kern_n,
+//   out[ox0 + i*dx + c] = out[ox0 + i*dx + c] + in[i] * kern[c]
+// (none for a zero tap); each element of out receives its products in
+// increasing i.
+struct row_adds_block {
+  const double *in;
+  int ox0, dx, count;
+  const double *kern;
+  int kern_n;
+  double *out;
+};
+
+void row_dots_scalar(const row_dots_block &b);
+void weighted_rows_scalar(const weighted_rows_block &b);
+void row_adds_scalar(const row_adds_block &b);
+
 // The instruction-set levels that have kernels, in increasing order of
 // speed.  Every level gives results bit-identical to the scalar definitions:
 // the fast kernels work across outputs (each vector lane is one output
@@ -136,6 +189,9 @@ struct block_kernels {
   const char *name;
   void (*reduce)(const reduce_block &b);
   void (*expand)(const expand_block &b);
+  void (*row_dots)(const row_dots_block &b);
+  void (*weighted_rows)(const weighted_rows_block &b);
+  void (*row_adds)(const row_adds_block &b);
 };
 extern const block_kernels block_kernels_by_level[simd_level_count];
 
@@ -145,5 +201,14 @@ void reduce_block_avx2(const reduce_block &b);
 void expand_block_avx2(const expand_block &b);
 void reduce_block_avx512(const reduce_block &b);
 void expand_block_avx512(const expand_block &b);
+
+#define MEXCONV_SEPARABLE_LEVEL(level)                                                             \
+  void row_dots_##level(const row_dots_block &b);                                                  \
+  void weighted_rows_##level(const weighted_rows_block &b);                                        \
+  void row_adds_##level(const row_adds_block &b);
+MEXCONV_SEPARABLE_LEVEL(sse2)
+MEXCONV_SEPARABLE_LEVEL(avx2)
+MEXCONV_SEPARABLE_LEVEL(avx512)
+#undef MEXCONV_SEPARABLE_LEVEL
 
 } // namespace mexconv

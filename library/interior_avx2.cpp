@@ -4,6 +4,7 @@
 
 #include "kernels/expand.h"
 #include "kernels/reduce.h"
+#include "kernels/separable.h"
 
 namespace mexconv {
 namespace {
@@ -68,5 +69,8 @@ struct avx2_vec {
 
 void reduce_block_avx2(const reduce_block &b) { reduce_block_fast<avx2_vec>(b); }
 void expand_block_avx2(const expand_block &b) { expand_block_fast<avx2_vec>(b); }
+void row_dots_avx2(const row_dots_block &b) { row_dots_fast<avx2_vec>(b); }
+void weighted_rows_avx2(const weighted_rows_block &b) { weighted_rows_fast<avx2_vec>(b); }
+void row_adds_avx2(const row_adds_block &b) { row_adds_fast<avx2_vec>(b); }
 
 } // namespace mexconv

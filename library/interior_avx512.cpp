@@ -4,6 +4,7 @@
 
 #include "kernels/expand.h"
 #include "kernels/reduce.h"
+#include "kernels/separable.h"
 
 namespace mexconv {
 namespace {
@@ -64,5 +65,8 @@ struct avx512_vec {
 
 void reduce_block_avx512(const reduce_block &b) { reduce_block_fast<avx512_vec>(b); }
 void expand_block_avx512(const expand_block &b) { expand_block_fast<avx512_vec>(b); }
+void row_dots_avx512(const row_dots_block &b) { row_dots_fast<avx512_vec>(b); }
+void weighted_rows_avx512(const weighted_rows_block &b) { weighted_rows_fast<avx512_vec>(b); }
+void row_adds_avx512(const row_adds_block &b) { row_adds_fast<avx512_vec>(b); }
 
 } // namespace mexconv

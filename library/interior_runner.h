@@ -86,8 +86,20 @@ public:
   void expand(const expand_block &b) {
     kernels_for_block(block_taps(b), call_taps_, asked_).expand(b);
   }
+  // The passes of the separable operations.  Their rows are one block
+  // for the small rule, the whole call's: a row costs the vectors no setup
+  // to repay, so a call that is not small runs every row on them.  The
+  // output rows of a reduce's y pass stream as a reduce's blocks do.
+  void row_dots(const row_dots_block &b) { row_kernels().row_dots(b); }
+  void weighted_rows(weighted_rows_block b, bool is_output) {
+    b.stream_out = is_output && stream_out_;
+    row_kernels().weighted_rows(b);
+  }
+  void row_adds(const row_adds_block &b) { row_kernels().row_adds(b); }
 
 private:
+  const block_kernels &row_kernels() { return kernels_for_block(call_taps_, call_taps_, asked_); }
+
   const block_kernels *asked_ = nullptr;
   double call_taps_;
   bool stream_out_;

@@ -3,6 +3,7 @@
 
 #include "kernels/expand.h"
 #include "kernels/reduce.h"
+#include "kernels/separable.h"
 
 namespace mexconv {
 namespace {
@@ -33,5 +34,8 @@ struct sse2_vec {
 
 void reduce_block_sse2(const reduce_block &b) { reduce_block_fast<sse2_vec>(b); }
 void expand_block_sse2(const expand_block &b) { expand_block_fast<sse2_vec>(b); }
+void row_dots_sse2(const row_dots_block &b) { row_dots_fast<sse2_vec>(b); }
+void weighted_rows_sse2(const weighted_rows_block &b) { weighted_rows_fast<sse2_vec>(b); }
+void row_adds_sse2(const row_adds_block &b) { row_adds_fast<sse2_vec>(b); }
 
 } // namespace mexconv

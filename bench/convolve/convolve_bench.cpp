@@ -31,6 +31,7 @@
 #include "../bench_support.h"
 #include "bench_run.h"
 #include "convolve.h"
+#include "separable_pairs.h"
 
 namespace {
 
@@ -330,6 +331,15 @@ int main(int argc, char **argv) {
   // otherwise: the machine's speed drifts over seconds, and each job's
   // fastest repetition then comes from a spread of moments, not from one.
   std::vector<char *> arguments(argv, argv + argc);
+  // --separable_only: the paired separable table alone (what its goals are
+  // measured by), without the rest.
+  const auto only = std::find_if(arguments.begin(), arguments.end(), [](const char *a) {
+    return std::string(a) == "--separable_only";
+  });
+  if (only != arguments.end()) {
+    convolve_bench::print_paired_separable(7);
+    return 0;
+  }
   char interleaving[] = "--benchmark_enable_random_interleaving=true";
   arguments.insert(arguments.begin() + 1, interleaving);
   int count = int(arguments.size());
@@ -379,6 +389,7 @@ int main(int argc, char **argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   print_summary(jobs, reporter.seconds);
   print_paired_pyramids(jobs, pool);
+  convolve_bench::print_paired_separable(7);
   benchmark::Shutdown();
   return 0;
 }

@@ -1,0 +1,294 @@
+// The vector kernels of the separable operations' one-dimensional passes
+// (row_dots_block, weighted_rows_block, row_adds_block in interior.h),
+// compiled once per instruction-set level with that level's vector type V.
+// Each lane is one output repeating the plain loops' order of its own sum;
+// the taps and weights are the same for every lane, so a zero tap is left
+// out for all of them at once.
+#pragma once
+
+#include "../interior.h"
+#include "vector.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+#include <algorithm>
+
+namespace mexconv {
+namespace {
+
+using sep_index = std::ptrdiff_t;
+
+// One output of a row of dot products, in the plain loop's order.
+inline double row_dot_one(const double *window, const double *kern, int n) {
+  double sum = 0.0;
+  for (int c = 0; c < n; ++c)
+    if (!is_zero_tap(kern[c])) sum = sum + window[c] * kern[c];
+  return sum;
+}
+
+// G vectors of dot products side by side: lane l of vector g is output
+// i + g*W + l, whose tap c reads sample(p + c) as load_at gives it.
+template <class V, int G, class Load>
+inline void row_dots_group(const double *kern, int n, double *out, Load load_at) {
+  typename V::reg acc[G];
+  for (int g = 0; g < G; ++g) acc[g] = V::zero();
+  for (int c = 0; c < n; ++c) {
+    if (is_zero_tap(kern[c])) continue;
+    const typename V::reg tap = V::bcast(kern[c]);
+    for (int g = 0; g < G; ++g) acc[g] = V::add(acc[g], V::mul(load_at(g, c), tap));
+  }
+  for (int g = 0; g < G; ++g) V::store(out + g * V::width, acc[g]);
+}
+
+// Step 2 with a short kernel: the input window of a chunk of outputs is
+// split once into its even and odd samples (two loads and a deinterleave
+// per vector), after which tap c of output i reads sample i + c/2 of phase
+// c mod 2: one load per tap, where reading the row directly needs two
+// loads and a deinterleave per tap.  Returns how many outputs it did
+// (whole vectors whose samples lie in the row; the caller does the rest).
+constexpr int split_max_taps = 64;
+constexpr int split_chunk = 256; // outputs per chunk
+
+template <class V> int row_dots_split(const row_dots_block &b) {
+  constexpr int W = V::width;
+  constexpr int phase_n = split_chunk + split_max_taps / 2 + W;
+  alignas(64) double phase[2][phase_n];
+  const int n = b.kern_n;
+  const double *base = b.row + b.ox0;
+  // Chunks that end below output `limit` read samples below row_n only:
+  // the split of a chunk ending at output e reads up to sample
+  // 2e + n + 2W - 2 (whole vector pairs past the last window).
+  const sep_index room = (sep_index)b.row_n - b.ox0 - n - 2 * W + 1;
+  const int limit = room < 0 ? 0 : (int)std::min<sep_index>(b.count, room / 2);
+  int i0 = 0;
+  for (; i0 + W <= limit; i0 += split_chunk) {
+    const int outputs = std::min(split_chunk, limit - i0) / W * W;
+    const int pairs = outputs + (n + 1) / 2; // phase samples the chunk reads
+    const double *src = base + 2 * (sep_index)i0;
+    for (int p = 0; p < pairs; p += W) {
+      typename V::reg even, odd;
+      V::deinterleave(V::load(src + 2 * p), V::load(src + 2 * p + W), even, odd);
+      V::store(phase[0] + p, even);
+      V::store(phase[1] + p, odd);
+    }
+    int i = 0;
+    for (; i + 4 * W <= outputs; i += 4 * W)
+      row_dots_group<V, 4>(b.kern, n, b.out + i0 + i, [&](int g, int c) {
+        return V::load(phase[c & 1] + (c >> 1) + i + g * W);
+      });
+    for (; i + W <= outputs; i += W)
+      row_dots_group<V, 1>(b.kern, n, b.out + i0 + i, [&](int, int c) {
+        return V::load(phase[c & 1] + (c >> 1) + i);
+      });
+    if (outputs < split_chunk) return i0 + outputs;
+  }
+  return i0;
+}
+
+template <class V> void row_dots_fast(const row_dots_block &b) {
+  constexpr int W = V::width;
+  const double *base = b.row + b.ox0;
+  const int n = b.kern_n;
+  int i = 0;
+  if (b.dx == 1) {
+    for (; i + 4 * W <= b.count; i += 4 * W)
+      row_dots_group<V, 4>(b.kern, n, b.out + i, [&](int g, int c) {
+        return V::load(base + i + g * W + c);
+      });
+    for (; i + W <= b.count; i += W)
+      row_dots_group<V, 1>(b.kern, n, b.out + i,
+                           [&](int, int c) { return V::load(base + i + c); });
+  } else if (b.dx == 2) {
+    if (n <= split_max_taps) i = row_dots_split<V>(b);
+    // The even samples of two loads; the second load reaches one sample
+    // past the last one the lanes read, which must still lie in the row.
+    auto fits = [&](int lanes) {
+      return (sep_index)b.ox0 + 2 * (sep_index)(i + lanes) + n - 1 <= b.row_n;
+    };
+    auto evens = [&](const double *p) {
+      typename V::reg even, odd;
+      V::deinterleave(V::load(p), V::load(p + W), even, odd);
+      return even;
+    };
+    for (; i + 2 * W <= b.count && fits(2 * W); i += 2 * W)
+      row_dots_group<V, 2>(b.kern, n, b.out + i, [&](int g, int c) {
+        return evens(base + 2 * (sep_index)(i + g * W) + c);
+      });
+    for (; i + W <= b.count && fits(W); i += W)
+      row_dots_group<V, 1>(b.kern, n, b.out + i,
+                           [&](int, int c) { return evens(base + 2 * (sep_index)i + c); });
+  } else {
+    // Any other step: each lane's sample gathered through memory.
+    const sep_index dx = b.dx;
+    for (; i + W <= b.count; i += W)
+      row_dots_group<V, 1>(b.kern, n, b.out + i, [&](int, int c) {
+        alignas(64) double lanes[W];
+        for (int l = 0; l < W; ++l) lanes[l] = base[(i + l) * dx + c];
+        return V::load(lanes);
+      });
+  }
+  for (; i < b.count; ++i) b.out[i] = row_dot_one(base + (sep_index)i * b.dx, b.kern, n);
+  leave_clean<V>();
+}
+
+// Whether V has non-temporal stores.
+template <class V> constexpr bool has_stream = requires(double *p, typename V::reg v) {
+  V::stream(p, v);
+};
+
+// R outputs of G vectors each from i on: each row loaded once, added into
+// every output that takes it (output o takes rows o*row_step ... o*row_step
+// + n - 1), in increasing row order, which is each output's order of terms.
+template <class V, int R, int G, bool Stream>
+inline void weighted_rows_group(const weighted_rows_block &b, int i) {
+  constexpr int W = V::width;
+  typename V::reg acc[R][G];
+  for (int o = 0; o < R; ++o)
+    for (int g = 0; g < G; ++g)
+      acc[o][g] = b.accumulate ? V::load(b.out + (sep_index)o * b.out_stride + i + g * W)
+                               : V::zero();
+  const int rows = b.n + (R - 1) * b.row_step;
+  for (int s = 0; s < rows; ++s) {
+    typename V::reg v[G];
+    for (int g = 0; g < G; ++g) v[g] = V::load(b.rows[s] + i + g * W);
+    for (int o = 0; o < R; ++o) {
+      const int k = s - o * b.row_step;
+      if (k < 0 || k >= b.n || is_zero_tap(b.weights[k])) continue;
+      const typename V::reg w = V::bcast(b.weights[k]);
+      for (int g = 0; g < G; ++g) acc[o][g] = V::add(acc[o][g], V::mul(v[g], w));
+    }
+  }
+  for (int o = 0; o < R; ++o)
+    for (int g = 0; g < G; ++g) {
+      double *p = b.out + (sep_index)o * b.out_stride + i + g * W;
+      if constexpr (Stream)
+        V::stream(p, acc[o][g]);
+      else
+        V::store(p, acc[o][g]);
+    }
+}
+
+template <class V, int R> void weighted_rows_outputs(const weighted_rows_block &b) {
+  constexpr int W = V::width;
+  // Accumulators of R outputs x G vectors, the loaded vectors and a weight
+  // in the registers.
+  constexpr int G = R == 1 ? 4 : W == 8 ? 4 : 2;
+  auto one = [&](int i) {
+    for (int o = 0; o < R; ++o) {
+      const double *const *rows = b.rows + (sep_index)o * b.row_step;
+      double *out = b.out + (sep_index)o * b.out_stride;
+      double sum = b.accumulate ? out[i] : 0.0;
+      for (int k = 0; k < b.n; ++k)
+        if (!is_zero_tap(b.weights[k])) sum = sum + rows[k][i] * b.weights[k];
+      out[i] = sum;
+    }
+  };
+  int i = 0;
+  bool streamed = false;
+  if constexpr (has_stream<V>) {
+    // Past the caches in whole lines, when every output row starts at the
+    // same place in a line: up to the first line by the plain loop.
+    if (b.stream_out && (R == 1 || b.out_stride % W == 0)) {
+      while (i < b.count && reinterpret_cast<std::uintptr_t>(b.out + i) % (W * sizeof(double)))
+        one(i++);
+      for (; i + G * W <= b.count; i += G * W) weighted_rows_group<V, R, G, true>(b, i);
+      for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, true>(b, i);
+      streamed = true;
+    }
+  }
+  for (; i + G * W <= b.count; i += G * W) weighted_rows_group<V, R, G, false>(b, i);
+  for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, false>(b, i);
+  for (; i < b.count; ++i) one(i);
+  if constexpr (has_stream<V>)
+    if (streamed) V::fence();
+}
+
+template <class V> void weighted_rows_fast(const weighted_rows_block &b) {
+  if (b.outputs == sum_outputs)
+    weighted_rows_outputs<V, sum_outputs>(b);
+  else
+    weighted_rows_outputs<V, 1>(b);
+  leave_clean<V>();
+}
+
+// One element e (counted from ox0) of a row of scaled kernels: every
+// product that reaches it, in increasing i.
+inline void row_adds_one(const row_adds_block &b, sep_index e) {
+  const sep_index dx = b.dx, n = b.kern_n;
+  sep_index i = e - n + 1 <= 0 ? 0 : (e - n + 1 + dx - 1) / dx;
+  sep_index last = e / dx < b.count - 1 ? e / dx : b.count - 1;
+  double &o = b.out[b.ox0 + e];
+  for (; i <= last; ++i) {
+    const double tap = b.kern[e - i * dx];
+    if (!is_zero_tap(tap)) o = o + b.in[i] * tap;
+  }
+}
+
+// Step 1: element e receives in[e - c] * kern[c] for c decreasing.  The
+// elements with all n products go G vectors at a time.
+template <class V> void row_adds_step1(const row_adds_block &b) {
+  constexpr int W = V::width;
+  const sep_index n = b.kern_n, count = b.count, end = count - 1 + n;
+  double *out = b.out + b.ox0;
+  auto group = [&](sep_index e, auto groups) {
+    constexpr int G = decltype(groups)::value;
+    typename V::reg acc[G];
+    for (int g = 0; g < G; ++g) acc[g] = V::load(out + e + g * W);
+    for (sep_index c = n - 1; c >= 0; --c) {
+      if (is_zero_tap(b.kern[c])) continue;
+      const typename V::reg tap = V::bcast(b.kern[c]);
+      for (int g = 0; g < G; ++g)
+        acc[g] = V::add(acc[g], V::mul(V::load(b.in + e - c + g * W), tap));
+    }
+    for (int g = 0; g < G; ++g) V::store(out + e + g * W, acc[g]);
+  };
+  sep_index e = 0;
+  for (; e < n - 1 && e < end; ++e) row_adds_one(b, e);
+  for (; e + 4 * W <= count; e += 4 * W) group(e, std::integral_constant<int, 4>{});
+  for (; e + W <= count; e += W) group(e, std::integral_constant<int, 1>{});
+  for (; e < end; ++e) row_adds_one(b, e);
+}
+
+// Step 2: element 2m receives in[m - s] * kern[2s], element 2m + 1
+// in[m - s] * kern[2s + 1], s decreasing.  For m from (n-1)/2 to count - 1
+// every such product exists: those pairs go a vector of m at a time, the
+// even and odd elements split apart and joined again.
+template <class V> void row_adds_step2(const row_adds_block &b) {
+  constexpr int W = V::width;
+  const sep_index n = b.kern_n, count = b.count, end = 2 * (count - 1) + n;
+  const sep_index even_last = (n - 1) / 2, odd_last = n / 2 - 1; // largest s of each phase
+  double *out = b.out + b.ox0;
+  sep_index m = even_last;
+  sep_index e = 0;
+  for (; e < 2 * m && e < end; ++e) row_adds_one(b, e);
+  for (; m + W <= count && 2 * (m + W) <= end; m += W) {
+    typename V::reg even, odd;
+    V::deinterleave(V::load(out + 2 * m), V::load(out + 2 * m + W), even, odd);
+    for (sep_index s = even_last; s >= 0; --s)
+      if (!is_zero_tap(b.kern[2 * s]))
+        even = V::add(even, V::mul(V::load(b.in + m - s), V::bcast(b.kern[2 * s])));
+    for (sep_index s = odd_last; s >= 0; --s)
+      if (!is_zero_tap(b.kern[2 * s + 1]))
+        odd = V::add(odd, V::mul(V::load(b.in + m - s), V::bcast(b.kern[2 * s + 1])));
+    typename V::reg lo, hi;
+    V::interleave(even, odd, lo, hi);
+    V::store(out + 2 * m, lo);
+    V::store(out + 2 * m + W, hi);
+  }
+  for (e = e > 2 * m ? e : 2 * m; e < end; ++e) row_adds_one(b, e);
+}
+
+template <class V> void row_adds_fast(const row_adds_block &b) {
+  if (b.count <= 0) return;
+  if (b.dx == 1)
+    row_adds_step1<V>(b);
+  else if (b.dx == 2)
+    row_adds_step2<V>(b);
+  else
+    for (sep_index e = 0; e < (sep_index)(b.count - 1) * b.dx + b.kern_n; ++e) row_adds_one(b, e);
+  leave_clean<V>();
+}
+
+} // namespace
+} // namespace mexconv

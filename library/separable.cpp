@@ -1,0 +1,445 @@
+// The separable operations: internal_sep_reduce, internal_sep_expand and
+// their circular forms, each as two one-dimensional passes (convolve.h,
+// SEPARABLE KERNELS).
+//
+// The passes run row by row.  A reduce keeps the x pass of the input rows
+// its current grid row reads in a ring of kern_ny rows (each row of t
+// computed once, when a grid row first needs it), then sums them along y
+// into the grid row.  An expand makes one row of t at a time, out row by
+// out row, and adds it along x into that row at once.  The circular pair
+// keeps t for every row of the array.  The long runs of each pass (the
+// interior positions of a row, whole rows of t) go to the interior runner
+// as row blocks (interior.h), which holds the vector kernels; the edge
+// positions run the plain loops below.
+//
+// Nothing here allocates: the caller's work holds the per-axis kernels and
+// t.  Index arithmetic is 64-bit throughout.  Like the rest of the library
+// this file uses nothing of the C++ run time and of libc only printf
+// (through the argument checks and the handler lookup).
+#include "convolve.h"
+#include "call_limits.h"
+#include "grid.h"
+#include "interior_runner.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace mexconv {
+namespace {
+
+using index_t = std::int64_t;
+
+// One axis of a non-circular call: its bands, and in work one adjusted
+// kernel per edge position and one for the interior (slots in position
+// order: the low band, the interior, the high band).
+struct sep_axis {
+  clamped_axis bands;
+  double *kernels;
+  int n;
+
+  static index_t slots(const clamped_axis &a) { return a.low_end + 1 + (a.count - a.high_begin); }
+  index_t slot(index_t i) const {
+    if (i < bands.low_end) return i;
+    if (i < bands.high_begin) return bands.low_end;
+    return bands.low_end + 1 + (i - bands.high_begin);
+  }
+  const double *kernel(index_t i) const { return kernels + slot(i) * n; }
+  // Where the kernel of position i is laid.
+  index_t laid(index_t i) const {
+    if (i < bands.low_end) return 0;
+    if (i < bands.high_begin) return bands.origin(i);
+    return bands.high_limit;
+  }
+  index_t interior_count() const { return bands.high_begin - bands.low_end; }
+};
+
+// The one-dimensional kernels of an axis from the handler: kern as a
+// one-row kernel with codes (code, 0) along x, as a one-column kernel with
+// codes (0, code) along y.
+sep_axis make_axis(const clamped_axis &a, double *kernels, edge_handler handler,
+                   const double *kern, int n, bool along_x, int direction) {
+  sep_axis s{a, kernels, n};
+  auto adjust = [&](index_t slot, int code) {
+    double *dst = kernels + slot * n;
+    if (along_x)
+      (void)handler(kern, n, 1, code, 0, dst, direction);
+    else
+      (void)handler(kern, 1, n, 0, code, dst, direction);
+  };
+  for (index_t i = 0; i < a.low_end; ++i) adjust(i, a.low_code(i));
+  adjust(a.low_end, 0);
+  for (index_t i = a.high_begin; i < a.count; ++i) adjust(s.slot(i), a.high_code(i));
+  return s;
+}
+
+// The multiply-adds of a separable call, for the small rule: both passes
+// over every grid point.
+double sep_call_taps(index_t grid_nx, index_t grid_ny, int kern_nx, int kern_ny) {
+  return (double)grid_nx * (double)grid_ny * ((double)kern_nx + kern_ny);
+}
+
+// One sum of the x pass of a window that does not wrap.
+double dot(const double *window, const double *kern, int n) {
+  double sum = 0.0;
+  for (int c = 0; c < n; ++c)
+    if (kern[c] != 0.0) sum = sum + window[c] * kern[c];
+  return sum;
+}
+
+// One sum of the x pass of a window that wraps: tap c on (start + c) mod
+// period, start already below the period.
+double wrapped_dot(const double *row, index_t start, index_t period, const double *kern, int n) {
+  double sum = 0.0;
+  index_t column = start;
+  for (int c = 0; c < n; ++c) {
+    if (kern[c] != 0.0) sum = sum + row[column] * kern[c];
+    if (++column == period) column = 0;
+  }
+  return sum;
+}
+
+// v times a kernel added into a window that does not wrap.
+void add_scaled(double *window, double v, const double *kern, int n) {
+  for (int c = 0; c < n; ++c)
+    if (kern[c] != 0.0) window[c] = window[c] + v * kern[c];
+}
+
+void add_scaled_wrapped(double *row, index_t start, index_t period, double v, const double *kern,
+                        int n) {
+  index_t column = start;
+  for (int c = 0; c < n; ++c) {
+    if (kern[c] != 0.0) row[column] = row[column] + v * kern[c];
+    if (++column == period) column = 0;
+  }
+}
+
+index_t floor_mod(index_t v, index_t n) {
+  const index_t r = v % n;
+  return r < 0 ? r + n : r;
+}
+
+// A weighted sum of rows into out, fed one row at a time and handed to
+// the runner in lists of up to list_rows (the order of the terms is kept:
+// each later list adds onto what the earlier ones left in out).
+class row_sum {
+public:
+  static constexpr int list_rows = 32;
+
+  row_sum(interior_runner &run, double *out, index_t count, bool accumulate, bool is_output)
+      : run_(run), out_(out), count_(count), written_(accumulate), is_output_(is_output) {}
+
+  void add(const double *row, double weight) {
+    rows_[n_] = row;
+    weights_[n_] = weight;
+    any_ = true;
+    if (++n_ == list_rows) flush();
+  }
+  // Whether any row was added.
+  bool any() const { return any_; }
+  // Hands over what is left; with no rows at all, out becomes +0.0 (or
+  // stays as it is when it was to be added into).
+  void finish() {
+    if (n_ > 0 || !written_) flush();
+  }
+
+private:
+  void flush() {
+    run_.weighted_rows({rows_, weights_, n_, static_cast<int>(count_), out_, written_}, is_output_);
+    written_ = true;
+    n_ = 0;
+  }
+
+  interior_runner &run_;
+  double *out_;
+  index_t count_;
+  bool written_, is_output_;
+  bool any_ = false;
+  int n_ = 0;
+  const double *rows_[list_rows];
+  double weights_[list_rows];
+};
+
+// --- non-circular
+
+// The x pass of one input row into t (one value per grid column).
+void x_dots(const sep_axis &ax, const double *row, index_t row_n, double *t,
+            interior_runner &run) {
+  const clamped_axis &b = ax.bands;
+  for (index_t i = 0; i < b.low_end; ++i) t[i] = dot(row, ax.kernel(i), ax.n);
+  if (ax.interior_count() > 0)
+    run.row_dots({row, static_cast<int>(row_n), static_cast<int>(b.origin(b.low_end)),
+                  static_cast<int>(b.step), static_cast<int>(ax.interior_count()),
+                  ax.kernel(b.low_end), ax.n, t + b.low_end});
+  for (index_t i = b.high_begin; i < b.count; ++i)
+    t[i] = dot(row + b.high_limit, ax.kernel(i), ax.n);
+}
+
+// The x pass of an expand: one row of t added into one out row, the grid
+// columns in increasing order.
+void x_adds(const sep_axis &ax, const double *t, double *out_row, interior_runner &run) {
+  const clamped_axis &b = ax.bands;
+  for (index_t i = 0; i < b.low_end; ++i) add_scaled(out_row, t[i], ax.kernel(i), ax.n);
+  if (ax.interior_count() > 0)
+    run.row_adds({t + b.low_end, static_cast<int>(b.origin(b.low_end)), static_cast<int>(b.step),
+                  static_cast<int>(ax.interior_count()), ax.kernel(b.low_end), ax.n, out_row});
+  for (index_t i = b.high_begin; i < b.count; ++i)
+    add_scaled(out_row + b.high_limit, t[i], ax.kernel(i), ax.n);
+}
+
+// Rows of t in the ring of a reduce: kern_ny, or room for sum_outputs
+// consecutive interior grid rows, which then go to the y pass together
+// (each ring row loaded once for all of them), where their windows
+// overlap and the list of rows stays short.
+index_t multi_rows(int kern_ny, int dy) { return kern_ny + index_t{sum_outputs - 1} * dy; }
+bool sums_rows_together(int kern_ny, int dy) {
+  return dy <= kern_ny && multi_rows(kern_ny, dy) <= 64;
+}
+index_t ring_rows(int kern_ny, int dy) {
+  return sums_rows_together(kern_ny, dy) ? multi_rows(kern_ny, dy) : kern_ny;
+}
+
+struct sep_layout {
+  sep_axis x, y;
+  double *t; // the ring of a reduce, the row of an expand
+};
+
+sep_layout lay_out(const clamped_axis &xs, const clamped_axis &ys, double *work,
+                   edge_handler handler, const double *kern_x, int kern_nx, const double *kern_y,
+                   int kern_ny, int direction) {
+  double *y_kernels = work + sep_axis::slots(xs) * kern_nx;
+  double *t = y_kernels + sep_axis::slots(ys) * kern_ny;
+  return {make_axis(xs, work, handler, kern_x, kern_nx, true, direction),
+          make_axis(ys, y_kernels, handler, kern_y, kern_ny, false, direction), t};
+}
+
+void sep_reduce_with(edge_handler handler, const double *in, int in_nx, int in_ny,
+                     const double *kern_x, int kern_nx, const double *kern_y, int kern_ny, int x0,
+                     int dx, int x1, int y0, int dy, int y1, double *out, double *work) {
+  const clamped_axis xs = clamped_axis_of(x0, dx, x1, kern_nx, in_nx);
+  const clamped_axis ys = clamped_axis_of(y0, dy, y1, kern_ny, in_ny);
+  if (xs.count == 0 || ys.count == 0) return;
+  const sep_layout l =
+      lay_out(xs, ys, work, handler, kern_x, kern_nx, kern_y, kern_ny, EDGE_REDUCE);
+  const index_t grid_nx = xs.count;
+  interior_runner run(sep_call_taps(grid_nx, ys.count, kern_nx, kern_ny),
+                      static_cast<std::size_t>(grid_nx * ys.count));
+  // Row y of t is ring row y mod ring: the rows one y pass reads are
+  // consecutive and no more than the ring holds, and the windows of later
+  // grid rows never start above.
+  const index_t ring = ring_rows(kern_ny, dy);
+  const bool together = sums_rows_together(kern_ny, dy);
+  auto ring_row = [&](index_t y) { return l.t + (y % ring) * grid_nx; };
+  index_t rows_done = 0; // the rows of t below this one have been computed
+  auto rows_up_to = [&](index_t first, index_t end) {
+    for (index_t y = first > rows_done ? first : rows_done; y < end; ++y)
+      x_dots(l.x, in + y * in_nx, in_nx, ring_row(y), run);
+    if (end > rows_done) rows_done = end;
+  };
+  for (index_t j = 0; j < ys.count; ++j) {
+    const index_t ay = l.y.laid(j);
+    if (together && j >= ys.low_end && j + sum_outputs <= ys.high_begin) {
+      // sum_outputs interior grid rows, one kernel, windows dy apart.
+      const index_t rows = multi_rows(kern_ny, dy);
+      rows_up_to(ay, ay + rows);
+      const double *list[64];
+      for (index_t s = 0; s < rows; ++s) list[s] = ring_row(ay + s);
+      run.weighted_rows({list, l.y.kernel(j), kern_ny, static_cast<int>(grid_nx),
+                         out + j * grid_nx, false, sum_outputs, dy,
+                         static_cast<int>(grid_nx)},
+                        true);
+      j += sum_outputs - 1;
+      continue;
+    }
+    rows_up_to(ay, ay + kern_ny);
+    const double *ky = l.y.kernel(j);
+    row_sum sum(run, out + j * grid_nx, grid_nx, false, true);
+    for (index_t r = 0; r < kern_ny; ++r)
+      if (ky[r] != 0.0) sum.add(ring_row(ay + r), ky[r]);
+    sum.finish();
+  }
+}
+
+void sep_expand_with(edge_handler handler, const double *in, const double *kern_x, int kern_nx,
+                     const double *kern_y, int kern_ny, int x0, int dx, int x1, int y0, int dy,
+                     int y1, double *out, int out_nx, int out_ny, double *work) {
+  const clamped_axis xs = clamped_axis_of(x0, dx, x1, kern_nx, out_nx);
+  const clamped_axis ys = clamped_axis_of(y0, dy, y1, kern_ny, out_ny);
+  if (xs.count == 0 || ys.count == 0) return;
+  const sep_layout l =
+      lay_out(xs, ys, work, handler, kern_x, kern_nx, kern_y, kern_ny, EDGE_EXPAND);
+  const index_t grid_nx = xs.count, grid_ny = ys.count;
+  interior_runner run(sep_call_taps(grid_nx, grid_ny, kern_nx, kern_ny));
+  index_t first = 0; // the first grid row whose window may still cover y
+  for (index_t y = l.y.laid(0); y < l.y.laid(grid_ny - 1) + kern_ny; ++y) {
+    while (first < grid_ny && l.y.laid(first) + kern_ny <= y) ++first;
+    row_sum sum(run, l.t, grid_nx, false, false);
+    for (index_t j = first; j < grid_ny && l.y.laid(j) <= y; ++j) {
+      const double w = l.y.kernel(j)[y - l.y.laid(j)];
+      if (w != 0.0) sum.add(in + j * grid_nx, w);
+    }
+    if (!sum.any()) continue; // no product reaches this row
+    sum.finish();
+    x_adds(l.x, l.t, out + y * out_nx, run);
+  }
+}
+
+// --- circular
+
+// The windows of one axis, each origin brought below the period for the
+// windows that wrap.
+struct wrap_axis {
+  periodic_axis bands;
+  index_t start(index_t i) const { return floor_mod(bands.origin(i), bands.period); }
+  index_t interior_count() const { return bands.high_begin - bands.low_end; }
+};
+
+void wrap_x_dots(const wrap_axis &ax, const double *row, const double *kern, int n, double *t,
+                 interior_runner &run) {
+  const periodic_axis &b = ax.bands;
+  for (index_t i = 0; i < b.low_end; ++i) t[i] = wrapped_dot(row, ax.start(i), b.period, kern, n);
+  if (ax.interior_count() > 0)
+    run.row_dots({row, static_cast<int>(b.period), static_cast<int>(b.origin(b.low_end)),
+                  static_cast<int>(b.step), static_cast<int>(ax.interior_count()), kern, n,
+                  t + b.low_end});
+  for (index_t i = b.high_begin; i < b.count; ++i)
+    t[i] = wrapped_dot(row, ax.start(i), b.period, kern, n);
+}
+
+void wrap_x_adds(const wrap_axis &ax, const double *t, const double *kern, int n,
+                 double *out_row, interior_runner &run) {
+  const periodic_axis &b = ax.bands;
+  for (index_t i = 0; i < b.low_end; ++i)
+    add_scaled_wrapped(out_row, ax.start(i), b.period, t[i], kern, n);
+  if (ax.interior_count() > 0)
+    run.row_adds({t + b.low_end, static_cast<int>(b.origin(b.low_end)), static_cast<int>(b.step),
+                  static_cast<int>(ax.interior_count()), kern, n, out_row});
+  for (index_t i = b.high_begin; i < b.count; ++i)
+    add_scaled_wrapped(out_row, ax.start(i), b.period, t[i], kern, n);
+}
+
+} // namespace
+} // namespace mexconv
+
+using mexconv::index_t;
+
+extern "C" long long internal_sep_work_size(int large_nx, int large_ny, int kern_nx, int kern_ny,
+                                            int x0, int dx, int x1, int y0, int dy, int y1) {
+  if (dx < 1 || dy < 1 || large_nx < 1 || large_ny < 1 || kern_nx < 1 || kern_ny < 1) return -1;
+  const mexconv::clamped_axis xs = mexconv::clamped_axis_of(x0, dx, x1, kern_nx, large_nx);
+  const mexconv::clamped_axis ys = mexconv::clamped_axis_of(y0, dy, y1, kern_ny, large_ny);
+  if (xs.count == 0 || ys.count == 0) return 0;
+  return mexconv::sep_axis::slots(xs) * kern_nx + mexconv::sep_axis::slots(ys) * kern_ny +
+         mexconv::ring_rows(kern_ny, dy) * xs.count;
+}
+
+extern "C" long long internal_sep_wrap_work_size(int large_nx, int large_ny, int kern_nx,
+                                                 int kern_ny, int x0, int dx, int x1, int y0,
+                                                 int dy, int y1) {
+  if (dx < 1 || dy < 1 || large_nx < 1 || large_ny < 1 || kern_nx < 1 || kern_ny < 1) return -1;
+  const index_t grid_nx = mexconv::positions_below(x0, dx, x1);
+  const index_t grid_ny = mexconv::positions_below(y0, dy, y1);
+  if (grid_nx == 0 || grid_ny == 0) return 0;
+  return index_t{large_ny} * grid_nx + large_ny;
+}
+
+extern "C" int internal_sep_reduce(const double *in, int in_nx, int in_ny, const double *kern_x,
+                                   int kern_nx, const double *kern_y, int kern_ny, int x0, int dx,
+                                   int x1, int y0, int dy, int y1, double *out,
+                                   const char *edge_name, double *work) {
+  if (!mexconv::edge_call_is_valid({"internal_sep_reduce", "in_nx", "in_ny", in_nx, in_ny,
+                                    kern_nx, kern_ny, x0, dx, x1, y0, dy, y1}))
+    return -1;
+  const edge_handler handler = edge_function(edge_name);
+  if (handler == nullptr) return -1;
+  mexconv::sep_reduce_with(handler, in, in_nx, in_ny, kern_x, kern_nx, kern_y, kern_ny, x0, dx,
+                           x1, y0, dy, y1, out, work);
+  return 0;
+}
+
+extern "C" int internal_sep_expand(const double *in, const double *kern_x, int kern_nx,
+                                   const double *kern_y, int kern_ny, int x0, int dx, int x1,
+                                   int y0, int dy, int y1, double *out, int out_nx, int out_ny,
+                                   const char *edge_name, double *work) {
+  if (!mexconv::edge_call_is_valid({"internal_sep_expand", "out_nx", "out_ny", out_nx, out_ny,
+                                    kern_nx, kern_ny, x0, dx, x1, y0, dy, y1}))
+    return -1;
+  const edge_handler handler = edge_function(edge_name);
+  if (handler == nullptr) return -1;
+  mexconv::sep_expand_with(handler, in, kern_x, kern_nx, kern_y, kern_ny, x0, dx, x1, y0, dy, y1,
+                           out, out_nx, out_ny, work);
+  return 0;
+}
+
+extern "C" int internal_sep_wrap_reduce(const double *in, int in_nx, int in_ny,
+                                        const double *kern_x, int kern_nx, const double *kern_y,
+                                        int kern_ny, int x0, int dx, int x1, int y0, int dy,
+                                        int y1, double *out, double *work) {
+  using namespace mexconv;
+  if (!sep_wrap_call_is_valid({"internal_sep_wrap_reduce", "in_nx", "in_ny", in_nx, in_ny,
+                               kern_nx, kern_ny, x0, dx, x1, y0, dy, y1}))
+    return -1;
+  const wrap_axis xs{periodic_axis_of(x0, dx, x1, kern_nx, in_nx)};
+  const periodic_axis ys = periodic_axis_of(y0, dy, y1, kern_ny, in_ny);
+  if (xs.bands.count == 0 || ys.count == 0) return 0;
+  const index_t grid_nx = xs.bands.count;
+  double *t = work, *computed = work + index_t{in_ny} * grid_nx; // a mark per row of t
+  for (index_t y = 0; y < in_ny; ++y) computed[y] = 0.0;
+  interior_runner run(sep_call_taps(grid_nx, ys.count, kern_nx, kern_ny),
+                      static_cast<std::size_t>(grid_nx * ys.count));
+  for (index_t j = 0; j < ys.count; ++j) {
+    row_sum sum(run, out + j * grid_nx, grid_nx, false, true);
+    index_t y = floor_mod(ys.origin(j), in_ny);
+    for (index_t r = 0; r < kern_ny; ++r) {
+      if (kern_y[r] != 0.0) {
+        double *t_row = t + y * grid_nx;
+        if (computed[y] == 0.0) {
+          wrap_x_dots(xs, in + y * in_nx, kern_x, kern_nx, t_row, run);
+          computed[y] = 1.0;
+        }
+        sum.add(t_row, kern_y[r]);
+      }
+      if (++y == in_ny) y = 0;
+    }
+    sum.finish();
+  }
+  return 0;
+}
+
+extern "C" int internal_sep_wrap_expand(const double *in, const double *kern_x, int kern_nx,
+                                        const double *kern_y, int kern_ny, int x0, int dx, int x1,
+                                        int y0, int dy, int y1, double *out, int out_nx,
+                                        int out_ny, double *work) {
+  using namespace mexconv;
+  if (!sep_wrap_call_is_valid({"internal_sep_wrap_expand", "out_nx", "out_ny", out_nx, out_ny,
+                               kern_nx, kern_ny, x0, dx, x1, y0, dy, y1}))
+    return -1;
+  const wrap_axis xs{periodic_axis_of(x0, dx, x1, kern_nx, out_nx)};
+  const periodic_axis ys = periodic_axis_of(y0, dy, y1, kern_ny, out_ny);
+  if (xs.bands.count == 0 || ys.count == 0) return 0;
+  const index_t grid_nx = xs.bands.count;
+  double *t = work, *reached = work + index_t{out_ny} * grid_nx; // a mark per row of t
+  for (index_t y = 0; y < out_ny; ++y) reached[y] = 0.0;
+  interior_runner run(sep_call_taps(grid_nx, ys.count, kern_nx, kern_ny));
+  // Pass 1: each grid row's samples times each y tap, added into the rows
+  // of t they reach, grid rows and taps in increasing order.
+  for (index_t j = 0; j < ys.count; ++j) {
+    const double *in_row = in + j * grid_nx;
+    index_t y = floor_mod(ys.origin(j), out_ny);
+    for (index_t r = 0; r < kern_ny; ++r) {
+      if (kern_y[r] != 0.0) {
+        double *t_row = t + y * grid_nx;
+        if (reached[y] == 0.0) {
+          for (index_t i = 0; i < grid_nx; ++i) t_row[i] = 0.0;
+          reached[y] = 1.0;
+        }
+        run.weighted_rows({&in_row, &kern_y[r], 1, static_cast<int>(grid_nx), t_row, true},
+                          false);
+      }
+      if (++y == out_ny) y = 0;
+    }
+  }
+  // Pass 2: each row of t that a product reached, added into its out row.
+  for (index_t y = 0; y < out_ny; ++y)
+    if (reached[y] != 0.0) wrap_x_adds(xs, t + y * grid_nx, kern_x, kern_nx, out + y * out_nx, run);
+  return 0;
+}

@@ -214,10 +214,12 @@ int internal_expand(const double *in, const double *kern, double *kern_buf,
 /*
  * internal_expand_write - internal_expand that stores its result into out.
  *
- * THE WRITING EXPANDS (internal_expand_write, internal_wrap_expand_write)
- *   Each expand has a writing form with the same arguments, limits, checks,
- *   messages and results: it stores its result into out instead of adding
- *   to what out holds.  Its result is, bit for bit, what the adding form
+ * THE WRITING EXPANDS (internal_expand_write, internal_wrap_expand_write,
+ * internal_sep_expand_write, internal_sep_wrap_expand_write)
+ *   Each expand has a writing form, its name with _write appended, with the
+ *   same arguments, limits, checks, messages (naming the writing form) and
+ *   scratch: it stores its result into out instead of adding to what out
+ *   holds.  Its result is, bit for bit, what the adding form
  *   leaves in an out that held +0.0 in every element: each element of the
  *   footprint gets the sum of its contributions, in the adding form's order,
  *   started from +0.0.
@@ -232,14 +234,17 @@ int internal_expand(const double *in, const double *kern, double *kern_buf,
  *              +0.0, never -0.0.
  *   untouched  every element outside the footprint: neither read nor
  *              written.
- *   What out held never reaches the result.  In the interior (windows
- *   inside out on both axes) each element is stored once and never read;
- *   the elements the edge windows reach are set to +0.0 first and then
- *   added into as the adding form does.  The circular form allocates, beside
- *   its row table, one byte per column and row of out for the footprint
- *   (freed before it returns; a failure prints the same message and leaves
- *   out unchanged).  Failures and empty grids as the adding forms: -1 or an
- *   empty grid leave out as it was.
+ *   What out held never reaches the result.  The two-dimensional forms
+ *   store each element of the interior (windows inside out on both axes)
+ *   once and never read it; the elements the edge windows reach are set to
+ *   +0.0 first and then added into as the adding form does.  The separable
+ *   forms set each row of the footprint to +0.0 just before their x pass
+ *   adds into it, while the row is in the first-level cache.  The circular
+ *   two-dimensional form allocates, beside its row table, one byte per
+ *   column and row of out for the footprint (freed before it returns; a
+ *   failure prints the same message and leaves out unchanged).  Failures
+ *   and empty grids as the adding forms: -1 or an empty grid leave out as
+ *   it was.
  */
 int internal_expand_write(const double *in, const double *kern,
                           double *kern_buf, int kern_nx, int kern_ny, int x0,
@@ -511,6 +516,25 @@ int internal_sep_wrap_expand(const double *in, const double *kern_x,
                              int x0, int dx, int x1, int y0, int dy, int y1,
                              double *out, int out_nx, int out_ny,
                              double *work);
+
+/*
+ * internal_sep_expand_write / internal_sep_wrap_expand_write - the writing
+ * forms of the separable expands (THE WRITING EXPANDS): out receives what
+ * internal_sep_expand / internal_sep_wrap_expand leave in an out of +0.0,
+ * within the footprint of the windows (ax_i + c, ay_j + r), circular: taken
+ * modulo the extents; elements outside it are left as they were.  The same
+ * work (internal_sep_work_size / internal_sep_wrap_work_size doubles).
+ */
+int internal_sep_expand_write(const double *in, const double *kern_x,
+                              int kern_nx, const double *kern_y, int kern_ny,
+                              int x0, int dx, int x1, int y0, int dy, int y1,
+                              double *out, int out_nx, int out_ny,
+                              const char *edge_name, double *work);
+int internal_sep_wrap_expand_write(const double *in, const double *kern_x,
+                                   int kern_nx, const double *kern_y,
+                                   int kern_ny, int x0, int dx, int x1, int y0,
+                                   int dy, int y1, double *out, int out_nx,
+                                   int out_ny, double *work);
 
 #ifdef __cplusplus
 }

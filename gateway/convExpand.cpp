@@ -122,13 +122,13 @@ struct expand_plan {
 
 int expand_page(const expand_plan &p, const double *small, double *out) {
   if (p.taps.matrix == nullptr && p.o->circular)
-    return internal_sep_wrap_expand(small, p.taps.x, p.kern.rows, p.taps.y, p.kern.cols,
-                                    p.gx.first, p.gx.step, p.gx.end, p.gy.first, p.gy.step,
-                                    p.gy.end, out, p.out.rows, p.out.cols, p.kern_buf);
+    return (p.writes ? internal_sep_wrap_expand_write : internal_sep_wrap_expand)(
+        small, p.taps.x, p.kern.rows, p.taps.y, p.kern.cols, p.gx.first, p.gx.step, p.gx.end,
+        p.gy.first, p.gy.step, p.gy.end, out, p.out.rows, p.out.cols, p.kern_buf);
   if (p.taps.matrix == nullptr)
-    return internal_sep_expand(small, p.taps.x, p.kern.rows, p.taps.y, p.kern.cols, p.gx.first,
-                               p.gx.step, p.gx.end, p.gy.first, p.gy.step, p.gy.end, out,
-                               p.out.rows, p.out.cols, p.o->boundary, p.kern_buf);
+    return (p.writes ? internal_sep_expand_write : internal_sep_expand)(
+        small, p.taps.x, p.kern.rows, p.taps.y, p.kern.cols, p.gx.first, p.gx.step, p.gx.end,
+        p.gy.first, p.gy.step, p.gy.end, out, p.out.rows, p.out.cols, p.o->boundary, p.kern_buf);
   if (p.o->circular)
     return (p.writes ? internal_wrap_expand_write : internal_wrap_expand)(
         small, p.taps.matrix, p.kern.rows, p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first,
@@ -267,7 +267,7 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
   check_small(small, gx, gy);
 
   const bool complex = info.complex || (o.into != nullptr && mxIsComplex(o.into));
-  const bool writes = k.matrix != nullptr && windows_cover_output(o, out, kern, gx, gy);
+  const bool writes = windows_cover_output(o, out, kern, gx, gy);
   plhs[0] = convmex::create_result(convmex::result_class(info.class_id), complex, shape,
                                    o.into == nullptr && !writes);
   const convmex::run_result run = expand_pages(prhs[0], k, o, info, out, gx, gy, writes, plhs[0]);

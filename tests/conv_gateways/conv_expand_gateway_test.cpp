@@ -160,8 +160,21 @@ TEST_P(ConvExpandGrid, WithoutIntoIsTheLibrarysResultOnZeros) {
   args.text("OutputSize").pair(out_nx, out_ny);
   const outcome o = call(args);
   ASSERT_FALSE(o.raised) << o.message;
-  EXPECT_TRUE(mexconv_test::bits_equal(
-      library_expand(g, small, kern, std::vector<double>(out_nx * out_ny, 0.0)), o.values));
+  const std::vector<double> zeros(out_nx * out_ny, 0.0);
+  EXPECT_TRUE(mexconv_test::bits_equal(library_expand(g, small, kern, zeros), o.values));
+
+  // The same with a kernel cell {u, v}: the library's two passes.
+  const std::vector<double> u = samples(kern_nx, 14), v = samples(kern_ny, 15);
+  arguments cell;
+  cell.matrix(nx, ny, small).vectors(u, v);
+  cell.text("Boundary").text(g.boundary);
+  cell.text("Start").pair(g.start[0], g.start[1]);
+  cell.text("Step").pair(g.step[0], g.step[1]);
+  cell.text("Stop").pair(g.stop[0], g.stop[1]);
+  cell.text("OutputSize").pair(out_nx, out_ny);
+  const outcome c = call(cell);
+  ASSERT_FALSE(c.raised) << c.message;
+  EXPECT_TRUE(mexconv_test::bits_equal(library_sep_expand(g, small, u, v, zeros), c.values));
 }
 
 TEST(ConvExpandGateway, WithoutIntoLeavesZerosBetweenWindows) {

@@ -101,6 +101,13 @@ void weighted_rows_scalar(const weighted_rows_block &b) {
 }
 
 void row_adds_scalar(const row_adds_block &b) {
+  // The fresh elements of the windows set to +0.0 first: their sums then
+  // start there.
+  for (int i = 0; i < b.count; ++i)
+    for (int c = 0; c < b.kern_n; ++c) {
+      const std::ptrdiff_t x = b.ox0 + (std::ptrdiff_t)i * b.dx + c;
+      if (x >= b.fresh_from) b.out[x] = 0.0;
+    }
   for (int i = 0; i < b.count; ++i) {
     double *window = b.out + b.ox0 + (std::ptrdiff_t)i * b.dx;
     for (int c = 0; c < b.kern_n; ++c)

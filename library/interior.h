@@ -158,13 +158,16 @@ struct weighted_rows_block {
 // increasing and c < kern_n,
 //   out[ox0 + i*dx + c] = out[ox0 + i*dx + c] + in[i] * kern[c]
 // (none for a zero tap); each element of out receives its products in
-// increasing i.
+// increasing i.  The elements at fresh_from and beyond receive them added
+// to +0.0 instead of to what they hold, and are never read (the x pass of a
+// writing expand, where no earlier product reached them).
 struct row_adds_block {
   const double *in;
   int ox0, dx, count;
   const double *kern;
   int kern_n;
   double *out;
+  int fresh_from = INT_MAX;
 };
 
 void row_dots_scalar(const row_dots_block &b);

@@ -175,13 +175,24 @@ void x_dots(const sep_axis &ax, const double *row, index_t row_n, double *t,
 }
 
 // The x pass of an expand: one row of t added into one out row, the grid
-// columns in increasing order.
-void x_adds(const sep_axis &ax, const double *t, double *out_row, interior_runner &run) {
+// columns in increasing order.  Writing (the writing expand), the edge
+// windows' samples are set to +0.0 first and the interior run starts its
+// sums from +0.0 past the low band's windows, which no earlier product
+// reaches.
+void x_adds(const sep_axis &ax, const double *t, double *out_row, interior_runner &run,
+            bool writes = false) {
   const clamped_axis &b = ax.bands;
+  if (writes) {
+    if (b.low_end > 0)
+      for (index_t c = 0; c < ax.n; ++c) out_row[c] = 0.0;
+    if (b.high_begin < b.count)
+      for (index_t c = 0; c < ax.n; ++c) out_row[b.high_limit + c] = 0.0;
+  }
   for (index_t i = 0; i < b.low_end; ++i) add_scaled(out_row, t[i], ax.kernel(i), ax.n);
   if (ax.interior_count() > 0)
     run.row_adds({t + b.low_end, static_cast<int>(b.origin(b.low_end)), static_cast<int>(b.step),
-                  static_cast<int>(ax.interior_count()), ax.kernel(b.low_end), ax.n, out_row});
+                  static_cast<int>(ax.interior_count()), ax.kernel(b.low_end), ax.n, out_row,
+                  writes ? (b.low_end > 0 ? ax.n : 0) : INT_MAX});
   for (index_t i = b.high_begin; i < b.count; ++i)
     add_scaled(out_row + b.high_limit, t[i], ax.kernel(i), ax.n);
 }
@@ -259,9 +270,9 @@ void sep_reduce_with(edge_handler handler, const double *in, int in_nx, int in_n
   }
 }
 
-// The writing expands set each out row of the footprint to +0.0 just before
-// its x pass adds into it (the row is then in the first-level cache): the
-// whole row where the windows cover it, else each window's samples.
+// A row of the footprint that no product reaches is set to +0.0 in the
+// writing expands: the whole row where the windows cover it, else each
+// window's samples.
 void clear_row(const sep_axis &ax, int out_nx, bool covers, double *out_row) {
   if (covers) {
     for (index_t x = 0; x < out_nx; ++x) out_row[x] = 0.0;
@@ -285,16 +296,18 @@ void sep_expand_with(edge_handler handler, const double *in, const double *kern_
   index_t first = 0; // the first grid row whose window may still cover y
   for (index_t y = l.y.laid(0); y < l.y.laid(grid_ny - 1) + kern_ny; ++y) {
     while (first < grid_ny && l.y.laid(first) + kern_ny <= y) ++first;
-    const bool in_footprint = first < grid_ny && l.y.laid(first) <= y;
-    if (writes && in_footprint) clear_row(l.x, out_nx, covers_rows, out + y * out_nx);
     row_sum sum(run, l.t, grid_nx, false, false);
     for (index_t j = first; j < grid_ny && l.y.laid(j) <= y; ++j) {
       const double w = l.y.kernel(j)[y - l.y.laid(j)];
       if (w != 0.0) sum.add(in + j * grid_nx, w);
     }
-    if (!sum.any()) continue; // no product reaches this row
+    if (!sum.any()) { // no product reaches this row
+      if (writes && first < grid_ny && l.y.laid(first) <= y)
+        clear_row(l.x, out_nx, covers_rows, out + y * out_nx);
+      continue;
+    }
     sum.finish();
-    x_adds(l.x, l.t, out + y * out_nx, run);
+    x_adds(l.x, l.t, out + y * out_nx, run, writes);
   }
 }
 

@@ -36,16 +36,6 @@ inline index_t kept_below(const expand_block &b, int y) {
   return (index_t)b.fresh_x_lo - b.ox0;
 }
 
-// The starting sums of a vector of consecutive columns from `at`: the first
-// `kept` lanes (any count) from out, the others +0.0.
-template <class V> inline typename V::reg sums_from(const double *at, index_t kept) {
-  if (kept >= V::width) return V::load(at);
-  if (kept <= 0) return V::zero();
-  alignas(64) double lanes[V::width];
-  for (int k = 0; k < V::width; ++k) lanes[k] = k < kept ? at[k] : 0.0;
-  return V::load(lanes);
-}
-
 inline int taps_of_phase(const expand_block &b, int p) {
   return p < b.kern_nx ? (b.kern_nx - 1 - p) / b.dx + 1 : 0;
 }

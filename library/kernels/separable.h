@@ -219,6 +219,7 @@ inline void row_adds_one(const row_adds_block &b, sep_index e) {
   sep_index i = e - n + 1 <= 0 ? 0 : (e - n + 1 + dx - 1) / dx;
   sep_index last = e / dx < b.count - 1 ? e / dx : b.count - 1;
   double &o = b.out[b.ox0 + e];
+  if (i <= last && b.ox0 + e >= b.fresh_from) o = 0.0; // not between windows
   for (; i <= last; ++i) {
     const double tap = b.kern[e - i * dx];
     if (!is_zero_tap(tap)) o = o + b.in[i] * tap;
@@ -231,10 +232,11 @@ template <class V> void row_adds_step1(const row_adds_block &b) {
   constexpr int W = V::width;
   const sep_index n = b.kern_n, count = b.count, end = count - 1 + n;
   double *out = b.out + b.ox0;
+  const sep_index kept = (sep_index)b.fresh_from - b.ox0; // elements that start from out
   auto group = [&](sep_index e, auto groups) {
     constexpr int G = decltype(groups)::value;
     typename V::reg acc[G];
-    for (int g = 0; g < G; ++g) acc[g] = V::load(out + e + g * W);
+    for (int g = 0; g < G; ++g) acc[g] = sums_from<V>(out + e + g * W, kept - e - g * W);
     for (sep_index c = n - 1; c >= 0; --c) {
       if (is_zero_tap(b.kern[c])) continue;
       const typename V::reg tap = V::bcast(b.kern[c]);
@@ -259,12 +261,14 @@ template <class V> void row_adds_step2(const row_adds_block &b) {
   const sep_index n = b.kern_n, count = b.count, end = 2 * (count - 1) + n;
   const sep_index even_last = (n - 1) / 2, odd_last = n / 2 - 1; // largest s of each phase
   double *out = b.out + b.ox0;
+  const sep_index kept = (sep_index)b.fresh_from - b.ox0; // elements that start from out
   sep_index m = even_last;
   sep_index e = 0;
   for (; e < 2 * m && e < end; ++e) row_adds_one(b, e);
   for (; m + W <= count && 2 * (m + W) <= end; m += W) {
     typename V::reg even, odd;
-    V::deinterleave(V::load(out + 2 * m), V::load(out + 2 * m + W), even, odd);
+    V::deinterleave(sums_from<V>(out + 2 * m, kept - 2 * m),
+                    sums_from<V>(out + 2 * m + W, kept - 2 * m - W), even, odd);
     for (sep_index s = even_last; s >= 0; --s)
       if (!is_zero_tap(b.kern[2 * s]))
         even = V::add(even, V::mul(V::load(b.in + m - s), V::bcast(b.kern[2 * s])));
@@ -283,8 +287,8 @@ template <class V> void row_adds_fast(const row_adds_block &b) {
   if (b.count <= 0) return;
   if (b.dx == 1)
     row_adds_step1<V>(b);
-  else if (b.dx == 2)
-    row_adds_step2<V>(b);
+  else if (b.dx == 2 && (b.kern_n >= 2 || b.fresh_from == INT_MAX))
+    row_adds_step2<V>(b); // (its odd elements lie between the windows of one tap)
   else
     for (sep_index e = 0; e < (sep_index)(b.count - 1) * b.dx + b.kern_n; ++e) row_adds_one(b, e);
   leave_clean<V>();

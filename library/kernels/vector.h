@@ -95,6 +95,17 @@ template <class V> inline void leave_clean() {
   if constexpr (requires { V::clear_upper(); }) V::clear_upper();
 }
 
+// The starting sums of a vector of consecutive outputs from `at` (the
+// writing expands): the first `kept` lanes (any count) from what `at`
+// holds, the others +0.0 without reading them.
+template <class V> inline typename V::reg sums_from(const double *at, index_t kept) {
+  if (kept >= V::width) return V::load(at);
+  if (kept <= 0) return V::zero();
+  alignas(64) double lanes[V::width];
+  for (int k = 0; k < V::width; ++k) lanes[k] = k < kept ? at[k] : 0.0;
+  return V::load(lanes);
+}
+
 // Stores lanes skip ... width - 1 of v (skip may be 0 ... width).
 template <class V> inline void store_lanes_from(double *p, typename V::reg v, int skip) {
   if (skip == 0)

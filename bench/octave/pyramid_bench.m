@@ -5,6 +5,10 @@
 % made three ways:
 %   - gaussianPyramid / laplacianPyramid + laplacianCollapse, defaults
 %     ('reflect1', the 5-tap binomial, step 2);
+%   - for the Laplacian, the same levels with each detail and collapse step
+%     made as an expand into a fresh array and then a difference or a sum
+%     in another (laplacian_two_arrays), as the pyramid functions did
+%     before each level became one call adding into a copy;
 %   - impyramid 'reduce' level by level, and for the Laplacian 'expand',
 %     whose 2m - 1 rows and columns are padded by their last one to the
 %     finer level's size (the image package);
@@ -39,6 +43,7 @@ contenders = {
   'conv2, two 5-tap passes', 'Gaussian', @() conv2_gaussian(I, levels, k, true)
   'laplacianPyramid + laplacianCollapse', 'Laplacian', ...
       @() laplacianCollapse(laplacianPyramid(I, 'Levels', levels), 'Levels', levels)
+  'expand, then a difference or sum', 'Laplacian', @() laplacian_two_arrays(I, levels, k)
   'impyramid', 'Laplacian', @() impyramid_laplacian(I, levels)
   'conv2, 5 x 5', 'Laplacian', @() conv2_laplacian(I, levels, k, false)
   'conv2, two 5-tap passes', 'Laplacian', @() conv2_laplacian(I, levels, k, true)

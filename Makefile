@@ -1,30 +1,46 @@
-# make         install what the build needs, build everything into out/, run the demo
-# make check   also install what the tests need, and run the whole test suite
-# make bench   install what the benchmarks need, build and run them
+# make          install what the build needs (GNU Octave and its development
+#               files included), build everything into out/, run the demo
+# make check    also install what the tests need, and run the whole test suite
+# make install  install the build under PREFIX (default $HOME/.local)
+# make bench    install what the benchmarks need, build and run them
+# The trees are the configure presets of CMakePresets.json (default,
+# sanitize, clang, release, fuzz), each placed at its folder below OUT.
 OUT   ?= out
 JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
+PREFIX ?= $(HOME)/.local
 
-.PHONY: all check configure build demo bench bench-octave bench-pyramid bench-parallel docs clean sanitize check-clang fuzz
+.PHONY: all check configure build demo install bench bench-octave bench-pyramid bench-parallel docs clean sanitize check-clang fuzz
 
 all: build demo
 
-$(OUT)/CMakeCache.txt:
-	tools/setup-deps build
-	cmake -S . -B $(OUT) -G Ninja $(CMAKE_FLAGS)
-
-configure: $(OUT)/CMakeCache.txt
+# The tree is configured on every build (a second or so), so that a GNU
+# Octave installed since the last one is found and its native modules built.
+configure:
+	tools/setup-deps build --optional native
+	cmake --preset default -B $(OUT) $(CMAKE_FLAGS)
 
 build: configure
-	tools/setup-deps build
+	@echo "Building into $(OUT)/ (a few minutes the first time, seconds after)"
 	cmake --build $(OUT) -j $(JOBS)
 
 demo: build
 	tools/demo $(OUT)
 
+# make install: the library, headers, modules, the Octave folder, the CMake
+# package and the pkg-config file under PREFIX.  A prefix inside the checkout
+# would have the tree install into its own sources, so it is refused.
+install: build
+	@case "$$(realpath -m '$(PREFIX)')/" in "$$(realpath .)"/*) \
+	  echo "make install: PREFIX=$(PREFIX) lies inside this checkout; pick a folder outside it" >&2; exit 1;; esac
+	cmake --install $(OUT) --prefix "$(PREFIX)"
+	@if [ -d "$(PREFIX)/lib/mexconv/octave" ]; then \
+	  echo "Octave folder: $(PREFIX)/lib/mexconv/octave; start Octave on it with: octave --no-history --path $(PREFIX)/lib/mexconv/octave"; fi
+
 check:
+	@echo "make check: builds and runs the whole suite in $(OUT), then again with ASan and UBSan in $(ASAN_OUT) (about 6 minutes)"
 	tools/setup-deps build check
-	cmake -S . -B $(OUT) -G Ninja $(CMAKE_FLAGS)
+	cmake --preset default -B $(OUT) $(CMAKE_FLAGS)
 	cmake --build $(OUT) -j $(JOBS)
 	@test -n "$$(cd $(OUT) && ctest -N | grep -E '^ *Test +#')" || { echo "no tests were built" >&2; exit 1; }
 	cd $(OUT) && ctest --output-on-failure -j $(JOBS)
@@ -39,7 +55,7 @@ check:
 ASAN_OUT ?= $(OUT)/asan
 sanitize:
 	tools/setup-deps build check
-	cmake -S . -B $(ASAN_OUT) -G Ninja -DMEXCONV_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake --preset sanitize -B $(ASAN_OUT) $(CMAKE_FLAGS)
 	cmake --build $(ASAN_OUT) -j $(JOBS)
 	cd $(ASAN_OUT) && ASAN_OPTIONS=detect_stack_use_after_return=1:strict_string_checks=1:allocator_may_return_null=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
@@ -50,7 +66,7 @@ sanitize:
 CLANG_OUT ?= $(OUT)/clang
 check-clang:
 	tools/setup-deps build check
-	CC=clang CXX=clang++ cmake -S . -B $(CLANG_OUT) -G Ninja $(CMAKE_FLAGS)
+	cmake --preset clang -B $(CLANG_OUT) $(CMAKE_FLAGS)
 	cmake --build $(CLANG_OUT) -j $(JOBS)
 	cd $(CLANG_OUT) && ctest --output-on-failure -j $(JOBS)
 
@@ -70,7 +86,7 @@ fuzz:
 BENCH_OUT ?= $(OUT)/release
 bench:
 	tools/setup-deps build bench
-	cmake -S . -B $(BENCH_OUT) -G Ninja -DMEXCONV_BENCH=ON -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --preset release -B $(BENCH_OUT) $(CMAKE_FLAGS)
 	cmake --build $(BENCH_OUT) -j $(JOBS)
 	env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 $(BENCH_OUT)/bin/coldots_bench
 	OPENBLAS_NUM_THREADS=1 $(BENCH_OUT)/bin/convolve_bench --benchmark_repetitions=5
@@ -86,7 +102,7 @@ bench:
 OCTAVE_ROUNDS ?= 7
 bench-octave:
 	tools/setup-deps build bench octave
-	cmake -S . -B $(BENCH_OUT) -G Ninja -DMEXCONV_BENCH=ON -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --preset release -B $(BENCH_OUT) $(CMAKE_FLAGS)
 	cmake --build $(BENCH_OUT) -j $(JOBS)
 	TZ=UTC OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 tools/octave --out $(BENCH_OUT) \
 	  --path $(BENCH_OUT)/octave-renamed \
@@ -98,7 +114,7 @@ bench-octave:
 PYRAMID_ROUNDS ?= 7
 bench-pyramid:
 	tools/setup-deps build bench
-	cmake -S . -B $(BENCH_OUT) -G Ninja -DMEXCONV_BENCH=ON -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --preset release -B $(BENCH_OUT) $(CMAKE_FLAGS)
 	cmake --build $(BENCH_OUT) -j $(JOBS)
 	TZ=UTC OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 \
 	  tools/octave --out $(BENCH_OUT) --path bench/octave bench/octave/pyramid_bench.m $(PYRAMID_ROUNDS)
@@ -115,7 +131,7 @@ bench-parallel: build
 # Octave by the pyramid functions (docs/pyramid_picture.m).
 docs:
 	tools/setup-deps build docs
-	cmake -S . -B $(OUT) -G Ninja $(CMAKE_FLAGS)
+	cmake --preset default -B $(OUT) $(CMAKE_FLAGS)
 	cmake --build $(OUT) -j $(JOBS) --target treatments treatment_checks
 	$(OUT)/bin/treatment_checks
 	$(OUT)/bin/treatments --data $(OUT)/docs

@@ -126,6 +126,14 @@
 
 #include "edge_handlers.h"
 
+/*
+ * VERSION - the package's version: MEXCONV_VERSION_MAJOR, _MINOR and _PATCH
+ * (integers) and MEXCONV_VERSION (the string "MAJOR.MINOR.PATCH"), the same
+ * version the CMake package and the pkg-config file report.  The build
+ * writes them from its project version into mexconv_version.h.
+ */
+#include "mexconv_version.h"
+
 #ifdef __cplusplus
 extern "C" {
 #endif

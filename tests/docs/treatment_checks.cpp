@@ -221,8 +221,8 @@ int check_all() {
 // past the edges of a b c d is worked out from each treatment's continuation
 // and compared with every place that writes it out: the labels of the table
 // above, the list in convolve.h (three samples past each edge) and the
-// README's table (two; with a true minus sign, and dots where nothing is
-// read).
+// treatments table of docs/c-library.md (two; with a true minus sign, and
+// dots where nothing is read).
 
 std::string continuation_picture(Continuation rule, int reach) {
   const char *const samples = "abcd";
@@ -277,8 +277,8 @@ bool find_after(const std::vector<std::string> &lines, const std::string &key,
   return false;
 }
 
-int check_copies(const char *readme_path, const char *header_path) {
-  const std::vector<std::string> readme = lines_of(readme_path), header = lines_of(header_path);
+int check_copies(const char *page_path, const char *header_path) {
+  const std::vector<std::string> page = lines_of(page_path), header = lines_of(header_path);
   int failures = 0;
   auto fail = [&](const Treatment &t, const char *where, const std::string &got,
                   const std::string &want) {
@@ -286,8 +286,8 @@ int check_copies(const char *readme_path, const char *header_path) {
                 where, got.c_str(), want.c_str());
     ++failures;
   };
-  if (readme.empty() || header.empty()) {
-    std::printf("treatments: cannot read %s or %s\n", readme_path, header_path);
+  if (page.empty() || header.empty()) {
+    std::printf("treatments: cannot read %s or %s\n", page_path, header_path);
     return 1;
   }
   for (const Treatment &t : treatments) {
@@ -300,23 +300,24 @@ int check_copies(const char *readme_path, const char *header_path) {
     else if (is_picture(rest) && rest != three)
       fail(t, "convolve.h", rest, three);
     const std::string two = continuation_picture(t.reads, 2);
-    if (!find_after(readme, std::string("| `") + t.name + "` | `", rest)) {
-      fail(t, "README.md", "(no row)", two);
+    if (!find_after(page, std::string("| `") + t.name + "` | `", rest)) {
+      fail(t, page_path, "(no row)", two);
       continue;
     }
     const std::string cell = replaced(replaced(rest.substr(0, rest.find('`')), "\\|", "|"),
                                       "\u2212", "-");
-    if (cell != two) fail(t, "README.md", cell, two);
+    if (cell != two) fail(t, page_path, cell, two);
   }
   if (failures == 0)
-    std::printf("treatments: README.md and convolve.h show the pictures of the model\n");
+    std::printf("treatments: %s and %s show the pictures of the model\n", page_path, header_path);
   return failures == 0 ? 0 : 1;
 }
 
 }  // namespace
 
-// treatment_checks [README.md convolve.h]: the library against the picture,
-// and, given the two files, their copies of the pictures against the model.
+// treatment_checks [PAGE.md convolve.h]: the library against the picture,
+// and, given the two files, their copies of the pictures against the model
+// (PAGE.md: the documentation page with the table of the treatments).
 int main(int argc, char **argv) {
   const int library = check_all();
   if (argc == 3) return check_copies(argv[1], argv[2]) | library;

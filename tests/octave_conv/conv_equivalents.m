@@ -1,4 +1,4 @@
-% The table of equivalents in the README, row by row: filter2 and conv2 in
+% The table of equivalents in docs/functions.md, row by row: filter2 and conv2 in
 % their three shapes, imfilter with 0, 'symmetric', 'replicate' and
 % 'circular' padding, and impyramid, for odd and even kernels, given as a
 % matrix and as a cell {u, v} of two vectors.  Bit for bit

@@ -1,12 +1,12 @@
-% The multi-scale round trip of the README: reduce a ramp by 2 with the
+% The multi-scale round trip of docs/functions.md: reduce a ramp by 2 with the
 % 5-tap binomial kernel, expand back (the kernel times 4, since only one
 % sample in four is set), subtract.  Away from the edges the detail is
 % exactly 0 (the kernel pair reproduces straight lines), and a flat image of
 % whole numbers comes back exactly, edges included (one of pi to rounding);
 % at the edges reflect1 mirrors the ramp into a bend, which the detail
-% keeps.  Then the README's adjoint check: <A(x), y> = <x, At(y)> for a
-% transpose pair, not for the default reflect1 pair.  Prints what the README
-% shows.
+% keeps.  Then the page's adjoint check: <A(x), y> = <x, At(y)> for a
+% transpose pair, not for the default reflect1 pair.  Prints the figures the
+% page states.
 1;
 failures = {};
 k = [1 4 6 4 1] / 16;

@@ -304,10 +304,23 @@ TEST(WrapExpand, IsTheAdjointOfReduceAndAddsIntoOut) {
 // Empty grids: nothing read of the small array, nothing written, result 0.
 // (Steps below 1 are rejected even then; see the argument-check tests.)
 
-class WrapEmptyGrid : public ::testing::TestWithParam<grid> {};
+struct empty_grid {
+  const char *name;
+  grid g;
+};
+
+const empty_grid empty_grids[] = {
+    {"XStartAtStop", {2, 1, 2, 0, 1, 3}},
+    {"XStartPastStop", {5, 1, 1, 0, 1, 3}},
+    {"YStartAtStop", {0, 1, 3, 2, 1, 2}},
+    {"YStopNegative", {0, 1, 3, 4, 2, -1}},
+    {"XFromIntMaxToIntMin", {INT_MAX, 1, INT_MIN, 0, 1, 3}},
+};
+
+class WrapEmptyGrid : public ::testing::TestWithParam<empty_grid> {};
 
 TEST_P(WrapEmptyGrid, WritesNothing) {
-  const grid &g = GetParam();
+  const grid &g = GetParam().g;
   const vector<double> large = ramp(12), kern = ramp(9);
   const vector<double> untouched(12, 7.5);
   vector<double> out = untouched;
@@ -319,9 +332,7 @@ TEST_P(WrapEmptyGrid, WritesNothing) {
   EXPECT_TRUE(bits_equal(untouched, out));
 }
 
-INSTANTIATE_TEST_SUITE_P(Wrap, WrapEmptyGrid,
-                         ::testing::Values(grid{2, 1, 2, 0, 1, 3}, grid{5, 1, 1, 0, 1, 3},
-                                           grid{0, 1, 3, 2, 1, 2}, grid{0, 1, 3, 4, 2, -1},
-                                           grid{INT_MAX, 1, INT_MIN, 0, 1, 3}));
+INSTANTIATE_TEST_SUITE_P(Wrap, WrapEmptyGrid, ::testing::ValuesIn(empty_grids),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

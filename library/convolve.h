@@ -441,6 +441,19 @@ int internal_wrap_expand_write(const double *in, const double *kern,
  * kernel longer than the period meets one sample more than once, and the
  * two passes then group those products differently.
  *
+ * Speed.  The passes run row by row: a reduce keeps the rows of t its
+ * current grid rows read in a ring and sums four interior grid rows at a
+ * time along y; an expand makes one row of t at a time and adds it along x
+ * into its out row at once.  The interior positions of each row and whole
+ * rows of t run on the vector kernels of the level chosen as for the 2-D
+ * operations (SPEED above), one lane per output repeating its scalar order;
+ * a call of fewer than 8192 products (both passes over every grid point)
+ * runs on the plain loops, and a reduce whose output is 8 MiB or more writes
+ * it past the caches.  Vector paths: the x pass of a reduce for every step
+ * (steps 1 and 2 directly, others gathered), the y passes for every step,
+ * the x pass of an expand for steps 1 and 2 (other steps run it on the
+ * plain loops).
+ *
  * Scratch.  The caller provides work, an array of doubles that the call
  * uses for the per-axis kernels and the intermediate t; what it holds
  * afterwards means nothing.  Its length is given by internal_sep_work_size

@@ -32,6 +32,11 @@
 //                    phase of the step; for step 2 both phases in registers).
 //                    The fringes of the block, where a window's grid points
 //                    are missing, are done sample by sample.
+//   separable        (kernels/separable.h) the rows of the separable passes:
+//                    a row of dot products (step 2: the row split into its
+//                    even and odd samples first), weighted sums of rows
+//                    (four output rows at once, each row loaded once), a row
+//                    of scaled kernels as a gather (steps 1 and 2).
 // No heap, no state, no threads; multiply and add are never fused.
 #pragma once
 
@@ -139,7 +144,9 @@ struct row_dots_block {
 //              n terms, those with a zero weight left out)
 // so rows holds n + (outputs - 1)*row_step rows.  outputs is 1 or
 // sum_outputs: several outputs side by side load each shared row once.
+// n is at most weighted_rows_max_n.
 constexpr int sum_outputs = 4;
+constexpr int weighted_rows_max_n = 64;
 struct weighted_rows_block {
   const double *const *rows;
   const double *weights;

@@ -123,7 +123,7 @@ index_t floor_mod(index_t v, index_t n) {
 // each later list adds onto what the earlier ones left in out).
 class row_sum {
 public:
-  static constexpr int list_rows = 32;
+  static constexpr int list_rows = 32; // at most weighted_rows_max_n
 
   row_sum(interior_runner &run, double *out, index_t count, bool accumulate, bool is_output)
       : run_(run), out_(out), count_(count), written_(accumulate), is_output_(is_output) {}
@@ -203,7 +203,7 @@ void x_adds(const sep_axis &ax, const double *t, double *out_row, interior_runne
 // overlap and the list of rows stays short.
 index_t multi_rows(int kern_ny, int dy) { return kern_ny + index_t{sum_outputs - 1} * dy; }
 bool sums_rows_together(int kern_ny, int dy) {
-  return dy <= kern_ny && multi_rows(kern_ny, dy) <= 64;
+  return dy <= kern_ny && multi_rows(kern_ny, dy) <= weighted_rows_max_n;
 }
 index_t ring_rows(int kern_ny, int dy) {
   return sums_rows_together(kern_ny, dy) ? multi_rows(kern_ny, dy) : kern_ny;
@@ -252,7 +252,7 @@ void sep_reduce_with(edge_handler handler, const double *in, int in_nx, int in_n
       // sum_outputs interior grid rows, one kernel, windows dy apart.
       const index_t rows = multi_rows(kern_ny, dy);
       rows_up_to(ay, ay + rows);
-      const double *list[64];
+      const double *list[weighted_rows_max_n];
       for (index_t s = 0; s < rows; ++s) list[s] = ring_row(ay + s);
       run.weighted_rows({list, l.y.kernel(j), kern_ny, static_cast<int>(grid_nx),
                          out + j * grid_nx, false, sum_outputs, dy,

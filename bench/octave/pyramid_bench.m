@@ -2,9 +2,11 @@
 %
 % Times a 5-level Gaussian pyramid, and a 5-level Laplacian pyramid with
 % its collapse, of one 2048 x 2048 image (uniform in (-1, 1), fixed seed),
-% made three ways:
+% made several ways:
 %   - gaussianPyramid / laplacianPyramid + laplacianCollapse, defaults
-%     ('reflect1', the 5-tap binomial, step 2);
+%     ('reflect1', the 5-tap binomial as a vector, two passes of 5 taps,
+%     step 2), and with the same kernel given as the 5 x 5 matrix (one sum
+%     of 25 taps);
 %   - for the Laplacian, the same levels with each detail and collapse step
 %     made as an expand into a fresh array and then a difference or a sum
 %     in another (laplacian_two_arrays), as the pyramid functions did
@@ -38,11 +40,15 @@ I = 2 * rand(2048) - 1;
 
 contenders = {
   'gaussianPyramid', 'Gaussian', @() gaussianPyramid(I, 'Levels', levels)
+  'gaussianPyramid, 5 x 5 matrix', 'Gaussian', @() gaussianPyramid(I, 'Levels', levels, 'Kernel', k' * k)
   'impyramid', 'Gaussian', @() impyramid_gaussian(I, levels)
   'conv2, 5 x 5', 'Gaussian', @() conv2_gaussian(I, levels, k, false)
   'conv2, two 5-tap passes', 'Gaussian', @() conv2_gaussian(I, levels, k, true)
   'laplacianPyramid + laplacianCollapse', 'Laplacian', ...
       @() laplacianCollapse(laplacianPyramid(I, 'Levels', levels), 'Levels', levels)
+  'laplacianPyramid + laplacianCollapse, 5 x 5 matrix', 'Laplacian', ...
+      @() laplacianCollapse(laplacianPyramid(I, 'Levels', levels, 'Kernel', k' * k), ...
+                            'Levels', levels, 'Kernel', k' * k)
   'expand, then a difference or sum', 'Laplacian', @() laplacian_two_arrays(I, levels, k)
   'impyramid', 'Laplacian', @() impyramid_laplacian(I, levels)
   'conv2, 5 x 5', 'Laplacian', @() conv2_laplacian(I, levels, k, false)

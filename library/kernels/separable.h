@@ -27,15 +27,30 @@ inline double row_dot_one(const double *window, const double *kern, int n) {
   return sum;
 }
 
+// The taps of a row of dot products, each broadcast where it is used;
+// with SkipZeros the zero taps are left out.  (Broadcasting them once per
+// call into an array measured slower at AVX-512.)
+template <class V, bool SkipZeros> struct lane_taps {
+  const double *kern;
+  int n;
+
+  lane_taps(const double *k, int count) : kern(k), n(count) {}
+  bool left_out(int c) const {
+    if constexpr (SkipZeros) return is_zero_tap(kern[c]);
+    return false;
+  }
+  typename V::reg operator[](int c) const { return V::bcast(kern[c]); }
+};
+
 // G vectors of dot products side by side: lane l of vector g is output
-// i + g*W + l, whose tap c reads sample(p + c) as load_at gives it.
-template <class V, int G, class Load>
-inline void row_dots_group(const double *kern, int n, double *out, Load load_at) {
+// i + g*W + l, whose tap c reads the sample load_at(g, c) gives.
+template <class V, int G, class Taps, class Load>
+inline void row_dots_group(const Taps &taps, double *out, Load load_at) {
   typename V::reg acc[G];
   for (int g = 0; g < G; ++g) acc[g] = V::zero();
-  for (int c = 0; c < n; ++c) {
-    if (is_zero_tap(kern[c])) continue;
-    const typename V::reg tap = V::bcast(kern[c]);
+  for (int c = 0; c < taps.n; ++c) {
+    if (taps.left_out(c)) continue;
+    const typename V::reg tap = taps[c];
     for (int g = 0; g < G; ++g) acc[g] = V::add(acc[g], V::mul(load_at(g, c), tap));
   }
   for (int g = 0; g < G; ++g) V::store(out + g * V::width, acc[g]);
@@ -50,7 +65,7 @@ inline void row_dots_group(const double *kern, int n, double *out, Load load_at)
 constexpr int split_max_taps = 64;
 constexpr int split_chunk = 256; // outputs per chunk
 
-template <class V> int row_dots_split(const row_dots_block &b) {
+template <class V, class Taps> int row_dots_split(const row_dots_block &b, const Taps &taps) {
   constexpr int W = V::width;
   constexpr int phase_n = split_chunk + split_max_taps / 2 + W;
   alignas(64) double phase[2][phase_n];
@@ -74,11 +89,11 @@ template <class V> int row_dots_split(const row_dots_block &b) {
     }
     int i = 0;
     for (; i + 4 * W <= outputs; i += 4 * W)
-      row_dots_group<V, 4>(b.kern, n, b.out + i0 + i, [&](int g, int c) {
+      row_dots_group<V, 4>(taps, b.out + i0 + i, [&](int g, int c) {
         return V::load(phase[c & 1] + (c >> 1) + i + g * W);
       });
     for (; i + W <= outputs; i += W)
-      row_dots_group<V, 1>(b.kern, n, b.out + i0 + i, [&](int, int c) {
+      row_dots_group<V, 1>(taps, b.out + i0 + i, [&](int, int c) {
         return V::load(phase[c & 1] + (c >> 1) + i);
       });
     if (outputs < split_chunk) return i0 + outputs;
@@ -86,21 +101,20 @@ template <class V> int row_dots_split(const row_dots_block &b) {
   return i0;
 }
 
-template <class V> void row_dots_fast(const row_dots_block &b) {
+template <class V, class Taps> void row_dots_run(const row_dots_block &b, const Taps &taps) {
   constexpr int W = V::width;
   const double *base = b.row + b.ox0;
   const int n = b.kern_n;
   int i = 0;
   if (b.dx == 1) {
     for (; i + 4 * W <= b.count; i += 4 * W)
-      row_dots_group<V, 4>(b.kern, n, b.out + i, [&](int g, int c) {
+      row_dots_group<V, 4>(taps, b.out + i, [&](int g, int c) {
         return V::load(base + i + g * W + c);
       });
     for (; i + W <= b.count; i += W)
-      row_dots_group<V, 1>(b.kern, n, b.out + i,
-                           [&](int, int c) { return V::load(base + i + c); });
+      row_dots_group<V, 1>(taps, b.out + i, [&](int, int c) { return V::load(base + i + c); });
   } else if (b.dx == 2) {
-    if (n <= split_max_taps) i = row_dots_split<V>(b);
+    if (n <= split_max_taps) i = row_dots_split<V>(b, taps);
     // The even samples of two loads; the second load reaches one sample
     // past the last one the lanes read, which must still lie in the row.
     auto fits = [&](int lanes) {
@@ -112,23 +126,49 @@ template <class V> void row_dots_fast(const row_dots_block &b) {
       return even;
     };
     for (; i + 2 * W <= b.count && fits(2 * W); i += 2 * W)
-      row_dots_group<V, 2>(b.kern, n, b.out + i, [&](int g, int c) {
+      row_dots_group<V, 2>(taps, b.out + i, [&](int g, int c) {
         return evens(base + 2 * (sep_index)(i + g * W) + c);
       });
     for (; i + W <= b.count && fits(W); i += W)
-      row_dots_group<V, 1>(b.kern, n, b.out + i,
+      row_dots_group<V, 1>(taps, b.out + i,
                            [&](int, int c) { return evens(base + 2 * (sep_index)i + c); });
   } else {
     // Any other step: each lane's sample gathered through memory.
     const sep_index dx = b.dx;
     for (; i + W <= b.count; i += W)
-      row_dots_group<V, 1>(b.kern, n, b.out + i, [&](int, int c) {
+      row_dots_group<V, 1>(taps, b.out + i, [&](int, int c) {
         alignas(64) double lanes[W];
         for (int l = 0; l < W; ++l) lanes[l] = base[(i + l) * dx + c];
         return V::load(lanes);
       });
   }
+  // The last outputs: a whole vector ending at the last one where its
+  // samples lie in the row (outputs it shares with the vector before get
+  // the same bits again), else one by one.
+  if (i < b.count && b.count >= W) {
+    const int last = b.count - W;
+    if (b.dx == 1) {
+      row_dots_group<V, 1>(taps, b.out + last, [&](int, int c) { return V::load(base + last + c); });
+      return;
+    }
+    if (b.dx == 2 && (sep_index)b.ox0 + 2 * (sep_index)b.count + n - 1 <= b.row_n) {
+      row_dots_group<V, 1>(taps, b.out + last, [&](int, int c) {
+        typename V::reg even, odd;
+        V::deinterleave(V::load(base + 2 * (sep_index)last + c),
+                        V::load(base + 2 * (sep_index)last + c + W), even, odd);
+        return even;
+      });
+      return;
+    }
+  }
   for (; i < b.count; ++i) b.out[i] = row_dot_one(base + (sep_index)i * b.dx, b.kern, n);
+}
+
+template <class V> void row_dots_fast(const row_dots_block &b) {
+  if (has_zero_tap(b.kern, b.kern_n))
+    row_dots_run<V>(b, lane_taps<V, true>(b.kern, b.kern_n));
+  else
+    row_dots_run<V>(b, lane_taps<V, false>(b.kern, b.kern_n));
   leave_clean<V>();
 }
 
@@ -140,8 +180,10 @@ template <class V> constexpr bool has_stream = requires(double *p, typename V::r
 // R outputs of G vectors each from i on: each row loaded once, added into
 // every output that takes it (output o takes rows o*row_step ... o*row_step
 // + n - 1), in increasing row order, which is each output's order of terms.
-template <class V, int R, int G, bool Stream>
-inline void weighted_rows_group(const weighted_rows_block &b, int i) {
+// w holds the weights, each in every lane; with SkipZeros the zero ones
+// are left out.
+template <class V, int R, int G, bool Stream, bool SkipZeros>
+inline void weighted_rows_group(const weighted_rows_block &b, int i, const typename V::reg *w) {
   constexpr int W = V::width;
   typename V::reg acc[R][G];
   for (int o = 0; o < R; ++o)
@@ -153,10 +195,11 @@ inline void weighted_rows_group(const weighted_rows_block &b, int i) {
     typename V::reg v[G];
     for (int g = 0; g < G; ++g) v[g] = V::load(b.rows[s] + i + g * W);
     for (int o = 0; o < R; ++o) {
-      const int k = s - o * b.row_step;
-      if (k < 0 || k >= b.n || is_zero_tap(b.weights[k])) continue;
-      const typename V::reg w = V::bcast(b.weights[k]);
-      for (int g = 0; g < G; ++g) acc[o][g] = V::add(acc[o][g], V::mul(v[g], w));
+      const unsigned k = unsigned(s - o * b.row_step);
+      if (k >= unsigned(b.n)) continue;
+      if constexpr (SkipZeros)
+        if (is_zero_tap(b.weights[k])) continue;
+      for (int g = 0; g < G; ++g) acc[o][g] = V::add(acc[o][g], V::mul(v[g], w[k]));
     }
   }
   for (int o = 0; o < R; ++o)
@@ -169,11 +212,14 @@ inline void weighted_rows_group(const weighted_rows_block &b, int i) {
     }
 }
 
-template <class V, int R> void weighted_rows_outputs(const weighted_rows_block &b) {
+template <class V, int R, bool SkipZeros>
+void weighted_rows_outputs(const weighted_rows_block &b) {
   constexpr int W = V::width;
   // Accumulators of R outputs x G vectors, the loaded vectors and a weight
   // in the registers.
   constexpr int G = R == 1 ? 4 : W == 8 ? 4 : 2;
+  typename V::reg w[weighted_rows_max_n];
+  for (int k = 0; k < b.n; ++k) w[k] = V::bcast(b.weights[k]);
   auto one = [&](int i) {
     for (int o = 0; o < R; ++o) {
       const double *const *rows = b.rows + (sep_index)o * b.row_step;
@@ -192,16 +238,30 @@ template <class V, int R> void weighted_rows_outputs(const weighted_rows_block &
     if (b.stream_out && (R == 1 || b.out_stride % W == 0)) {
       while (i < b.count && reinterpret_cast<std::uintptr_t>(b.out + i) % (W * sizeof(double)))
         one(i++);
-      for (; i + G * W <= b.count; i += G * W) weighted_rows_group<V, R, G, true>(b, i);
-      for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, true>(b, i);
+      for (; i + G * W <= b.count; i += G * W)
+        weighted_rows_group<V, R, G, true, SkipZeros>(b, i, w);
+      for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, true, SkipZeros>(b, i, w);
       streamed = true;
     }
   }
-  for (; i + G * W <= b.count; i += G * W) weighted_rows_group<V, R, G, false>(b, i);
-  for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, false>(b, i);
-  for (; i < b.count; ++i) one(i);
+  for (; i + G * W <= b.count; i += G * W) weighted_rows_group<V, R, G, false, SkipZeros>(b, i, w);
+  for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, false, SkipZeros>(b, i, w);
+  // The last sums: a whole vector ending at the last one, when out is not
+  // read (the sums it shares with the vector before get the same bits
+  // again), else one by one.
+  if (i < b.count && b.count >= W && !b.accumulate)
+    weighted_rows_group<V, R, 1, false, SkipZeros>(b, b.count - W, w);
+  else
+    for (; i < b.count; ++i) one(i);
   if constexpr (has_stream<V>)
     if (streamed) V::fence();
+}
+
+template <class V, int R> void weighted_rows_outputs(const weighted_rows_block &b) {
+  if (has_zero_tap(b.weights, b.n))
+    weighted_rows_outputs<V, R, true>(b);
+  else
+    weighted_rows_outputs<V, R, false>(b);
 }
 
 template <class V> void weighted_rows_fast(const weighted_rows_block &b) {
@@ -226,71 +286,112 @@ inline void row_adds_one(const row_adds_block &b, sep_index e) {
   }
 }
 
+// The core of a row of scaled kernels: vectors at first, first + W, ...
+// up to last (last - first >= W), each computed by
+// one(position, original contents) from out's contents before any of them
+// is stored.  The last vector ends at last and may overlap the one before:
+// its original contents are loaded before the others store, so the
+// elements both hold get the same bits twice.
+template <class V, class Load, class One>
+inline void row_adds_core(sep_index first, sep_index last, Load load, One one) {
+  constexpr int W = V::width;
+  const sep_index tail = last - W;
+  const auto tail_contents = load(tail);
+  sep_index p = first;
+  for (; p + 2 * W <= last; p += 2 * W) {
+    const auto a = load(p), b = load(p + W);
+    one(p, a);
+    one(p + W, b);
+  }
+  for (; p + W <= last; p += W) one(p, load(p));
+  one(tail, tail_contents);
+}
+
 // Step 1: element e receives in[e - c] * kern[c] for c decreasing.  The
-// elements with all n products go G vectors at a time.
-template <class V> void row_adds_step1(const row_adds_block &b) {
+// elements n - 1 ... count - 1 receive all n products and go a vector at a
+// time; the fringes one by one.
+template <class V, bool SkipZeros> void row_adds_step1(const row_adds_block &b) {
   constexpr int W = V::width;
   const sep_index n = b.kern_n, count = b.count, end = count - 1 + n;
   double *out = b.out + b.ox0;
   const sep_index kept = (sep_index)b.fresh_from - b.ox0; // elements that start from out
-  auto group = [&](sep_index e, auto groups) {
-    constexpr int G = decltype(groups)::value;
-    typename V::reg acc[G];
-    for (int g = 0; g < G; ++g) acc[g] = sums_from<V>(out + e + g * W, kept - e - g * W);
-    for (sep_index c = n - 1; c >= 0; --c) {
-      if (is_zero_tap(b.kern[c])) continue;
-      const typename V::reg tap = V::bcast(b.kern[c]);
-      for (int g = 0; g < G; ++g)
-        acc[g] = V::add(acc[g], V::mul(V::load(b.in + e - c + g * W), tap));
-    }
-    for (int g = 0; g < G; ++g) V::store(out + e + g * W, acc[g]);
-  };
   sep_index e = 0;
   for (; e < n - 1 && e < end; ++e) row_adds_one(b, e);
-  for (; e + 4 * W <= count; e += 4 * W) group(e, std::integral_constant<int, 4>{});
-  for (; e + W <= count; e += W) group(e, std::integral_constant<int, 1>{});
+  if (count - e >= W) {
+    row_adds_core<V>(
+        e, count, [&](sep_index p) { return sums_from<V>(out + p, kept - p); },
+        [&](sep_index p, typename V::reg acc) {
+          for (sep_index c = n - 1; c >= 0; --c) {
+            if (SkipZeros && is_zero_tap(b.kern[c])) continue;
+            acc = V::add(acc, V::mul(V::load(b.in + p - c), V::bcast(b.kern[c])));
+          }
+          V::store(out + p, acc);
+        });
+    e = count;
+  }
   for (; e < end; ++e) row_adds_one(b, e);
 }
 
 // Step 2: element 2m receives in[m - s] * kern[2s], element 2m + 1
-// in[m - s] * kern[2s + 1], s decreasing.  For m from (n-1)/2 to count - 1
-// every such product exists: those pairs go a vector of m at a time, the
-// even and odd elements split apart and joined again.
-template <class V> void row_adds_step2(const row_adds_block &b) {
+// in[m - s] * kern[2s + 1], s decreasing.  For m from (n-1)/2 on, below
+// count and with 2m + 1 inside the row, every such product exists: those
+// pairs go a vector of m at a time, the even and odd elements split apart
+// and joined again.
+template <class V, bool SkipZeros> void row_adds_step2(const row_adds_block &b) {
   constexpr int W = V::width;
+  using reg = typename V::reg;
+  struct pair_of {
+    reg lo, hi;
+  };
   const sep_index n = b.kern_n, count = b.count, end = 2 * (count - 1) + n;
   const sep_index even_last = (n - 1) / 2, odd_last = n / 2 - 1; // largest s of each phase
   double *out = b.out + b.ox0;
   const sep_index kept = (sep_index)b.fresh_from - b.ox0; // elements that start from out
-  sep_index m = even_last;
+  const sep_index m0 = even_last, m1 = count < end / 2 ? count : end / 2;
   sep_index e = 0;
-  for (; e < 2 * m && e < end; ++e) row_adds_one(b, e);
-  for (; m + W <= count && 2 * (m + W) <= end; m += W) {
-    typename V::reg even, odd;
-    V::deinterleave(sums_from<V>(out + 2 * m, kept - 2 * m),
-                    sums_from<V>(out + 2 * m + W, kept - 2 * m - W), even, odd);
-    for (sep_index s = even_last; s >= 0; --s)
-      if (!is_zero_tap(b.kern[2 * s]))
-        even = V::add(even, V::mul(V::load(b.in + m - s), V::bcast(b.kern[2 * s])));
-    for (sep_index s = odd_last; s >= 0; --s)
-      if (!is_zero_tap(b.kern[2 * s + 1]))
-        odd = V::add(odd, V::mul(V::load(b.in + m - s), V::bcast(b.kern[2 * s + 1])));
-    typename V::reg lo, hi;
-    V::interleave(even, odd, lo, hi);
-    V::store(out + 2 * m, lo);
-    V::store(out + 2 * m + W, hi);
+  for (; e < 2 * m0 && e < end; ++e) row_adds_one(b, e);
+  if (m1 - m0 >= W) {
+    row_adds_core<V>(
+        m0, m1, [&](sep_index m) {
+          return pair_of{sums_from<V>(out + 2 * m, kept - 2 * m),
+                         sums_from<V>(out + 2 * m + W, kept - 2 * m - W)};
+        },
+        [&](sep_index m, pair_of contents) {
+          reg even, odd;
+          V::deinterleave(contents.lo, contents.hi, even, odd);
+          for (sep_index s = even_last; s >= 0; --s) {
+            if (SkipZeros && is_zero_tap(b.kern[2 * s])) continue;
+            even = V::add(even, V::mul(V::load(b.in + m - s), V::bcast(b.kern[2 * s])));
+          }
+          for (sep_index s = odd_last; s >= 0; --s) {
+            if (SkipZeros && is_zero_tap(b.kern[2 * s + 1])) continue;
+            odd = V::add(odd, V::mul(V::load(b.in + m - s), V::bcast(b.kern[2 * s + 1])));
+          }
+          reg lo, hi;
+          V::interleave(even, odd, lo, hi);
+          V::store(out + 2 * m, lo);
+          V::store(out + 2 * m + W, hi);
+        });
+    e = 2 * m1;
   }
-  for (e = e > 2 * m ? e : 2 * m; e < end; ++e) row_adds_one(b, e);
+  for (; e < end; ++e) row_adds_one(b, e);
+}
+
+template <class V, bool SkipZeros> void row_adds_steps(const row_adds_block &b) {
+  if (b.dx == 1)
+    row_adds_step1<V, SkipZeros>(b);
+  else if (b.dx == 2 && (b.kern_n >= 2 || b.fresh_from == INT_MAX))
+    row_adds_step2<V, SkipZeros>(b); // (its odd elements lie between the windows of one tap)
+  else
+    for (sep_index e = 0; e < (sep_index)(b.count - 1) * b.dx + b.kern_n; ++e) row_adds_one(b, e);
 }
 
 template <class V> void row_adds_fast(const row_adds_block &b) {
   if (b.count <= 0) return;
-  if (b.dx == 1)
-    row_adds_step1<V>(b);
-  else if (b.dx == 2 && (b.kern_n >= 2 || b.fresh_from == INT_MAX))
-    row_adds_step2<V>(b); // (its odd elements lie between the windows of one tap)
+  if (has_zero_tap(b.kern, b.kern_n))
+    row_adds_steps<V, true>(b);
   else
-    for (sep_index e = 0; e < (sep_index)(b.count - 1) * b.dx + b.kern_n; ++e) row_adds_one(b, e);
+    row_adds_steps<V, false>(b);
   leave_clean<V>();
 }
 

@@ -242,17 +242,17 @@ int internal_expand(const double *in, const double *kern, double *kern_buf,
  *              +0.0, never -0.0.
  *   untouched  every element outside the footprint: neither read nor
  *              written.
- *   What out held never reaches the result.  The two-dimensional forms
- *   store each element of the interior (windows inside out on both axes)
- *   once and never read it; the elements the edge windows reach are set to
- *   +0.0 first and then added into as the adding form does.  The separable
- *   forms set each row of the footprint to +0.0 just before their x pass
- *   adds into it, while the row is in the first-level cache.  The circular
- *   two-dimensional form allocates, beside its row table, one byte per
- *   column and row of out for the footprint (freed before it returns; a
- *   failure prints the same message and leaves out unchanged).  Failures
- *   and empty grids as the adding forms: -1 or an empty grid leave out as
- *   it was.
+ *   What out held never reaches the result.  The elements of the interior
+ *   (windows inside out on both axes; for the separable forms, the windows
+ *   of the x pass inside a row) are stored once and never read; the
+ *   elements the edge windows reach are set to +0.0 first and then added
+ *   into as the adding form does (the circular separable form sets each
+ *   row of the footprint to +0.0 just before its x pass adds into it).
+ *   The circular two-dimensional form allocates, beside its row table, one
+ *   byte per column and row of out for the footprint (freed before it
+ *   returns; a failure prints the same message and leaves out unchanged).
+ *   Failures and empty grids as the adding forms: -1 or an empty grid
+ *   leave out as it was.
  */
 int internal_expand_write(const double *in, const double *kern,
                           double *kern_buf, int kern_nx, int kern_ny, int x0,

@@ -16,7 +16,6 @@
 
 namespace {
 
-using convolve_model::index_t;
 using mexconv::simd_level;
 using mexconv_test::bits_equal;
 using mexconv_test::force_level;
@@ -33,20 +32,6 @@ const char *const operations[] = {"dont-compute", "zero",     "repeat", "reflect
                                   "qreflect2",    "extend",   "ereflect", "circular"};
 
 bool is_circular(const char *op) { return std::string(op) == "circular"; }
-
-// Which samples of one axis the windows cover: laid where the band table
-// puts them (clamped), or taken modulo the extent (circular).
-vector<bool> covered(const char *op, int first, int step, int end, int kern_n, int n) {
-  vector<bool> mark((std::size_t)n, false);
-  for (index_t p : convolve_model::positions(first, step, end)) {
-    const index_t start = is_circular(op) ? p - kern_n / 2
-                                          : convolve_model::place(p, kern_n, n).origin;
-    for (index_t t = 0; t < kern_n; ++t)
-      mark[(std::size_t)(is_circular(op) ? convolve_model::floor_mod(start + t, n) : start + t)] =
-          true;
-  }
-  return mark;
-}
 
 // A kernel in both forms: kern_nx x kern_ny taps, or kern_x and kern_y.
 struct kernel {
@@ -98,14 +83,9 @@ int expand(const char *op, bool writes, const vector<double> &in, const kernel &
   vector<double> added((std::size_t)s.nx * s.ny, 0.0), written = before;
   if (expand(op, false, in, kern, s, added) != 0 || expand(op, true, in, kern, s, written) != 0)
     return ::testing::AssertionFailure() << "a call failed";
-  const vector<bool> xs = covered(op, s.g.x0, s.g.dx, s.g.x1, s.kern_nx, s.nx);
-  const vector<bool> ys = covered(op, s.g.y0, s.g.dy, s.g.y1, s.kern_ny, s.ny);
-  vector<double> expected = before;
-  for (int y = 0; y < s.ny; ++y)
-    for (int x = 0; x < s.nx; ++x)
-      if (xs[(std::size_t)x] && ys[(std::size_t)y])
-        expected[(std::size_t)y * s.nx + x] = added[(std::size_t)y * s.nx + x];
-  return bits_equal(expected, written);
+  return bits_equal(convolve_model::written(before, added, s.g, s.kern_nx, s.kern_ny, s.nx, s.ny,
+                                            is_circular(op)),
+                    written);
 }
 
 class Writing

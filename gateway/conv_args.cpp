@@ -10,22 +10,11 @@
 
 namespace convmex {
 
-const char *const boundary_names[boundary_count] = {
-    "dont-compute", "zero", "repeat", "reflect1", "reflect2",
-    "qreflect2",    "extend", "ereflect", "circular"};
-
 namespace {
 
 // Option names as the help text spells them; matched case-insensitively.
 const char *const option_names[opt_count] = {"Boundary", "Step", "Start",      "Stop",
                                              "Shape",    "Mode", "OutputSize", "Into"};
-
-// The names imfilter and padarray give two of the continuations, and the
-// treatment each stands for.
-struct boundary_alias {
-  const char *name, *treatment;
-};
-const boundary_alias boundary_aliases[] = {{"symmetric", "reflect2"}, {"replicate", "repeat"}};
 
 // Room for any option or treatment name, and for a name too long to be one
 // (shown cut short in the message).
@@ -112,9 +101,63 @@ int find_option(const char *name, unsigned allowed) {
   fail("badOption", "unknown option '%s'; valid options are %s", name, valid);
 }
 
-void set_boundary(const char *treatment, options *o) {
-  std::snprintf(o->boundary, sizeof o->boundary, "%s", treatment);
-  o->circular = same_text(treatment, "circular", false);
+// Appends names to text as "a, b and c", for the messages that list the
+// treatments.
+void join_names(char *text, int size, const char *const *names, int count) {
+  int used = 0;
+  for (int i = 0; i < count && used < size; ++i) {
+    const char *separator = i == 0 ? "" : i + 1 == count ? " and " : ", ";
+    used += std::snprintf(text + used, static_cast<size_t>(size - used), "%s%s", separator,
+                          names[i]);
+  }
+}
+
+void set_boundary(const edge_treatment &t, options *o) {
+  std::snprintf(o->boundary, sizeof o->boundary, "%s", t.name);
+  o->treatment = &t;
+  o->circular = t.handler == nullptr;
+}
+
+// A treatment by the name the library gives it.
+const edge_treatment &treatment_named(const char *name) {
+  for (const edge_treatment &t : edge_treatments)
+    if (same_text(name, t.name, false)) return t;
+  return edge_treatments[0]; // not reached: the gateways name only registered treatments
+}
+
+// The treatment a 'Boundary' name selects: its own name or an alias, in any
+// case; null for none.
+const edge_treatment *treatment_selected_by(const char *name) {
+  for (const edge_treatment &t : edge_treatments) {
+    if (same_text(name, t.name, true)) return &t;
+    for (const char *const *alias = t.aliases; *alias != nullptr; ++alias)
+      if (same_text(name, *alias, true)) return &t;
+  }
+  return nullptr;
+}
+
+// What 'Boundary' takes, for the message that lists it: every treatment,
+// then the aliases, then the number 0.
+void list_boundaries(char *text, int size) {
+  const char *names[2 * EDGE_TREATMENT_COUNT + 1];
+  int count = 0;
+  for (const edge_treatment &t : edge_treatments) names[count++] = t.name;
+  for (const edge_treatment &t : edge_treatments)
+    for (const char *const *alias = t.aliases; *alias != nullptr && count < 2 * EDGE_TREATMENT_COUNT;
+         ++alias)
+      names[count++] = *alias;
+  names[count++] = "0";
+  join_names(text, size, names, count);
+}
+
+// The treatments that allow grid positions outside the array, for the
+// message that refuses them.
+void list_overhanging(char *text, int size) {
+  const char *names[EDGE_TREATMENT_COUNT];
+  int count = 0;
+  for (const edge_treatment &t : edge_treatments)
+    if (t.overhang) names[count++] = t.name;
+  join_names(text, size, names, count);
 }
 
 // A number as 'Boundary' is imfilter's padding value: only 0 (zero padding)
@@ -131,7 +174,7 @@ void read_boundary_number(const mxArray *value, options *o) {
          "not supported",
          shown);
   }
-  set_boundary("zero", o);
+  set_boundary(treatment_named("zero"), o);
 }
 
 void read_boundary(const mxArray *value, options *o) {
@@ -141,23 +184,13 @@ void read_boundary(const mxArray *value, options *o) {
   }
   char name[name_size];
   read_name(value, "the value of 'Boundary'", name);
-  for (int i = 0; i < boundary_count; ++i) {
-    if (same_text(name, boundary_names[i], true)) {
-      set_boundary(boundary_names[i], o);
-      return;
-    }
+  if (const edge_treatment *t = treatment_selected_by(name)) {
+    set_boundary(*t, o);
+    return;
   }
-  for (const boundary_alias &alias : boundary_aliases) {
-    if (same_text(name, alias.name, true)) {
-      set_boundary(alias.treatment, o);
-      return;
-    }
-  }
-  char valid[160] = "";
-  list_names(valid, sizeof valid, boundary_names, boundary_count, ~0u);
-  fail("badBoundary",
-       "unknown 'Boundary' '%s'; valid boundaries are %s, symmetric, replicate and 0", name,
-       valid);
+  char valid[192] = "";
+  list_boundaries(valid, sizeof valid);
+  fail("badBoundary", "unknown 'Boundary' '%s'; valid boundaries are %s", name, valid);
 }
 
 void read_shape(const mxArray *value, options *o) {
@@ -233,13 +266,6 @@ void read_option(int id, const mxArray *value, options *o) {
   o->given[id] = true;
 }
 
-// Treatments whose kernels are defined for windows that hang over an edge
-// by any amount; the others need every grid position inside the array.
-bool supports_overhang(const char *boundary) {
-  return same_text(boundary, "zero", false) || same_text(boundary, "dont-compute", false) ||
-         same_text(boundary, "repeat", false);
-}
-
 // 1-based position of the last grid point (count >= 1).
 long long last_position(const axis_grid &g) {
   return mexconv::last_position(g.first, g.step, g.count) + 1;
@@ -263,12 +289,16 @@ void check_axis(const options &o, const axis_grid &g, int kern_n,
                 int large_n, const char *large_name, const char *axis) {
   if (o.circular || g.count == 0) return;
   const long long first = g.first + 1, last = last_position(g);
-  if (!supports_overhang(o.boundary)) {
+  // Without overhang, every grid position must lie inside the array.
+  if (!o.treatment->overhang) {
     if (first < 1 || last > large_n) {
+      char overhanging[96] = "";
+      list_overhanging(overhanging, sizeof overhanging);
       fail("gridOutside",
            "with 'Boundary' '%s' the grid's %s must lie in 1..%d, inside %s (they run from %lld "
-           "to %lld%s); only zero, dont-compute, repeat and circular allow positions outside",
-           o.boundary, axis, large_n, large_name, first, last, shape_hint(o, kern_n));
+           "to %lld%s); only %s allow positions outside",
+           o.boundary, axis, large_n, large_name, first, last, shape_hint(o, kern_n),
+           overhanging);
     }
   } else if (kern_n == 1 && last > large_n) {
     fail("gridOutside",
@@ -426,7 +456,7 @@ kernel_arg check_kernel(const mxArray *a) {
 void parse_options(int count, const mxArray *const *args, int first_arg,
                    unsigned allowed, options *o) {
   *o = options{};
-  set_boundary("reflect1", o);
+  set_boundary(treatment_named("reflect1"), o);
   o->step[0] = o->step[1] = 1;
   o->start[0] = o->start[1] = 1;
   for (int i = 0; i < count; i += 2) {

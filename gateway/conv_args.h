@@ -15,6 +15,7 @@
 #ifndef MEXCONV_CONV_ARGS_H
 #define MEXCONV_CONV_ARGS_H
 
+#include "convolve.h"
 #include "mex.h"
 
 namespace convmex {
@@ -27,10 +28,6 @@ extern const char *const gateway_name;
 // the library forms from them (end - first + step - 1, origins, edge codes)
 // stays far inside an int.
 constexpr long long max_coordinate = 1LL << 29;
-
-// Treatment names as the library spells them, then "circular".
-constexpr int boundary_count = 9;
-extern const char *const boundary_names[boundary_count];
 
 enum option_id {
   opt_boundary,
@@ -58,6 +55,7 @@ extern const char *const shape_names[3];
 // arrays.  Pairs are [row col], 1-based.
 struct options {
   char boundary[16]; // a treatment name, or "circular"
+  const edge_treatment *treatment; // its entry in the library's registry
   bool circular;
   bool given[opt_count];
   long long step[2];

@@ -149,6 +149,44 @@ extern "C" {
 edge_handler edge_function(const char *edge_name);
 
 /*
+ * edge_treatments - every named treatment and what it is, as a constant
+ * table: the eight names edge_function selects, in the order it lists
+ * them, then "circular", the treatment of internal_wrap_reduce and
+ * internal_wrap_expand (no handler; edge_function refuses that name).
+ * Gateways, tools and documentation read their names and properties here.
+ *
+ *   name         as edge_function takes it
+ *   aliases      other names a gateway accepts for it (the names imfilter
+ *                and padarray give two of the continuations), a list
+ *                ended by NULL
+ *   handler      what edge_function returns for name; NULL for "circular"
+ *   continues    reduce reads the image continued past its edges, as
+ *                picture shows (not so "dont-compute", whose windows over
+ *                an edge give 0, nor "ereflect", which reweights its
+ *                kernels)
+ *   transposes   expand is the exact transpose of reduce for the same grid
+ *                and kernel
+ *   overhang     the kernels are defined for windows that hang over an edge
+ *                by any amount, so a grid may leave the image; the other
+ *                treatments treat an overhang past the half-width as the
+ *                window centred on the edge sample
+ *   picture      one line: how a b c d continues past its edges, or what
+ *                the treatment does there
+ */
+typedef struct edge_treatment {
+  const char *name;
+  const char *const *aliases;
+  edge_handler handler;
+  int continues;
+  int transposes;
+  int overhang;
+  const char *picture;
+} edge_treatment;
+
+#define EDGE_TREATMENT_COUNT 9
+extern const edge_treatment edge_treatments[EDGE_TREATMENT_COUNT];
+
+/*
  * LIMITS (checked on entry, see ARGUMENT CHECKS; -1 outside them)
  *   dx, dy >= 1; 1 <= kern_nx <= N_x and 1 <= kern_ny <= N_y (N the extents
  *   of the larger array); along an axis with kernel extent 1 every grid

@@ -33,8 +33,8 @@
 //                    The fringes of the block, where a window's grid points
 //                    are missing, are done sample by sample.
 //   separable        (kernels/separable.h) the rows of the separable passes:
-//                    a row of dot products (step 2: the row split into its
-//                    even and odd samples first), weighted sums of rows
+//                    a row of dot products (step 2: the even samples of two
+//                    loads per tap), weighted sums of rows
 //                    (four output rows at once, each row loaded once), a row
 //                    of scaled kernels as a gather (steps 1 and 2).
 // No heap, no state, no threads; multiply and add are never fused.

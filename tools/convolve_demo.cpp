@@ -16,9 +16,6 @@ namespace {
 
 constexpr int side = 6;         // the image is side x side
 constexpr int small_side = 3;   // grid points per axis of the expand
-constexpr const char *names[] = {"dont-compute", "zero",     "repeat",
-                                 "reflect1",     "reflect2", "qreflect2",
-                                 "extend",       "ereflect"};
 
 void print_row(const double *row) {
   for (int x = 0; x < side; ++x) std::printf("%6.2f", row[x]);
@@ -67,14 +64,18 @@ int main() {
   std::printf("\n  %-36s    |  %s\n", "reduce of the input, steps 1",
               "expand of 3x3 ones at 0, 2, 4");
 
-  for (const char *name : names) {
+  // Every treatment with an edge handler (the registry's "circular" has
+  // its own pair of functions).
+  for (const edge_treatment &t : edge_treatments) {
+    if (t.handler == nullptr) continue;
+    const char *name = t.name;
     double reduced[side * side], expanded[side * side];
     for (double &v : expanded) v = 0.0;
     internal_reduce(ramp, side, side, reduce_kern, kern_buf, 3, 3, 0, 1, side,
                     0, 1, side, reduced, name);
     internal_expand(ones, expand_kern, kern_buf, 3, 3, 0, 2, side, 0, 2, side,
                     expanded, side, side, name);
-    std::printf("\n%s\n", name);
+    std::printf("\n%s: %s\n", name, t.picture);
     print_pair(reduced, expanded);
   }
   return 0;

@@ -7,7 +7,8 @@
 //     the outer-product kernel;
 //   the pyramid level, step 2, [1 4 6 4 1]/16, "reflect1": internal_sep_reduce
 //     against pyrDown at 512, 2048 and 4096, internal_sep_expand against
-//     pyrUp at 512 (its kernel [1 4 6 4 1]/8 per axis, pyrUp's gain of 4).
+//     pyrUp at 512 (its kernel [1 4 6 4 1]/8 per axis, pyrUp's gain of 4),
+//     both also against the 2-D operation with the 5 x 5 outer product.
 // Each line gives the median and range of the per-repetition ratios
 // separable / peer (below 1 the separable form is faster).
 #include "separable_pairs.h"
@@ -84,6 +85,14 @@ void pyramid_levels(int repetitions) {
     cv::Mat large_m(n, n, CV_64F, large.data()), small_m(g, g, CV_64F, small.data()), result;
     std::vector<double> work(
         (std::size_t)internal_sep_work_size(n, n, 5, 5, 0, 2, n, 0, 2, n));
+    // The same level with the 2-D operation and the outer-product kernel:
+    // what a pyramid gains or loses by taking the separable form.
+    double down[25], upk[25], kern_buf[25];
+    for (int r = 0; r < 5; ++r)
+      for (int c = 0; c < 5; ++c) {
+        down[r * 5 + c] = binomial[c] * binomial[r];
+        upk[r * 5 + c] = up[c] * up[r];
+      }
     for (const bool reduce : {true, false}) {
       if (!reduce && n != 512) continue;
       for (simd_level l : levels()) {
@@ -98,6 +107,11 @@ void pyramid_levels(int repetitions) {
                  {"pyrDown", [&] {
                     cv::pyrDown(large_m, result, cv::Size(g, g), cv::BORDER_REFLECT_101);
                     benchmark::ClobberMemory();
+                  }},
+                 {"2-D reduce", [&] {
+                    internal_reduce(large.data(), n, n, down, kern_buf, 5, 5, 0, 2, n, 0, 2, n,
+                                    small.data(), "reflect1");
+                    benchmark::ClobberMemory();
                   }}};
         else
           who = {{"sep", [&] {
@@ -107,6 +121,11 @@ void pyramid_levels(int repetitions) {
                   }},
                  {"pyrUp", [&] {
                     cv::pyrUp(small_m, result, cv::Size(n, n), cv::BORDER_REFLECT_101);
+                    benchmark::ClobberMemory();
+                  }},
+                 {"2-D expand", [&] {
+                    internal_expand(small.data(), upk, kern_buf, 5, 5, 0, 2, n, 0, 2, n,
+                                    large.data(), n, n, "reflect1");
                     benchmark::ClobberMemory();
                   }}};
         const paired p = time_paired(who, repetitions);

@@ -12,7 +12,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
-#include <algorithm>
 
 namespace mexconv {
 namespace {
@@ -56,51 +55,6 @@ inline void row_dots_group(const Taps &taps, double *out, Load load_at) {
   for (int g = 0; g < G; ++g) V::store(out + g * V::width, acc[g]);
 }
 
-// Step 2 with a short kernel: the input window of a chunk of outputs is
-// split once into its even and odd samples (two loads and a deinterleave
-// per vector), after which tap c of output i reads sample i + c/2 of phase
-// c mod 2: one load per tap, where reading the row directly needs two
-// loads and a deinterleave per tap.  Returns how many outputs it did
-// (whole vectors whose samples lie in the row; the caller does the rest).
-constexpr int split_max_taps = 64;
-constexpr int split_chunk = 256; // outputs per chunk
-
-template <class V, class Taps> int row_dots_split(const row_dots_block &b, const Taps &taps) {
-  constexpr int W = V::width;
-  constexpr int phase_n = split_chunk + split_max_taps / 2 + W;
-  alignas(64) double phase[2][phase_n];
-  const int n = b.kern_n;
-  const double *base = b.row + b.ox0;
-  // Chunks that end below output `limit` read samples below row_n only:
-  // the split of a chunk ending at output e reads up to sample
-  // 2e + n + 2W - 2 (whole vector pairs past the last window).
-  const sep_index room = (sep_index)b.row_n - b.ox0 - n - 2 * W + 1;
-  const int limit = room < 0 ? 0 : (int)std::min<sep_index>(b.count, room / 2);
-  int i0 = 0;
-  for (; i0 + W <= limit; i0 += split_chunk) {
-    const int outputs = std::min(split_chunk, limit - i0) / W * W;
-    const int pairs = outputs + (n + 1) / 2; // phase samples the chunk reads
-    const double *src = base + 2 * (sep_index)i0;
-    for (int p = 0; p < pairs; p += W) {
-      typename V::reg even, odd;
-      V::deinterleave(V::load(src + 2 * p), V::load(src + 2 * p + W), even, odd);
-      V::store(phase[0] + p, even);
-      V::store(phase[1] + p, odd);
-    }
-    int i = 0;
-    for (; i + 4 * W <= outputs; i += 4 * W)
-      row_dots_group<V, 4>(taps, b.out + i0 + i, [&](int g, int c) {
-        return V::load(phase[c & 1] + (c >> 1) + i + g * W);
-      });
-    for (; i + W <= outputs; i += W)
-      row_dots_group<V, 1>(taps, b.out + i0 + i, [&](int, int c) {
-        return V::load(phase[c & 1] + (c >> 1) + i);
-      });
-    if (outputs < split_chunk) return i0 + outputs;
-  }
-  return i0;
-}
-
 template <class V, class Taps> void row_dots_run(const row_dots_block &b, const Taps &taps) {
   constexpr int W = V::width;
   const double *base = b.row + b.ox0;
@@ -114,7 +68,6 @@ template <class V, class Taps> void row_dots_run(const row_dots_block &b, const 
     for (; i + W <= b.count; i += W)
       row_dots_group<V, 1>(taps, b.out + i, [&](int, int c) { return V::load(base + i + c); });
   } else if (b.dx == 2) {
-    if (n <= split_max_taps) i = row_dots_split<V>(b, taps);
     // The even samples of two loads; the second load reaches one sample
     // past the last one the lanes read, which must still lie in the row.
     auto fits = [&](int lanes) {
@@ -286,46 +239,56 @@ inline void row_adds_one(const row_adds_block &b, sep_index e) {
   }
 }
 
-// The core of a row of scaled kernels: vectors at first, first + W, ...
-// up to last (last - first >= W), each computed by
-// one(position, original contents) from out's contents before any of them
+// The core of a row of scaled kernels: groups of G vectors at first,
+// first + W, ... below last (last - first >= W), group(p, contents)
+// computing G vectors from p on out of their contents before any of them
 // is stored.  The last vector ends at last and may overlap the one before:
-// its original contents are loaded before the others store, so the
-// elements both hold get the same bits twice.
-template <class V, class Load, class One>
-inline void row_adds_core(sep_index first, sep_index last, Load load, One one) {
+// its contents are loaded before the others store, so the elements both
+// hold get the same bits twice.
+template <class V, int G, class Load, class Group>
+inline void row_adds_core(sep_index first, sep_index last, Load load, Group group) {
   constexpr int W = V::width;
+  using contents = decltype(load(first));
   const sep_index tail = last - W;
-  const auto tail_contents = load(tail);
+  const contents tail_contents[1] = {load(tail)};
   sep_index p = first;
-  for (; p + 2 * W <= last; p += 2 * W) {
-    const auto a = load(p), b = load(p + W);
-    one(p, a);
-    one(p + W, b);
+  for (; p + G * W <= last; p += G * W) {
+    contents c[G];
+    for (int g = 0; g < G; ++g) c[g] = load(p + g * W);
+    group(p, c, std::integral_constant<int, G>{});
   }
-  for (; p + W <= last; p += W) one(p, load(p));
-  one(tail, tail_contents);
+  for (; p + W <= last; p += W) {
+    const contents c[1] = {load(p)};
+    group(p, c, std::integral_constant<int, 1>{});
+  }
+  group(tail, tail_contents, std::integral_constant<int, 1>{});
 }
 
 // Step 1: element e receives in[e - c] * kern[c] for c decreasing.  The
-// elements n - 1 ... count - 1 receive all n products and go a vector at a
-// time; the fringes one by one.
+// elements n - 1 ... count - 1 receive all n products and go G vectors at
+// a time; the fringes one by one.
 template <class V, bool SkipZeros> void row_adds_step1(const row_adds_block &b) {
   constexpr int W = V::width;
+  using reg = typename V::reg;
   const sep_index n = b.kern_n, count = b.count, end = count - 1 + n;
   double *out = b.out + b.ox0;
   const sep_index kept = (sep_index)b.fresh_from - b.ox0; // elements that start from out
   sep_index e = 0;
   for (; e < n - 1 && e < end; ++e) row_adds_one(b, e);
   if (count - e >= W) {
-    row_adds_core<V>(
+    row_adds_core<V, 4>(
         e, count, [&](sep_index p) { return sums_from<V>(out + p, kept - p); },
-        [&](sep_index p, typename V::reg acc) {
+        [&](sep_index p, const reg *contents, auto groups) {
+          constexpr int G = decltype(groups)::value;
+          reg acc[G];
+          for (int g = 0; g < G; ++g) acc[g] = contents[g];
           for (sep_index c = n - 1; c >= 0; --c) {
             if (SkipZeros && is_zero_tap(b.kern[c])) continue;
-            acc = V::add(acc, V::mul(V::load(b.in + p - c), V::bcast(b.kern[c])));
+            const reg tap = V::bcast(b.kern[c]);
+            for (int g = 0; g < G; ++g)
+              acc[g] = V::add(acc[g], V::mul(V::load(b.in + p + g * W - c), tap));
           }
-          V::store(out + p, acc);
+          for (int g = 0; g < G; ++g) V::store(out + p + g * W, acc[g]);
         });
     e = count;
   }
@@ -335,7 +298,7 @@ template <class V, bool SkipZeros> void row_adds_step1(const row_adds_block &b) 
 // Step 2: element 2m receives in[m - s] * kern[2s], element 2m + 1
 // in[m - s] * kern[2s + 1], s decreasing.  For m from (n-1)/2 on, below
 // count and with 2m + 1 inside the row, every such product exists: those
-// pairs go a vector of m at a time, the even and odd elements split apart
+// pairs go G vectors of m at a time, the even and odd elements split apart
 // and joined again.
 template <class V, bool SkipZeros> void row_adds_step2(const row_adds_block &b) {
   constexpr int W = V::width;
@@ -351,26 +314,33 @@ template <class V, bool SkipZeros> void row_adds_step2(const row_adds_block &b) 
   sep_index e = 0;
   for (; e < 2 * m0 && e < end; ++e) row_adds_one(b, e);
   if (m1 - m0 >= W) {
-    row_adds_core<V>(
-        m0, m1, [&](sep_index m) {
+    row_adds_core<V, (W == 8 ? 4 : 2)>(
+        m0, m1,
+        [&](sep_index m) {
           return pair_of{sums_from<V>(out + 2 * m, kept - 2 * m),
                          sums_from<V>(out + 2 * m + W, kept - 2 * m - W)};
         },
-        [&](sep_index m, pair_of contents) {
-          reg even, odd;
-          V::deinterleave(contents.lo, contents.hi, even, odd);
-          for (sep_index s = even_last; s >= 0; --s) {
-            if (SkipZeros && is_zero_tap(b.kern[2 * s])) continue;
-            even = V::add(even, V::mul(V::load(b.in + m - s), V::bcast(b.kern[2 * s])));
+        [&](sep_index m, const pair_of *contents, auto groups) {
+          constexpr int G = decltype(groups)::value;
+          reg even[G], odd[G];
+          for (int g = 0; g < G; ++g) V::deinterleave(contents[g].lo, contents[g].hi, even[g], odd[g]);
+          auto phase = [&](reg *acc, sep_index last_s, sep_index first_tap) {
+            for (sep_index s = last_s; s >= 0; --s) {
+              const double t = b.kern[2 * s + first_tap];
+              if (SkipZeros && is_zero_tap(t)) continue;
+              const reg tap = V::bcast(t);
+              for (int g = 0; g < G; ++g)
+                acc[g] = V::add(acc[g], V::mul(V::load(b.in + m + g * W - s), tap));
+            }
+          };
+          phase(even, even_last, 0);
+          phase(odd, odd_last, 1);
+          for (int g = 0; g < G; ++g) {
+            reg lo, hi;
+            V::interleave(even[g], odd[g], lo, hi);
+            V::store(out + 2 * (m + g * W), lo);
+            V::store(out + 2 * (m + g * W) + W, hi);
           }
-          for (sep_index s = odd_last; s >= 0; --s) {
-            if (SkipZeros && is_zero_tap(b.kern[2 * s + 1])) continue;
-            odd = V::add(odd, V::mul(V::load(b.in + m - s), V::bcast(b.kern[2 * s + 1])));
-          }
-          reg lo, hi;
-          V::interleave(even, odd, lo, hi);
-          V::store(out + 2 * m, lo);
-          V::store(out + 2 * m + W, hi);
         });
     e = 2 * m1;
   }

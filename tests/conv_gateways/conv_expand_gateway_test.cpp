@@ -344,7 +344,7 @@ const rejected_case rejected[] = {
        a.text("Start").pair(2, 3).text("Stop").pair(4, 5);
      },
      "with 'Boundary' 'extend' the grid's columns must lie in 1..4, inside the output (they run "
-     "from 3 to 5); only zero, dont-compute, repeat and circular allow positions outside"},
+     "from 3 to 5); only dont-compute, zero, repeat and circular allow positions outside"},
 };
 
 class ConvExpandRejects : public ::testing::TestWithParam<rejected_case> {};

@@ -399,7 +399,7 @@ const rejected_case rejected[] = {
        a.text("Boundary").text("reflect2").text("Start").pair(1, -1);
      },
      "with 'Boundary' 'reflect2' the grid's columns must lie in 1..6, inside IMAGE (they run "
-     "from -1 to 6); only zero, dont-compute, repeat and circular allow positions outside"},
+     "from -1 to 6); only dont-compute, zero, repeat and circular allow positions outside"},
     {"one-tap axis past the end",
      [](arguments &a) {
        a.matrix(5, 6).matrix(3, 1).text("Boundary").text("repeat").text("Stop").pair(5, 7);

@@ -24,11 +24,13 @@ struct treatment {
 
 void PrintTo(const treatment &t, std::ostream *os) { *os << t.name; }
 
-const treatment treatments[] = {
-    {"dont-compute", true}, {"zero", true},      {"repeat", true},
-    {"reflect1", false},    {"reflect2", false}, {"qreflect2", false},
-    {"extend", false},      {"ereflect", false},
-};
+// The library's treatments with edge handlers, from its registry.
+std::vector<treatment> registered_treatments() {
+  std::vector<treatment> list;
+  for (const edge_treatment &t : edge_treatments)
+    if (t.handler != nullptr) list.push_back({t.name, t.overhang != 0});
+  return list;
+}
 
 struct random_case {
   int in_nx, in_ny, kern_nx, kern_ny;
@@ -135,7 +137,7 @@ TEST_P(against_model, reduce_and_expand_agree_bit_for_bit) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(model, against_model, ::testing::ValuesIn(treatments),
+INSTANTIATE_TEST_SUITE_P(model, against_model, ::testing::ValuesIn(registered_treatments()),
                          [](const auto &info) {
                            std::string name = info.param.name;
                            for (char &ch : name)

@@ -218,14 +218,19 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-// The treatments whose expand kernel differs from their reduce kernel give
-// an expand that is not the transpose near the edges.
-TEST(adjoint_differs, for_treatments_with_their_own_expand_kernel) {
+// Each treatment's expand is the transpose of its reduce exactly where the
+// library's registry says so; the others have their own expand kernels,
+// which break the pairing near the edges.
+TEST(adjoint_registry, transposes_where_the_registry_says) {
   const geometry &g = geometries[0];
   const std::vector<double> kern = small_integers(g.kern_nx * g.kern_ny, 3, 23);
-  for (const char *name : {"reflect1", "reflect2", "repeat", "extend"}) {
-    const pairing p = pair_up(name, name, g, kern);
-    EXPECT_NE(p.small_side, p.large_side) << name;
+  for (const edge_treatment &t : edge_treatments) {
+    if (t.handler == nullptr) continue; // "circular": the wrap pair
+    const pairing p = pair_up(t.name, t.name, g, kern);
+    if (!t.transposes)
+      EXPECT_NE(p.small_side, p.large_side) << t.name;
+    else
+      EXPECT_NEAR(p.small_side, p.large_side, 1e-13 * p.scale) << t.name;
   }
 }
 

@@ -313,6 +313,46 @@ int check_copies(const char *page_path, const char *header_path) {
   return failures == 0 ? 0 : 1;
 }
 
+// ---------------------------------------------------------------------------
+// The library's registry of treatments (edge_treatments) against the model:
+// the same treatments with handlers in the same order, "continues" where the
+// model reads a plain continuation, "transposes" wherever the picture claims
+// the transpose, and a picture that is the model's continuation where it is
+// one and the first line of convolve.h's entry in any case.
+
+int check_registry(const std::vector<std::string> &header) {
+  int failures = 0;
+  auto fail = [&](const char *name, const std::string &what) {
+    std::printf("treatments: registry: %s: %s\n", name, what.c_str());
+    ++failures;
+  };
+  std::size_t model = 0;
+  for (const edge_treatment &r : edge_treatments) {
+    if (r.handler == nullptr) continue;
+    if (model == std::size(treatments) || std::strcmp(r.name, treatments[model].name) != 0) {
+      fail(r.name, "not the model's next treatment");
+      return failures;
+    }
+    const Treatment &t = treatments[model++];
+    const bool continues = t.reads != Continuation::not_computed && !t.reweighted;
+    if ((r.continues != 0) != continues)
+      fail(r.name, continues ? "continues the image, the registry says not" : "says it continues");
+    if (t.expand == ExpandClaim::transposed && !r.transposes)
+      fail(r.name, "the picture claims the transpose, the registry does not");
+    const std::string three = continuation_picture(t.reads, 3);
+    if (is_picture(r.picture) && r.picture != three)
+      fail(r.name, std::string("picture \"") + r.picture + "\", the continuation gives \"" + three + "\"");
+    std::string rest;
+    if (!find_after(header, std::string("\"") + r.name + "\"", rest) ||
+        std::string(r.picture).rfind(rest, 0) != 0)
+      fail(r.name, std::string("picture \"") + r.picture + "\", convolve.h has \"" + rest + "\"");
+  }
+  if (model != std::size(treatments)) fail(treatments[model].name, "not in the registry");
+  if (failures == 0)
+    std::printf("treatments: the library's registry holds the model's treatments and pictures\n");
+  return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 // treatment_checks [PAGE.md convolve.h]: the library against the picture,
@@ -320,6 +360,6 @@ int check_copies(const char *page_path, const char *header_path) {
 // (PAGE.md: the documentation page with the table of the treatments).
 int main(int argc, char **argv) {
   const int library = check_all();
-  if (argc == 3) return check_copies(argv[1], argv[2]) | library;
+  if (argc == 3) return check_copies(argv[1], argv[2]) | check_registry(lines_of(argv[2])) | library;
   return library;
 }

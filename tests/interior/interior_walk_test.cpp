@@ -29,8 +29,13 @@ using std::vector;
 const simd_level levels[] = {simd_level::scalar, simd_level::sse2, simd_level::avx2,
                              simd_level::avx512};
 
-const char *const names[] = {"dont-compute", "zero",      "repeat", "reflect1",
-                             "reflect2",     "qreflect2", "extend", "ereflect"};
+// The treatments with edge handlers, from the library's registry.
+std::vector<const char *> handler_names() {
+  std::vector<const char *> names;
+  for (const edge_treatment &t : edge_treatments)
+    if (t.handler != nullptr) names.push_back(t.name);
+  return names;
+}
 
 class Treatments : public ::testing::TestWithParam<std::tuple<simd_level, const char *>> {};
 
@@ -70,7 +75,7 @@ TEST_P(Treatments, ReduceAndExpandMatchTheModel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Levels, Treatments, ::testing::Combine(::testing::ValuesIn(levels), ::testing::ValuesIn(names)),
+    Levels, Treatments, ::testing::Combine(::testing::ValuesIn(levels), ::testing::ValuesIn(handler_names())),
     [](const ::testing::TestParamInfo<Treatments::ParamType> &info) {
       std::string n = level_name(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
       for (char &ch : n)

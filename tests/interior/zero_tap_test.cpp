@@ -95,8 +95,12 @@ const kernel ring{5, 5, {0,  -0.0, 1, 0,  0,  2, 0, -1, 0, 1, 0, 3, -0.0,
                          -2, 0,    1, 0, 0, 4, 0, 0, 1,  0, 2, 0}};
 const kernel *const kernels[] = {&laplacian, &ring};
 
-const char *const names[] = {"dont-compute", "zero",      "repeat", "reflect1", "reflect2",
-                             "qreflect2",    "extend",    "ereflect", "circular"};
+// Every treatment of the library's registry, "circular" included.
+std::vector<const char *> treatment_names() {
+  std::vector<const char *> names;
+  for (const edge_treatment &t : edge_treatments) names.push_back(t.name);
+  return names;
+}
 const simd_level levels[] = {simd_level::scalar, simd_level::sse2, simd_level::avx2,
                              simd_level::avx512};
 
@@ -178,7 +182,7 @@ TEST_P(ZeroTaps, ExpandKeepsMinusZeroWhereOnlyZeroTapsLand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Levels, ZeroTaps, ::testing::Combine(::testing::ValuesIn(levels), ::testing::ValuesIn(names)),
+    Levels, ZeroTaps, ::testing::Combine(::testing::ValuesIn(levels), ::testing::ValuesIn(treatment_names())),
     [](const ::testing::TestParamInfo<ZeroTaps::ParamType> &info) {
       std::string n = level_name(std::get<0>(info.param)) + "_" + std::get<1>(info.param);
       for (char &ch : n)

@@ -83,7 +83,7 @@ shape random_shape(maker &m, bool circular) {
   s.kx = m.kernel(knx);
   s.ky = m.kernel(kny);
   const bool short_image = circular && m.between(0, 4) == 0;
-  const bool wide_image = !short_image && m.between(0, 9) == 0; // rows of several chunks
+  const bool wide_image = !short_image && m.between(0, 9) == 0; // long rows of vectors
   s.nx = short_image ? m.between(1, 12) : knx + m.between(0, wide_image ? 1200 : 300);
   s.ny = short_image ? m.between(1, 12) : kny + m.between(0, wide_image ? 12 : 40);
   auto axis = [&](int n, int k, int &first, int &step, int &end) {

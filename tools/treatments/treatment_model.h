@@ -44,7 +44,9 @@ struct Treatment {
 };
 
 // The eight treatments with what the picture says of each; the labels are
-// printed into the picture as they stand here.
+// printed into the picture as they stand here.  The names, their order,
+// what each reads and its transpose claim are checked against the
+// library's registry (edge_treatments) by tests/docs/treatment_checks.cpp.
 constexpr Treatment treatments[] = {
     {"dont-compute", Continuation::not_computed, false, ExpandClaim::transposed,
      "windows that hang over an edge give 0", "the transpose of reduce"},

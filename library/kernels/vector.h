@@ -98,11 +98,22 @@ template <class V> inline void leave_clean() {
 // The starting sums of a vector of consecutive outputs from `at` (the
 // writing expands): the first `kept` lanes (any count) from what `at`
 // holds, the others +0.0 without reading them.
-template <class V> inline typename V::reg sums_from(const double *at, index_t kept) {
+// The vector that straddles the start (at most one per row) is put
+// together in an unaligned scratch by a plain loop out of line: the loops
+// calling sums_from then keep no realigned stack frame (with an aligned one
+// the separable x pass ran a quarter slower at AVX-512), and no function
+// returns a vector with the upper state in use.
+[[gnu::noinline]] inline void partial_lanes(double *lanes, const double *at,
+                                            index_t kept, int width) {
+  for (int k = 0; k < width; ++k) lanes[k] = k < kept ? at[k] : 0.0;
+}
+
+template <class V>
+[[gnu::always_inline]] inline typename V::reg sums_from(const double *at, index_t kept) {
   if (kept >= V::width) return V::load(at);
   if (kept <= 0) return V::zero();
-  alignas(64) double lanes[V::width];
-  for (int k = 0; k < V::width; ++k) lanes[k] = k < kept ? at[k] : 0.0;
+  double lanes[V::width];
+  partial_lanes(lanes, at, kept, V::width);
   return V::load(lanes);
 }
 

@@ -21,6 +21,7 @@
 #include "conv_arrays.h"
 #include "convExpand_help.h"
 #include "convolve.h"
+#include "interrupt.h"
 
 const char *const convmex::gateway_name = "convExpand";
 
@@ -210,10 +211,15 @@ convmex::run_result expand_pages(const mxArray *small, const convmex::kernel_arg
     const expand_plan p = {&o,       out, k.size, gx, gy,
                            convmex::kernel_taps_of(k, false, kernel_buffer), kern_buf, writes};
     const int parts = mxIsComplex(result) ? 2 : 1;
+    // An output of an expand adds the samples of its window in the walk's
+    // order over the whole grid, which a part of the grid would change: the
+    // pieces between two looks at the interrupt are whole pages and parts.
     for (long long page = 0; page < info.pages && status == 0; ++page)
-      for (int part = 0; part < parts && status == 0; ++part)
+      for (int part = 0; part < parts && status == 0; ++part) {
+        convmex::check_interrupt();
         status = expand_part(p, small, info, static_cast<convmex::part_id>(part), page, result,
                              small_buffer, out_buffer);
+      }
   }
   convmex::release(&s);
   if (!ready) return convmex::run_no_memory;

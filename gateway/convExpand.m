@@ -106,6 +106,13 @@
 % 'ereflect', and 'circular' with u and v no longer than R's extents, the
 % two-pass convExpand is the exact transpose of the two-pass convReduce.
 %
+% Ctrl-C: the Octave-native module (convExpand.oct) looks for it before
+% each page (and each part of a complex one) and ends the call there, with
+% no result; a page, whose outputs add the samples of the whole grid in
+% one order, runs to its end.  The MEX module (MATLAB, and Octave's
+% convExpand.mex) cannot be interrupted: a call runs to its end (it makes
+% numel(SMALL) * numel(KERNEL) multiply-adds).
+%
 % Example: one level of a Laplacian pyramid, and how far conv2 of the same
 % samples is from ours, the kernel given as a matrix and as {u, v}.
 %   k = [1 4 6 4 1] / 16;  K = k' * k;

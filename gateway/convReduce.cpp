@@ -15,6 +15,9 @@
 #include "conv_arrays.h"
 #include "convReduce_help.h"
 #include "convolve.h"
+#include "interrupt.h"
+
+#include <algorithm>
 
 const char *const convmex::gateway_name = "convReduce";
 
@@ -32,22 +35,70 @@ struct reduce_plan {
   double *kern_buf;          // the library's scratch kernel, or for {u, v} its work
 };
 
-int reduce_page(const reduce_plan &p, const double *image, double *out) {
+// The library on the grid gx by gy (a part of the plan's grid) of one page.
+int reduce_grid(const reduce_plan &p, const axis_grid &gx, const axis_grid &gy,
+                const double *image, double *out) {
   if (p.taps.matrix == nullptr && p.o->circular)
     return internal_sep_wrap_reduce(image, p.in.rows, p.in.cols, p.taps.x, p.kern.rows, p.taps.y,
-                                    p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first,
-                                    p.gy.step, p.gy.end, out, p.kern_buf);
+                                    p.kern.cols, gx.first, gx.step, gx.end, gy.first, gy.step,
+                                    gy.end, out, p.kern_buf);
   if (p.taps.matrix == nullptr)
     return internal_sep_reduce(image, p.in.rows, p.in.cols, p.taps.x, p.kern.rows, p.taps.y,
-                               p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first,
-                               p.gy.step, p.gy.end, out, p.o->boundary, p.kern_buf);
+                               p.kern.cols, gx.first, gx.step, gx.end, gy.first, gy.step, gy.end,
+                               out, p.o->boundary, p.kern_buf);
   if (p.o->circular)
     return internal_wrap_reduce(image, p.in.rows, p.in.cols, p.taps.matrix, p.kern.rows,
-                                p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first,
-                                p.gy.step, p.gy.end, out);
+                                p.kern.cols, gx.first, gx.step, gx.end, gy.first, gy.step, gy.end,
+                                out);
   return internal_reduce(image, p.in.rows, p.in.cols, p.taps.matrix, p.kern_buf, p.kern.rows,
-                         p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first, p.gy.step,
-                         p.gy.end, out, p.o->boundary);
+                         p.kern.cols, gx.first, gx.step, gx.end, gy.first, gy.step, gy.end, out,
+                         p.o->boundary);
+}
+
+// Positions from .. from + count - 1 of the axis g (count >= 1).
+axis_grid part_of(const axis_grid &g, int from, int count) {
+  axis_grid part;
+  part.first = g.first + from * g.step;
+  part.step = g.step;
+  part.end = part.first + (count - 1) * g.step + 1;
+  part.count = count;
+  return part;
+}
+
+// Multiply-adds of one piece of a page, between two looks at the interrupt:
+// about 4 ms on the AVX-512 kernels, 20 on SSE2's.  Smaller pieces cost
+// more than their calls: at 2^24, a 2048 x 2048 reduce with a 5 x 5 kernel
+// took a quarter longer than in one call, at 2^27 no longer.
+constexpr long long piece_work = 1LL << 27;
+
+// One page, in pieces of about piece_work multiply-adds: bands of whole
+// output rows (library rows, the grid's y), or pieces of one row where a
+// row is more than that.  Each output is a sum of its own (the two passes
+// of a separable kernel included), so the pieces give the bits of one call
+// over the whole grid; a piece's scratch is no larger than the whole grid's.
+int reduce_page(const reduce_plan &p, const double *image, double *out) {
+  // Products per output: one per tap, or per tap of each vector of {u, v}.
+  const long long taps = p.taps.matrix != nullptr
+                             ? static_cast<long long>(p.kern.rows) * p.kern.cols
+                             : static_cast<long long>(p.kern.rows) + p.kern.cols;
+  const long long row_work = taps * p.gx.count;
+  const int rows = static_cast<int>(std::max(1LL, std::min<long long>(piece_work / row_work,
+                                                                      p.gy.count)));
+  const int columns = row_work <= piece_work
+                          ? p.gx.count
+                          : static_cast<int>(std::max(1LL, piece_work / taps));
+  for (int j = 0; j < p.gy.count; j += rows) {
+    const axis_grid band = part_of(p.gy, j, std::min(rows, p.gy.count - j));
+    for (int i = 0; i < p.gx.count; i += columns) {
+      convmex::check_interrupt();
+      const axis_grid piece = part_of(p.gx, i, std::min(columns, p.gx.count - i));
+      // A piece narrower than the grid is one row: its outputs lie together.
+      double *at = out + static_cast<size_t>(j) * p.gx.count + i;
+      const int status = reduce_grid(p, piece, band, image, at);
+      if (status != 0) return status;
+    }
+  }
+  return 0;
 }
 
 // Runs the library on every page and part of image into result.

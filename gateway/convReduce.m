@@ -98,6 +98,12 @@
 % through the corner: the two differ where a window hangs over two edges
 % at once (both give a plane back exactly).
 %
+% Ctrl-C: the Octave-native module (convReduce.oct) looks for it every few
+% milliseconds of work and ends the call there, with no result.  The MEX
+% module (MATLAB, and Octave's convReduce.mex) cannot be interrupted: a
+% call runs to its end, which on a large grid with a large kernel can take
+% hours (it makes numel(R) * numel(KERNEL) multiply-adds).
+%
 % Example: blur an image with the 5-tap binomial kernel and halve both
 % extents; the same grid as filter2's 'same' result, every other sample.
 % Then how far filter2's blur is from ours, the kernel given as a matrix

@@ -1,9 +1,9 @@
 // convReduce - the MEX gateway of R = convReduce(IMAGE, KERNEL, Name, Value,
 // ...): correlate IMAGE with KERNEL and keep the samples of a sampling grid,
 // through the library's reduce (internal_reduce's, internal_wrap_reduce's
-// for 'Boundary' 'circular') on IMAGE's own samples of its class, or
-// internal_sep_reduce (internal_sep_wrap_reduce) for a KERNEL {u, v}, page
-// by page and, for a complex IMAGE, part by part.
+// for 'Boundary' 'circular') on IMAGE's own samples of its class where it
+// can, or internal_sep_reduce (internal_sep_wrap_reduce) for a KERNEL
+// {u, v}, page by page and, for a complex IMAGE, part by part.
 //
 // The usage text, printed for convReduce() without arguments, is the help
 // block of convReduce.m, compiled in by the build.
@@ -14,6 +14,8 @@
 // only mean an allocation failure, which is raised as well.
 #include "conv_args.h"
 #include "conv_arrays.h"
+#include "conv_pad.h"
+#include "conv_padded.h"
 #include "convReduce_help.h"
 #include "convolve.h"
 #include "interrupt.h"
@@ -23,6 +25,7 @@
 #include <type_traits>
 
 const char *const convmex::gateway_name = "convReduce";
+const bool convmex::gateway_pads_folds = true;
 
 namespace {
 
@@ -32,11 +35,21 @@ using convmex::extents;
 // What one library call of a page needs besides its image and output.
 struct reduce_plan {
   const convmex::options *o;
+  const char *boundary; // the library's treatment: o->boundary, or "zero" when padded
   extents in, kern;
   axis_grid gx, gy;
   convmex::kernel_taps taps; // as doubles, turned for 'Mode' 'convolution'
   double *kern_buf;          // the library's scratch kernel, or for {u, v} its work
 };
+
+// The real part of a page for a numeric 'Boundary': the padding value where
+// the kernel reaches past IMAGE.
+void add_pad_value(const reduce_plan &p, double *out) {
+  convmex::add_padding(p.o->pad_value, p.taps, p.kern,
+                       convmex::reduce_pad_axis(p.gx, p.in.rows, p.kern.rows),
+                       convmex::reduce_pad_axis(p.gy, p.in.cols, p.kern.cols),
+                       {p.gx.count, p.gy.count}, out);
+}
 
 // The library on the grid gx by gy (a part of the plan's grid) of one
 // page, samples of class In into results of class Out.  A KERNEL {u, v}
@@ -52,7 +65,7 @@ int reduce_grid(const reduce_plan &p, const axis_grid &gx, const axis_grid &gy, 
     if (p.taps.matrix == nullptr)
       return internal_sep_reduce(image, p.in.rows, p.in.cols, p.taps.x, p.kern.rows, p.taps.y,
                                  p.kern.cols, gx.first, gx.step, gx.end, gy.first, gy.step,
-                                 gy.end, out, p.o->boundary, p.kern_buf);
+                                 gy.end, out, p.boundary, p.kern_buf);
   }
   if (p.o->circular)
     return mexconv::typed_wrap_reduce(image, p.in.rows, p.in.cols, p.taps.matrix, p.kern.rows,
@@ -60,7 +73,7 @@ int reduce_grid(const reduce_plan &p, const axis_grid &gx, const axis_grid &gy, 
                                       gy.end, out);
   return mexconv::typed_reduce(image, p.in.rows, p.in.cols, p.taps.matrix, p.kern_buf,
                                p.kern.rows, p.kern.cols, gx.first, gx.step, gx.end, gy.first,
-                               gy.step, gy.end, out, p.o->boundary);
+                               gy.step, gy.end, out, p.boundary);
 }
 
 // Positions from .. from + count - 1 of the axis g (count >= 1).
@@ -109,76 +122,113 @@ template <class In, class Out> int reduce_page(const reduce_plan &p, const In *i
   return 0;
 }
 
-// Where a page of a call is read and written besides the image and the
-// result themselves.
-struct page_buffers {
-  double *image; // the page as doubles, where the library does not read its class
-  double *out;   // a single result of a KERNEL {u, v}, summed in double
-};
-
-// Whether the image's pages go to the library as doubles converted first:
-// int64 and uint64 images, and every class but double with a KERNEL {u, v}.
-bool converts_image(mxClassID c, bool separable) {
-  return separable ? c != mxDOUBLE_CLASS : !convmex::reads_directly(c);
+// The plan of a call past the library's limits: the padded image under
+// "zero", the grid moved onto it.
+reduce_plan padded_plan(const reduce_plan &p, const convmex::padded_layout &layout) {
+  reduce_plan padded = p;
+  padded.boundary = "zero";
+  padded.in = layout.size;
+  padded.gx = convmex::moved_grid(p.gx, layout.before_rows);
+  padded.gy = convmex::moved_grid(p.gy, layout.before_cols);
+  return padded;
 }
 
-// One part of one page into result.  With a KERNEL matrix the library
-// reads the image's own samples and a single image's single result is
-// written directly; int64 and uint64 images, and images with a KERNEL
-// {u, v}, go as doubles (and a single result is rounded afterwards).
-int reduce_part(const reduce_plan &p, const mxArray *image, convmex::part_id id, long long page,
-                size_t in_size, size_t out_size, const page_buffers &buffers, mxArray *result) {
+// Whether the library reads the image's own samples and writes the result
+// itself: a KERNEL matrix on an image of a class it reads, not padded
+// first, into a double result, or into the single result of a single
+// image when no pad value is added to it afterwards (that addition works
+// on doubles).  Every other call converts the image to doubles first and
+// the result from doubles afterwards.
+bool reduces_directly(const convmex::kernel_arg &k, const convmex::options &o, mxClassID image,
+                      mxClassID result, bool padded_image) {
+  if (k.matrix == nullptr || padded_image || !convmex::reads_directly(image)) return false;
+  if (result == mxDOUBLE_CLASS) return true;
+  return result == mxSINGLE_CLASS && image == mxSINGLE_CLASS && !o.padded;
+}
+
+// One part of one page straight from the image's samples into result (as
+// reduces_directly allows), the pad value of a numeric 'Boundary' added to
+// a double result's real part.
+int reduce_part_directly(const reduce_plan &p, const mxArray *image, convmex::part_id id,
+                         long long page, size_t in_size, size_t out_size, mxArray *result) {
   const bool single = mxGetClassID(result) == mxSINGLE_CLASS;
-  if (p.taps.matrix == nullptr) {
-    const double *in = convmex::page_doubles(image, id, page, in_size, buffers.image);
-    double *out = single ? buffers.out : convmex::result_page(result, id, page, out_size);
-    const int status = reduce_page(p, in, out);
-    if (single && status == 0) convmex::store_single_page(result, id, page, out_size, out);
-    return status;
-  }
-  if (!convmex::reads_directly(mxGetClassID(image)))
-    return reduce_page(p, convmex::page_doubles(image, id, page, in_size, buffers.image),
-                       convmex::result_page(result, id, page, out_size));
   return convmex::read_directly(image, id, page, in_size, [&](const auto *samples) {
     using In = std::remove_cv_t<std::remove_pointer_t<decltype(samples)>>;
     if constexpr (std::is_same_v<In, float>)
       if (single)
         return reduce_page(p, samples, convmex::single_result_page(result, id, page, out_size));
-    return reduce_page(p, samples, convmex::result_page(result, id, page, out_size));
+    double *out = convmex::result_page(result, id, page, out_size);
+    const int status = reduce_page(p, samples, out);
+    if (p.o->padded && id == convmex::real_part && status == 0) add_pad_value(p, out);
+    return status;
   });
 }
 
-// Runs the library on every page and part of image into result.
+// Runs the library on every page and part of image into result, on the
+// padded image of layout when there is one; failed_bytes is the scratch
+// request that could not be had, if any.
 convmex::run_result reduce_pages(const mxArray *image, const convmex::kernel_arg &k,
                                  const convmex::options &o, const convmex::array_info &info,
-                                 const axis_grid &gx, const axis_grid &gy, mxArray *result) {
+                                 const axis_grid &gx, const axis_grid &gy,
+                                 const convmex::padded_layout *layout, mxArray *result,
+                                 size_t *failed_bytes) {
   const size_t in_size = static_cast<size_t>(info.page.rows) * info.page.cols;
   const size_t out_size = static_cast<size_t>(gx.count) * gy.count;
-  const bool single = mxGetClassID(result) == mxSINGLE_CLASS;
-  const bool separable = k.matrix == nullptr;
-  const size_t kernel_size = convmex::kernel_buffer_size(k, o.convolution);
-  const size_t buf_size = convmex::library_scratch_size(o, k, info.page, gx, gy);
-  const bool convert_image = converts_image(info.class_id, separable);
+  const bool own_samples =
+      reduces_directly(k, o, info.class_id, mxGetClassID(result), layout != nullptr);
+  const bool converted = !own_samples && mxGetClassID(result) != mxDOUBLE_CLASS;
+  const bool turned = o.mode == convmex::mode_convolution;
+  const size_t kernel_size = convmex::kernel_buffer_size(k, turned);
+  // On the padded image the library's scratch is that of the padded call.
+  const size_t buf_size =
+      layout ? convmex::library_scratch_size(o, k, layout->size,
+                                             convmex::moved_grid(gx, layout->before_rows),
+                                             convmex::moved_grid(gy, layout->before_cols))
+             : convmex::library_scratch_size(o, k, info.page, gx, gy);
+  const bool convert_image = !own_samples && info.class_id != mxDOUBLE_CLASS;
   convmex::scratch s = {};
   double *kernel_buffer = kernel_size > 0 ? convmex::scratch_doubles(&s, kernel_size) : nullptr;
   double *kern_buf = buf_size > 0 ? convmex::scratch_doubles(&s, buf_size) : nullptr;
   double *image_buffer = convert_image ? convmex::scratch_doubles(&s, in_size) : nullptr;
-  double *out_buffer = single && separable ? convmex::scratch_doubles(&s, out_size) : nullptr;
+  double *out_buffer = converted ? convmex::scratch_doubles(&s, out_size) : nullptr;
+  const size_t padded_size =
+      layout ? static_cast<size_t>(layout->size.rows) * layout->size.cols : 0;
+  double *padded_buffer = layout ? convmex::scratch_doubles(&s, padded_size) : nullptr;
   const bool ready = (kernel_buffer != nullptr || kernel_size == 0) &&
                      (kern_buf != nullptr || buf_size == 0) &&
                      (image_buffer != nullptr || !convert_image) &&
-                     (out_buffer != nullptr || !(single && separable));
+                     (out_buffer != nullptr || !converted) &&
+                     (padded_buffer != nullptr || layout == nullptr);
   int status = ready ? 0 : -1;
   if (ready && out_size > 0) {
-    const reduce_plan p = {&o, info.page, k.size, gx, gy,
-                           convmex::kernel_taps_of(k, o.convolution, kernel_buffer), kern_buf};
+    const reduce_plan direct = {&o,     o.boundary, info.page, k.size, gx, gy,
+                                convmex::kernel_taps_of(k, turned, kernel_buffer), kern_buf};
+    const reduce_plan p = layout ? padded_plan(direct, *layout) : direct;
     const int parts = info.complex ? 2 : 1;
-    for (long long page = 0; page < info.pages && status == 0; ++page)
-      for (int part = 0; part < parts && status == 0; ++part)
-        status = reduce_part(p, image, static_cast<convmex::part_id>(part), page, in_size,
-                             out_size, {image_buffer, out_buffer}, result);
+    for (long long page = 0; page < info.pages && status == 0; ++page) {
+      for (int part = 0; part < parts && status == 0; ++part) {
+        const convmex::part_id id = static_cast<convmex::part_id>(part);
+        if (own_samples) {
+          status = reduce_part_directly(p, image, id, page, in_size, out_size, result);
+          continue;
+        }
+        const double *in = convmex::page_doubles(image, id, page, in_size, image_buffer);
+        double *out = converted ? out_buffer : convmex::result_page(result, id, page, out_size);
+        if (layout) {
+          // The pad value is the real part's; the imaginary part pads with 0.
+          convmex::fill_padded(o, id == convmex::real_part ? o.pad_value : 0.0, in, info.page,
+                               *layout, padded_buffer);
+          in = padded_buffer;
+        }
+        status = reduce_page(p, in, out);
+        if (o.padded && !layout && id == convmex::real_part && status == 0) add_pad_value(p, out);
+        if (converted && status == 0)
+          convmex::store_converted_page(result, id, page, out_size, out);
+      }
+    }
   }
   convmex::release(&s);
+  *failed_bytes = s.failed_bytes;
   if (!ready) return convmex::run_no_memory;
   // Past the gateway's checks the circular functions of a matrix KERNEL
   // fail only when their row table cannot be allocated; the separable ones
@@ -216,16 +266,25 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
   convmex::options o;
   convmex::parse_options(nrhs - 2, prhs + 2, 3, convmex::reduce_options, &o);
   const extents in = info.page;
-  if (in.rows == 0 || in.cols == 0) convmex::fail("empty", "IMAGE must not be empty");
   if (kern.rows == 0 || kern.cols == 0) convmex::fail("empty", "KERNEL must not be empty");
 
   axis_grid gx, gy;
   grid_of(o, in, kern, &gx, &gy);
+  // An empty IMAGE gives the empty result of an empty grid (its default
+  // one and every 'Shape' but 'full'); a grid of points has nothing to read.
+  if ((in.rows == 0 || in.cols == 0) && gx.count != 0 && gy.count != 0)
+    convmex::fail("empty", "IMAGE is %dx%d, empty, but the grid has %dx%d points to compute",
+                  in.rows, in.cols, gx.count, gy.count);
   convmex::check_grid(o, gx, gy, kern, in, "IMAGE");
+  convmex::padded_layout layout;
+  const bool padded = convmex::needs_padded_image(o, gx, gy, kern, in);
+  if (padded) layout = convmex::padded_grid(gx, gy, kern, in);
 
   const convmex::result_shape shape = convmex::shape_of_result({gx.count, gy.count}, prhs[0]);
-  plhs[0] = convmex::create_result(convmex::result_class(info.class_id), info.complex, shape,
-                                   false);
-  const convmex::run_result run = reduce_pages(prhs[0], k, o, info, gx, gy, plhs[0]);
-  if (run != convmex::run_done) convmex::fail_run(run);
+  plhs[0] = convmex::create_result(convmex::result_class(info.class_id, o.result_class),
+                                   info.complex, shape, false);
+  size_t failed_bytes = 0;
+  const convmex::run_result run = reduce_pages(prhs[0], k, o, info, gx, gy,
+                                               padded ? &layout : nullptr, plhs[0], &failed_bytes);
+  if (run != convmex::run_done) convmex::fail_run(run, failed_bytes);
 }

@@ -34,6 +34,7 @@ foreach(name convReduce convExpand)
     ${gateway_dir}/${name}.cpp
     ${gateway_dir}/conv_args.cpp
     ${gateway_dir}/conv_arrays.cpp
+    ${gateway_dir}/interrupt_none.cpp
     ${library_dir}/wrap.cpp
     ${core_sources}
     ${library_dir}/edges.cpp

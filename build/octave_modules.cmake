@@ -60,6 +60,7 @@ set(octave_layer_dir ${PROJECT_SOURCE_DIR}/platform/octave)
 # which never sees them, stays C++20 like the modules.
 set_source_files_properties(${octave_layer_dir}/octave_arrays.cpp
                             ${octave_layer_dir}/octave_entry.cpp
+                            ${octave_layer_dir}/octave_interrupt.cpp
                             PROPERTIES COMPILE_OPTIONS -std=c++17)
 
 # What the modules share, compiled once, none of it exported (Octave looks
@@ -84,6 +85,7 @@ mexconv_octave_objects(octave_layer_objects
 mexconv_octave_objects(octave_conv_objects
   ${gateway_dir}/conv_args.cpp
   ${gateway_dir}/conv_arrays.cpp
+  ${octave_layer_dir}/octave_interrupt.cpp
   ${library_dir}/wrap.cpp)
 
 # mexconv_octave_module(NAME FOLDER SOURCES...): FOLDER/NAME.oct from the

@@ -6,8 +6,8 @@
 #   octave/gaussianPyramid.m ...   octave/private/pyramidOptions.m ...
 # and packaging/ installs them beside the installed modules.
 set(pyramid_functions gaussianPyramid.m laplacianPyramid.m laplacianCollapse.m)
-set(pyramid_helpers describeValue.m gaussianLevels.m pyramidError.m pyramidExpand.m pyramidFit.m pyramidImage.m
-                    pyramidOptions.m pyramidReduce.m pyramidSizes.m)
+set(pyramid_helpers describeValue.m gaussianLevels.m pyramidError.m pyramidExpand.m pyramidFit.m
+                    pyramidImage.m pyramidKernel.m pyramidOptions.m pyramidReduce.m pyramidSizes.m)
 set(MEXCONV_PYRAMID_FUNCTIONS ${pyramid_functions} CACHE INTERNAL "the pyramid .m files in gateway/")
 set(MEXCONV_PYRAMID_HELPERS ${pyramid_helpers} CACHE INTERNAL "their helpers in gateway/private/")
 

@@ -1,7 +1,8 @@
 // convExpand - the MEX gateway of R = convExpand(SMALL, KERNEL, Name, Value,
 // ...): place SMALL's samples on the sampling grid of a larger array and add
 // KERNEL, scaled by each, around its grid point, through internal_expand
-// (internal_wrap_expand for 'Boundary' 'circular'), page by page and, for a
+// (internal_wrap_expand for 'Boundary' 'circular'), or internal_sep_expand
+// (internal_sep_wrap_expand) for a KERNEL {u, v}, page by page and, for a
 // complex SMALL or 'Into', part by part.
 //
 // The usage text, printed for convExpand() without arguments, is the help
@@ -19,6 +20,7 @@
 #include "conv_arrays.h"
 #include "convExpand_help.h"
 #include "convolve.h"
+#include "interrupt.h"
 
 const char *const convmex::gateway_name = "convExpand";
 
@@ -113,16 +115,24 @@ struct expand_plan {
   const convmex::options *o;
   extents out, kern;
   axis_grid gx, gy;
-  const double *kernel;
-  double *kern_buf; // the library's scratch kernel
+  convmex::kernel_taps taps;
+  double *kern_buf; // the library's scratch kernel, or for {u, v} its work
 };
 
 int expand_page(const expand_plan &p, const double *small, double *out) {
+  if (p.taps.matrix == nullptr && p.o->circular)
+    return internal_sep_wrap_expand(small, p.taps.x, p.kern.rows, p.taps.y, p.kern.cols,
+                                    p.gx.first, p.gx.step, p.gx.end, p.gy.first, p.gy.step,
+                                    p.gy.end, out, p.out.rows, p.out.cols, p.kern_buf);
+  if (p.taps.matrix == nullptr)
+    return internal_sep_expand(small, p.taps.x, p.kern.rows, p.taps.y, p.kern.cols, p.gx.first,
+                               p.gx.step, p.gx.end, p.gy.first, p.gy.step, p.gy.end, out,
+                               p.out.rows, p.out.cols, p.o->boundary, p.kern_buf);
   if (p.o->circular)
-    return internal_wrap_expand(small, p.kernel, p.kern.rows, p.kern.cols, p.gx.first, p.gx.step,
-                                p.gx.end, p.gy.first, p.gy.step, p.gy.end, out, p.out.rows,
-                                p.out.cols);
-  return internal_expand(small, p.kernel, p.kern_buf, p.kern.rows, p.kern.cols, p.gx.first,
+    return internal_wrap_expand(small, p.taps.matrix, p.kern.rows, p.kern.cols, p.gx.first,
+                                p.gx.step, p.gx.end, p.gy.first, p.gy.step, p.gy.end, out,
+                                p.out.rows, p.out.cols);
+  return internal_expand(small, p.taps.matrix, p.kern_buf, p.kern.rows, p.kern.cols, p.gx.first,
                          p.gx.step, p.gx.end, p.gy.first, p.gy.step, p.gy.end, out, p.out.rows,
                          p.out.cols, p.o->boundary);
 }
@@ -153,40 +163,47 @@ int expand_part(const expand_plan &p, const mxArray *small, const convmex::array
 }
 
 // Runs the library on every page and part into result.
-convmex::run_result expand_pages(const mxArray *small, const mxArray *kernel,
+convmex::run_result expand_pages(const mxArray *small, const convmex::kernel_arg &k,
                                  const convmex::options &o, const convmex::array_info &info,
-                                 extents out, extents kern, const axis_grid &gx,
-                                 const axis_grid &gy, mxArray *result) {
+                                 extents out, const axis_grid &gx, const axis_grid &gy,
+                                 mxArray *result) {
   const size_t small_size = static_cast<size_t>(info.page.rows) * info.page.cols;
   const size_t out_size = static_cast<size_t>(out.rows) * out.cols;
-  const size_t taps = static_cast<size_t>(kern.rows) * kern.cols;
   const bool single = mxGetClassID(result) == mxSINGLE_CLASS;
-  const bool convert_kernel = !mxIsDouble(kernel);
+  const size_t kernel_size = convmex::kernel_buffer_size(k, false);
+  const size_t buf_size = convmex::library_scratch_size(o, k, out, gx, gy);
   const bool convert_small = info.class_id != mxDOUBLE_CLASS;
   convmex::scratch s = {};
-  double *kernel_buffer = convert_kernel ? convmex::scratch_doubles(&s, taps) : nullptr;
-  double *kern_buf = o.circular ? nullptr : convmex::scratch_doubles(&s, taps);
+  double *kernel_buffer = kernel_size > 0 ? convmex::scratch_doubles(&s, kernel_size) : nullptr;
+  double *kern_buf = buf_size > 0 ? convmex::scratch_doubles(&s, buf_size) : nullptr;
   double *small_buffer = convert_small ? convmex::scratch_doubles(&s, small_size) : nullptr;
   double *out_buffer = single ? convmex::scratch_doubles(&s, out_size) : nullptr;
-  const bool ready = (kernel_buffer != nullptr || !convert_kernel) &&
-                     (kern_buf != nullptr || o.circular) &&
+  const bool ready = (kernel_buffer != nullptr || kernel_size == 0) &&
+                     (kern_buf != nullptr || buf_size == 0) &&
                      (small_buffer != nullptr || !convert_small) &&
                      (out_buffer != nullptr || !single);
   int status = ready ? 0 : -1;
   if (ready && out_size > 0) {
-    const expand_plan p = {&o, out, kern, gx, gy,
-                           convmex::kernel_doubles(kernel, false, kernel_buffer), kern_buf};
+    const expand_plan p = {&o,       out, k.size, gx, gy,
+                           convmex::kernel_taps_of(k, false, kernel_buffer), kern_buf};
     const int parts = mxIsComplex(result) ? 2 : 1;
+    // An output of an expand adds the samples of its window in the walk's
+    // order over the whole grid, which a part of the grid would change: the
+    // pieces between two looks at the interrupt are whole pages and parts.
     for (long long page = 0; page < info.pages && status == 0; ++page)
-      for (int part = 0; part < parts && status == 0; ++part)
+      for (int part = 0; part < parts && status == 0; ++part) {
+        convmex::check_interrupt();
         status = expand_part(p, small, info, static_cast<convmex::part_id>(part), page, result,
                              small_buffer, out_buffer);
+      }
   }
   convmex::release(&s);
   if (!ready) return convmex::run_no_memory;
-  // Past the gateway's checks the circular functions fail only when their
-  // row table cannot be allocated.
-  if (status != 0) return o.circular ? convmex::run_no_memory : convmex::run_refused;
+  // Past the gateway's checks the circular functions of a matrix KERNEL
+  // fail only when their row table cannot be allocated; the separable ones
+  // allocate nothing.
+  if (status != 0)
+    return o.circular && k.matrix != nullptr ? convmex::run_no_memory : convmex::run_refused;
   return convmex::run_done;
 }
 
@@ -215,7 +232,8 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
 
   const convmex::array_info info = convmex::check_image(prhs[0], "SMALL");
   const extents small = info.page;
-  const extents kern = convmex::check_kernel(prhs[1]);
+  const convmex::kernel_arg k = convmex::check_kernel(prhs[1]);
+  const extents kern = k.size;
   convmex::options o;
   convmex::parse_options(nrhs - 2, prhs + 2, 3, convmex::expand_options, &o);
   if (kern.rows == 0 || kern.cols == 0) convmex::fail("empty", "KERNEL must not be empty");
@@ -233,7 +251,6 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
   const bool complex = info.complex || (o.into != nullptr && mxIsComplex(o.into));
   plhs[0] = convmex::create_result(convmex::result_class(info.class_id), complex, shape,
                                    o.into == nullptr);
-  const convmex::run_result run =
-      expand_pages(prhs[0], prhs[1], o, info, out, kern, gx, gy, plhs[0]);
+  const convmex::run_result run = expand_pages(prhs[0], k, o, info, out, gx, gy, plhs[0]);
   if (run != convmex::run_done) convmex::fail_run(run);
 }

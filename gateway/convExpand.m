@@ -9,7 +9,10 @@
 %
 % SMALL may be of any numeric class or logical, real or complex, and have
 % more than two dimensions; KERNEL is a real matrix of any numeric class or
-% logical.  The work is done in double: integers and logicals convert
+% logical, or a cell {u, v} of two such vectors (rows or columns) that
+% stands for the separable kernel u(:) * v(:).', as conv2(u, v, A) takes
+% it: u runs down the columns (over the rows) and v along the rows.  The
+% work is done in double: integers and logicals convert
 % exactly (int64 and uint64 beyond 2^53 round to the nearest double, as
 % double() does).  R is single when SMALL is single (each sample summed in
 % double and rounded once), double otherwise; 'Into' must be of R's class.
@@ -86,7 +89,32 @@
 % Exactness: every product is rounded and added to the result on its own,
 % in a fixed order; results are reproducible to the last bit.
 %
-% Example: one level of a Laplacian pyramid, and conv2 of the same samples.
+% Separable kernels: KERNEL = {u, v} adds the kernel u(:) * v(:).' with
+% numel(u) + numel(v) products per sample instead of numel(u) * numel(v),
+% in two one-dimensional passes: first along the rows, for every grid row
+% and every column of R the sum, from +0 and in increasing grid column, of
+% the products of SMALL with v that land there; then down the columns,
+% each of those sums times u added into R, in increasing grid row and tap.
+% Every option works with it as with the matrix ('Shape', the limits and
+% the grid take numel(u) x numel(v) as the kernel's size).  The result is
+% that of the matrix u(:) * v(:).' to rounding, bit for bit where every sum
+% is exact (whole numbers, dyadic taps), so that
+% convExpand(X, {u, v}, 'Boundary', 0, 'Shape', S) is conv2(u, v, X, S)
+% to rounding.  A boundary treatment acts on one axis at a time, as in
+% convReduce ('extend' differs from its matrix form where a window hangs
+% over two edges at once).  With 'zero', 'dont-compute', 'qreflect2',
+% 'ereflect', and 'circular' with u and v no longer than R's extents, the
+% two-pass convExpand is the exact transpose of the two-pass convReduce.
+%
+% Ctrl-C: the Octave-native module (convExpand.oct) looks for it before
+% each page (and each part of a complex one) and ends the call there, with
+% no result; a page, whose outputs add the samples of the whole grid in
+% one order, runs to its end.  The MEX module (MATLAB, and Octave's
+% convExpand.mex) cannot be interrupted: a call runs to its end (it makes
+% numel(SMALL) * numel(KERNEL) multiply-adds).
+%
+% Example: one level of a Laplacian pyramid, and how far conv2 of the same
+% samples is from ours, the kernel given as a matrix and as {u, v}.
 %   k = [1 4 6 4 1] / 16;  K = k' * k;
 %   img = magic(8);
 %   small = convReduce(img, K, 'Step', 2);
@@ -94,6 +122,7 @@
 %   detail = img - up;
 %   C = conv2(small, K);
 %   max(max(abs(convExpand(small, K, 'Boundary', 0, 'Shape', 'full') - C)))
+%   max(max(abs(convExpand(small, {k, k}, 'Boundary', 0, 'Shape', 'full') - C)))
 %
 % convExpand() prints this text.  See also convReduce, conv2.
 function varargout = convExpand(varargin)

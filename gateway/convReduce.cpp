@@ -1,6 +1,7 @@
 // convReduce - the MEX gateway of R = convReduce(IMAGE, KERNEL, Name, Value,
 // ...): correlate IMAGE with KERNEL and keep the samples of a sampling grid,
 // through internal_reduce (internal_wrap_reduce for 'Boundary' 'circular'),
+// or internal_sep_reduce (internal_sep_wrap_reduce) for a KERNEL {u, v},
 // page by page and, for a complex IMAGE, part by part.
 //
 // The usage text, printed for convReduce() without arguments, is the help
@@ -14,6 +15,9 @@
 #include "conv_arrays.h"
 #include "convReduce_help.h"
 #include "convolve.h"
+#include "interrupt.h"
+
+#include <algorithm>
 
 const char *const convmex::gateway_name = "convReduce";
 
@@ -27,44 +31,99 @@ struct reduce_plan {
   const convmex::options *o;
   extents in, kern;
   axis_grid gx, gy;
-  const double *kernel; // as doubles, turned for 'Mode' 'convolution'
-  double *kern_buf;     // the library's scratch kernel
+  convmex::kernel_taps taps; // as doubles, turned for 'Mode' 'convolution'
+  double *kern_buf;          // the library's scratch kernel, or for {u, v} its work
 };
 
-int reduce_page(const reduce_plan &p, const double *image, double *out) {
+// The library on the grid gx by gy (a part of the plan's grid) of one page.
+int reduce_grid(const reduce_plan &p, const axis_grid &gx, const axis_grid &gy,
+                const double *image, double *out) {
+  if (p.taps.matrix == nullptr && p.o->circular)
+    return internal_sep_wrap_reduce(image, p.in.rows, p.in.cols, p.taps.x, p.kern.rows, p.taps.y,
+                                    p.kern.cols, gx.first, gx.step, gx.end, gy.first, gy.step,
+                                    gy.end, out, p.kern_buf);
+  if (p.taps.matrix == nullptr)
+    return internal_sep_reduce(image, p.in.rows, p.in.cols, p.taps.x, p.kern.rows, p.taps.y,
+                               p.kern.cols, gx.first, gx.step, gx.end, gy.first, gy.step, gy.end,
+                               out, p.o->boundary, p.kern_buf);
   if (p.o->circular)
-    return internal_wrap_reduce(image, p.in.rows, p.in.cols, p.kernel, p.kern.rows, p.kern.cols,
-                                p.gx.first, p.gx.step, p.gx.end, p.gy.first, p.gy.step,
-                                p.gy.end, out);
-  return internal_reduce(image, p.in.rows, p.in.cols, p.kernel, p.kern_buf, p.kern.rows,
-                         p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first, p.gy.step,
-                         p.gy.end, out, p.o->boundary);
+    return internal_wrap_reduce(image, p.in.rows, p.in.cols, p.taps.matrix, p.kern.rows,
+                                p.kern.cols, gx.first, gx.step, gx.end, gy.first, gy.step, gy.end,
+                                out);
+  return internal_reduce(image, p.in.rows, p.in.cols, p.taps.matrix, p.kern_buf, p.kern.rows,
+                         p.kern.cols, gx.first, gx.step, gx.end, gy.first, gy.step, gy.end, out,
+                         p.o->boundary);
+}
+
+// Positions from .. from + count - 1 of the axis g (count >= 1).
+axis_grid part_of(const axis_grid &g, int from, int count) {
+  axis_grid part;
+  part.first = g.first + from * g.step;
+  part.step = g.step;
+  part.end = part.first + (count - 1) * g.step + 1;
+  part.count = count;
+  return part;
+}
+
+// Multiply-adds of one piece of a page, between two looks at the interrupt:
+// about 4 ms on the AVX-512 kernels, 20 on SSE2's.  Smaller pieces cost
+// more than their calls: at 2^24, a 2048 x 2048 reduce with a 5 x 5 kernel
+// took a quarter longer than in one call, at 2^27 no longer.
+constexpr long long piece_work = 1LL << 27;
+
+// One page, in pieces of about piece_work multiply-adds: bands of whole
+// output rows (library rows, the grid's y), or pieces of one row where a
+// row is more than that.  Each output is a sum of its own (the two passes
+// of a separable kernel included), so the pieces give the bits of one call
+// over the whole grid; a piece's scratch is no larger than the whole grid's.
+int reduce_page(const reduce_plan &p, const double *image, double *out) {
+  // Products per output: one per tap, or per tap of each vector of {u, v}.
+  const long long taps = p.taps.matrix != nullptr
+                             ? static_cast<long long>(p.kern.rows) * p.kern.cols
+                             : static_cast<long long>(p.kern.rows) + p.kern.cols;
+  const long long row_work = taps * p.gx.count;
+  const int rows = static_cast<int>(std::max(1LL, std::min<long long>(piece_work / row_work,
+                                                                      p.gy.count)));
+  const int columns = row_work <= piece_work
+                          ? p.gx.count
+                          : static_cast<int>(std::max(1LL, piece_work / taps));
+  for (int j = 0; j < p.gy.count; j += rows) {
+    const axis_grid band = part_of(p.gy, j, std::min(rows, p.gy.count - j));
+    for (int i = 0; i < p.gx.count; i += columns) {
+      convmex::check_interrupt();
+      const axis_grid piece = part_of(p.gx, i, std::min(columns, p.gx.count - i));
+      // A piece narrower than the grid is one row: its outputs lie together.
+      double *at = out + static_cast<size_t>(j) * p.gx.count + i;
+      const int status = reduce_grid(p, piece, band, image, at);
+      if (status != 0) return status;
+    }
+  }
+  return 0;
 }
 
 // Runs the library on every page and part of image into result.
-convmex::run_result reduce_pages(const mxArray *image, const mxArray *kernel,
+convmex::run_result reduce_pages(const mxArray *image, const convmex::kernel_arg &k,
                                  const convmex::options &o, const convmex::array_info &info,
-                                 extents kern, const axis_grid &gx, const axis_grid &gy,
-                                 mxArray *result) {
+                                 const axis_grid &gx, const axis_grid &gy, mxArray *result) {
   const size_t in_size = static_cast<size_t>(info.page.rows) * info.page.cols;
   const size_t out_size = static_cast<size_t>(gx.count) * gy.count;
-  const size_t taps = static_cast<size_t>(kern.rows) * kern.cols;
   const bool single = mxGetClassID(result) == mxSINGLE_CLASS;
-  const bool convert_kernel = !mxIsDouble(kernel) || o.convolution;
+  const size_t kernel_size = convmex::kernel_buffer_size(k, o.convolution);
+  const size_t buf_size = convmex::library_scratch_size(o, k, info.page, gx, gy);
   const bool convert_image = info.class_id != mxDOUBLE_CLASS;
   convmex::scratch s = {};
-  double *kernel_buffer = convert_kernel ? convmex::scratch_doubles(&s, taps) : nullptr;
-  double *kern_buf = o.circular ? nullptr : convmex::scratch_doubles(&s, taps);
+  double *kernel_buffer = kernel_size > 0 ? convmex::scratch_doubles(&s, kernel_size) : nullptr;
+  double *kern_buf = buf_size > 0 ? convmex::scratch_doubles(&s, buf_size) : nullptr;
   double *image_buffer = convert_image ? convmex::scratch_doubles(&s, in_size) : nullptr;
   double *out_buffer = single ? convmex::scratch_doubles(&s, out_size) : nullptr;
-  const bool ready = (kernel_buffer != nullptr || !convert_kernel) &&
-                     (kern_buf != nullptr || o.circular) &&
+  const bool ready = (kernel_buffer != nullptr || kernel_size == 0) &&
+                     (kern_buf != nullptr || buf_size == 0) &&
                      (image_buffer != nullptr || !convert_image) &&
                      (out_buffer != nullptr || !single);
   int status = ready ? 0 : -1;
   if (ready && out_size > 0) {
-    const reduce_plan p = {&o, info.page, kern, gx, gy,
-                           convmex::kernel_doubles(kernel, o.convolution, kernel_buffer), kern_buf};
+    const reduce_plan p = {&o, info.page, k.size, gx, gy,
+                           convmex::kernel_taps_of(k, o.convolution, kernel_buffer), kern_buf};
     const int parts = info.complex ? 2 : 1;
     for (long long page = 0; page < info.pages && status == 0; ++page) {
       for (int part = 0; part < parts && status == 0; ++part) {
@@ -78,9 +137,11 @@ convmex::run_result reduce_pages(const mxArray *image, const mxArray *kernel,
   }
   convmex::release(&s);
   if (!ready) return convmex::run_no_memory;
-  // Past the gateway's checks the circular functions fail only when their
-  // row table cannot be allocated.
-  if (status != 0) return o.circular ? convmex::run_no_memory : convmex::run_refused;
+  // Past the gateway's checks the circular functions of a matrix KERNEL
+  // fail only when their row table cannot be allocated; the separable ones
+  // allocate nothing.
+  if (status != 0)
+    return o.circular && k.matrix != nullptr ? convmex::run_no_memory : convmex::run_refused;
   return convmex::run_done;
 }
 
@@ -107,7 +168,8 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
   if (nlhs > 1) convmex::fail("tooManyOutputs", "returns one output, not %d", nlhs);
 
   const convmex::array_info info = convmex::check_image(prhs[0], "IMAGE");
-  const extents kern = convmex::check_kernel(prhs[1]);
+  const convmex::kernel_arg k = convmex::check_kernel(prhs[1]);
+  const extents kern = k.size;
   convmex::options o;
   convmex::parse_options(nrhs - 2, prhs + 2, 3, convmex::reduce_options, &o);
   const extents in = info.page;
@@ -121,7 +183,6 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
   const convmex::result_shape shape = convmex::shape_of_result({gx.count, gy.count}, prhs[0]);
   plhs[0] = convmex::create_result(convmex::result_class(info.class_id), info.complex, shape,
                                    false);
-  const convmex::run_result run =
-      reduce_pages(prhs[0], prhs[1], o, info, kern, gx, gy, plhs[0]);
+  const convmex::run_result run = reduce_pages(prhs[0], k, o, info, gx, gy, plhs[0]);
   if (run != convmex::run_done) convmex::fail_run(run);
 }

@@ -9,7 +9,10 @@
 %
 % IMAGE may be of any numeric class or logical, real or complex, and have
 % more than two dimensions; KERNEL is a real matrix of any numeric class or
-% logical.  The work is done in double: integers and logicals convert
+% logical, or a cell {u, v} of two such vectors (rows or columns) that
+% stands for the separable kernel u(:) * v(:).', as conv2(u, v, A) takes
+% it: u runs down the columns (over the rows) and v along the rows.  The
+% work is done in double: integers and logicals convert
 % exactly (int64 and uint64 beyond 2^53 round to the nearest double, as
 % double() does).  R is single when IMAGE is single (each sample computed in
 % double and rounded once), double otherwise.  A complex IMAGE gives the
@@ -75,14 +78,43 @@
 % edge, the folded taps are summed into one adjusted kernel first, so the
 % result agrees with padding and filter2 to rounding there.
 %
+% Separable kernels: KERNEL = {u, v} gives the samples of KERNEL =
+% u(:) * v(:).' with numel(u) + numel(v) products per sample instead of
+% numel(u) * numel(v), in two one-dimensional passes: first down the
+% columns, each column of IMAGE that a window reads correlated with u at
+% every grid row, then along the rows, those sums correlated with v at
+% every grid column; each sum starts at +0 and adds its products in the
+% order of the taps.  Every option works with it as with the matrix ('Mode'
+% 'convolution' reverses u and v; 'Shape', the limits and the grid take
+% numel(u) x numel(v) as the kernel's size).  The result is that of the
+% matrix u(:) * v(:).' to rounding, bit for bit where every sum is exact
+% (whole numbers, dyadic taps), so that
+% convReduce(I, {u, v}, 'Boundary', 0, 'Shape', S) is
+% filter2(u(:) * v(:).', I, S) to rounding.  A boundary treatment acts on
+% one axis at a time, with its one-dimensional kernel of u down the columns
+% and of v along the rows: for every treatment but 'extend' that is the
+% matrix's treatment to rounding.  'extend' continues IMAGE down the
+% columns and then along the rows, where with the matrix it continues
+% through the corner: the two differ where a window hangs over two edges
+% at once (both give a plane back exactly).
+%
+% Ctrl-C: the Octave-native module (convReduce.oct) looks for it every few
+% milliseconds of work and ends the call there, with no result.  The MEX
+% module (MATLAB, and Octave's convReduce.mex) cannot be interrupted: a
+% call runs to its end, which on a large grid with a large kernel can take
+% hours (it makes numel(R) * numel(KERNEL) multiply-adds).
+%
 % Example: blur an image with the 5-tap binomial kernel and halve both
 % extents; the same grid as filter2's 'same' result, every other sample.
+% Then how far filter2's blur is from ours, the kernel given as a matrix
+% and as {u, v}.
 %   k = [1 4 6 4 1] / 16;
 %   img = magic(8);
 %   small = convReduce(img, k' * k, 'Boundary', 'replicate', 'Step', 2);
 %   size(small)
 %   F = filter2(k' * k, img);
 %   max(max(abs(convReduce(img, k' * k, 'Boundary', 0, 'Shape', 'same') - F)))
+%   max(max(abs(convReduce(img, {k, k}, 'Boundary', 0, 'Shape', 'same') - F)))
 %
 % convReduce() prints this text.  See also convExpand, filter2, imfilter.
 function varargout = convReduce(varargin)

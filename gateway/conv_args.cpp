@@ -387,20 +387,70 @@ array_info check_image(const mxArray *a, const char *what) {
   return info;
 }
 
-extents check_kernel(const mxArray *a) {
-  if (mxIsSparse(a)) fail("badClass", "KERNEL must be a full matrix, not sparse");
+namespace {
+
+// The class, sparse and complex checks every kernel array passes; what
+// names it in the messages ("KERNEL", "KERNEL{1}").
+void check_kernel_class(const mxArray *a, const char *what) {
+  if (mxIsSparse(a)) fail("badClass", "%s must be full, not sparse", what);
   if (!mxIsNumeric(a) && !mxIsLogical(a))
-    fail("badClass", "KERNEL must be numeric or logical (got %s)", mxGetClassName(a));
+    fail("badClass", "%s must be numeric or logical (got %s)", what, mxGetClassName(a));
   if (mxIsComplex(a))
-    fail("complexKernel", "KERNEL must be real, not complex (filter with its real and imaginary "
-                          "parts in two calls and combine the results)");
+    fail("complexKernel", "%s must be real, not complex (filter with its real and imaginary "
+                          "parts in two calls and combine the results)", what);
+}
+
+// Element i of a {u, v} kernel, checked to be a non-empty vector.
+const mxArray *kernel_vector(const mxArray *cell, int i) {
+  char what[16];
+  std::snprintf(what, sizeof what, "KERNEL{%d}", i + 1);
+  const mxArray *a = mxGetCell(cell, static_cast<mwIndex>(i));
+  if (a == nullptr) fail("badKernel", "%s is not set", what);
+  check_kernel_class(a, what);
+  if (mxGetNumberOfElements(a) == 0) fail("empty", "%s must not be empty", what);
+  const mwSize *dims = mxGetDimensions(a);
+  if (mxGetNumberOfDimensions(a) > 2 || (dims[0] != 1 && dims[1] != 1)) {
+    char shown[96];
+    int used = 0;
+    for (mwSize d = 0; d < mxGetNumberOfDimensions(a) && used < static_cast<int>(sizeof shown); ++d)
+      used += std::snprintf(shown + used, sizeof shown - static_cast<size_t>(used), "%s%zu",
+                            d ? "x" : "", static_cast<size_t>(dims[d]));
+    fail("badKernel", "%s must be a vector (got %s)", what, shown);
+  }
+  if (mxGetNumberOfElements(a) > INT_MAX)
+    fail("tooLarge", "%s has %zu taps, more than an int can count", what,
+         mxGetNumberOfElements(a));
+  return a;
+}
+
+kernel_arg check_separable_kernel(const mxArray *a) {
+  if (mxGetNumberOfElements(a) != 2)
+    fail("badKernel", "a KERNEL given as a cell must hold two vectors, {u, v} (got %zu elements)",
+         mxGetNumberOfElements(a));
+  kernel_arg k = {};
+  k.u = kernel_vector(a, 0);
+  k.v = kernel_vector(a, 1);
+  k.size = {static_cast<int>(mxGetNumberOfElements(k.u)),
+            static_cast<int>(mxGetNumberOfElements(k.v))};
+  return k;
+}
+
+} // namespace
+
+kernel_arg check_kernel(const mxArray *a) {
+  if (mxIsCell(a)) return check_separable_kernel(a);
+  if (mxIsSparse(a)) fail("badClass", "KERNEL must be a full matrix, not sparse");
+  check_kernel_class(a, "KERNEL");
   if (mxGetNumberOfDimensions(a) > 2)
     fail("badDimensions", "KERNEL must be a matrix, not an array of %zu dimensions",
          static_cast<size_t>(mxGetNumberOfDimensions(a)));
   const size_t rows = mxGetM(a), cols = mxGetN(a);
   if (rows > INT_MAX || cols > INT_MAX || (cols != 0 && rows > INT_MAX / cols))
     fail("tooLarge", "KERNEL has %zu x %zu elements, more than an int can count", rows, cols);
-  return {static_cast<int>(rows), static_cast<int>(cols)};
+  kernel_arg k = {};
+  k.size = {static_cast<int>(rows), static_cast<int>(cols)};
+  k.matrix = a;
+  return k;
 }
 
 void parse_options(int count, const mxArray *const *args, int first_arg,

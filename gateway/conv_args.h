@@ -100,9 +100,20 @@ struct axis_grid {
 // argument in the messages ("IMAGE", "SMALL", "'Into'").
 array_info check_image(const mxArray *a, const char *what);
 
+// KERNEL as given: a matrix, or a cell {u, v} of two vectors that stands
+// for the separable kernel u(:) * v(:).', as conv2(u, v, A) takes them: u
+// runs down the columns (over the rows, the library's x) and v along the
+// rows (over the columns, its y).
+struct kernel_arg {
+  extents size;          // of the matrix, or numel(u) x numel(v)
+  const mxArray *matrix; // the matrix, or nullptr for {u, v}
+  const mxArray *u, *v;  // the two vectors of {u, v}, else nullptr
+};
+
 // Checks that a is a real, full, two-dimensional numeric or logical matrix
-// whose element count fits in an int, and returns its extents.
-extents check_kernel(const mxArray *a);
+// whose element count fits in an int, or a cell of two real, full, numeric
+// or logical vectors, and describes it.
+kernel_arg check_kernel(const mxArray *a);
 
 // Reads the name-value pairs args[0 .. count-1], accepting the options in
 // allowed (reduce_options or expand_options), into o, starting from the

@@ -2,6 +2,8 @@
 // see conv_arrays.h.
 #include "conv_arrays.h"
 
+#include "convolve.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -93,6 +95,38 @@ const double *kernel_doubles(const mxArray *kernel, bool turned, double *buffer)
       buffer[taps - 1 - t] = first;
     }
   return buffer;
+}
+
+size_t kernel_buffer_size(const kernel_arg &k, bool turned) {
+  const bool in_place = k.matrix != nullptr ? mxIsDouble(k.matrix)
+                                            : mxIsDouble(k.u) && mxIsDouble(k.v);
+  if (in_place && !turned) return 0;
+  return k.matrix != nullptr ? static_cast<size_t>(k.size.rows) * k.size.cols
+                             : static_cast<size_t>(k.size.rows) + k.size.cols;
+}
+
+kernel_taps kernel_taps_of(const kernel_arg &k, bool turned, double *buffer) {
+  kernel_taps t = {};
+  if (k.matrix != nullptr) {
+    t.matrix = kernel_doubles(k.matrix, turned, buffer);
+  } else {
+    t.x = kernel_doubles(k.u, turned, buffer);
+    t.y = kernel_doubles(k.v, turned, buffer == nullptr ? nullptr : buffer + k.size.rows);
+  }
+  return t;
+}
+
+size_t library_scratch_size(const options &o, const kernel_arg &k, extents large,
+                            const axis_grid &gx, const axis_grid &gy) {
+  if (k.matrix != nullptr)
+    return o.circular ? 0 : static_cast<size_t>(k.size.rows) * k.size.cols;
+  const long long work =
+      o.circular ? internal_sep_wrap_work_size(large.rows, large.cols, k.size.rows, k.size.cols,
+                                               gx.first, gx.step, gx.end, gy.first, gy.step,
+                                               gy.end)
+                 : internal_sep_work_size(large.rows, large.cols, k.size.rows, k.size.cols,
+                                          gx.first, gx.step, gx.end, gy.first, gy.step, gy.end);
+  return work > 0 ? static_cast<size_t>(work) : 0;
 }
 
 double *result_page(mxArray *result, part_id part, long long page, size_t page_size) {

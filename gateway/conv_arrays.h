@@ -60,6 +60,31 @@ const double *page_doubles(const mxArray *a, part_id part, long long page, size_
 // taps), turned by 180 degrees when turned is set.
 const double *kernel_doubles(const mxArray *kernel, bool turned, double *buffer);
 
+// KERNEL's taps as the library reads them: the matrix's (column-major, so
+// x fastest), or, for {u, v}, u as the taps along x and v along y.
+struct kernel_taps {
+  const double *matrix; // or nullptr for {u, v}
+  const double *x, *y;  // u and v, for {u, v}
+};
+
+// How many doubles of buffer kernel_taps_of needs for k: 0 when every tap
+// is used where it lies (double, not turned), else the number of taps
+// (rows + cols for {u, v}).
+size_t kernel_buffer_size(const kernel_arg &k, bool turned);
+
+// The taps of k as doubles, turned by 180 degrees when turned is set (for
+// {u, v}: u and v each reversed, which turns their outer product), in
+// buffer (kernel_buffer_size(k, turned) doubles) where they must be
+// converted or turned.
+kernel_taps kernel_taps_of(const kernel_arg &k, bool turned, double *buffer);
+
+// Doubles of scratch the library needs for a call of one page: its scratch
+// kernel (none for 'circular'), or for {u, v} the work of the two passes,
+// for a large array (IMAGE of a reduce, the output of an expand) of extents
+// large and the grid gx, gy.
+size_t library_scratch_size(const options &o, const kernel_arg &k, extents large,
+                            const axis_grid &gx, const axis_grid &gy);
+
 // Where the doubles of a part of a page of a double result lie.
 double *result_page(mxArray *result, part_id part, long long page, size_t page_size);
 

@@ -8,7 +8,8 @@ function G = gaussianPyramid(I, varargin)
 % further level is the previous one correlated with a low-pass kernel and
 % subsampled,
 %   G{k + 1} = convReduce(G{k}, KERNEL, 'Boundary', BOUNDARY, 'Step', STEP)
-% so that G{k + 1} has ceil(m / rowStep) rows and ceil(n / colStep) columns
+% (KERNEL is {v(:), v}, two one-dimensional passes, for a kernel given as
+% a vector v, the default included), so that G{k + 1} has ceil(m / rowStep) rows and ceil(n / colStep) columns
 % when G{k} is m x n: the samples of rows and columns 1, 1 + step, ...
 %
 % I may be a matrix or an array of pages (an RGB image, a stack): each
@@ -27,16 +28,31 @@ function G = gaussianPyramid(I, varargin)
 %               as still shrink, until each axis with a step of 2 or more
 %               is down to one sample.  With step 1 on both axes, where no
 %               level shrinks, at most 1000 levels.
-%   'Kernel'    the low-pass kernel, a matrix, or a vector v for the
-%               separable kernel v(:) * v(:).'; default the 5-tap binomial
-%               [1 4 6 4 1] / 16 on both axes.
+%   'Kernel'    the low-pass kernel: a vector v for the separable kernel
+%               v(:) * v(:).', applied as two one-dimensional passes of v
+%               (down the columns, then along the rows: 2 * numel(v)
+%               products per sample), or a matrix, applied as it stands;
+%               default the 5-tap binomial [1 4 6 4 1] / 16 as a vector.
+%               The passes give the levels of the matrix v(:) * v(:).' to
+%               rounding: bit for bit while the levels are exact in
+%               floating point (whole-number images and dyadic taps, such
+%               as 8-bit images with the default kernel for the first five
+%               reductions), within 4 * eps * max(abs(G{k}(:))) per level
+%               otherwise; except with 'extend', whose passes continue a
+%               level along one axis and then the other where the matrix
+%               continues it through the corner.
 %   'Boundary'  how each level continues past its edges, any treatment of
 %               convReduce; default 'reflect1' (c b | a b c d | c b).
 %               'repeat' with the default kernel gives the levels of
 %               impyramid(G{k}, 'reduce'): bit for bit while they are exact
 %               in floating point (8-bit images: the first five reductions),
-%               to within 4 * eps * max(abs(G{k}(:))) otherwise, since
-%               impyramid adds two 5-tap sums and convReduce one of 25.
+%               to within 4 * eps * max(abs(G{k}(:))) otherwise.  Both do
+%               two 5-tap passes, down the columns first, but impyramid
+%               adds the products of each pass in conv2's order and
+%               convReduce in the order of the taps, so that on images
+%               scaled to [0, 1] a part of the samples (a few to a third of
+%               them on photographs, half on noise) differ in their last
+%               bits; the matrix kernel differs in somewhat more.
 %   'Step'      [rowStep colStep], or one scalar for both; default 2.
 %               With step 1 on both axes 'Levels' must be given.
 %

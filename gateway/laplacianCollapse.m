@@ -9,7 +9,9 @@ function I = laplacianCollapse(L, varargin)
 % levels, starting from R = L{n},
 %   R = L{k} + convExpand(R, KERNEL * prod(STEP), 'Boundary', BOUNDARY, ...
 %                         'Step', STEP, 'OutputSize', [size(L{k}, 1) size(L{k}, 2)])
-% for k = n - 1 down to 1, and returns the last R.  Given the options L was
+% for k = n - 1 down to 1 (for a kernel given as a vector v, the two
+% passes {v(:) * rowStep, v * colStep}, as laplacianPyramid expands), and
+% returns the last R.  Given the options L was
 % made with, the result is the image again, to rounding or bit for bit as
 % the help of laplacianPyramid states.
 %

@@ -12,7 +12,9 @@ function L = laplacianPyramid(I, varargin)
 %                            'OutputSize', [size(G{k}, 1) size(G{k}, 2)])
 % for k < n: what level k holds beyond its coarser level brought back up to
 % its size (the kernel is scaled by prod(STEP) because only one sample in
-% prod(STEP) is set there); and L{n} = G{n}, the low-pass residual.  L{k}
+% prod(STEP) is set there; a kernel given as a vector v is expanded as two
+% one-dimensional passes, {v(:) * rowStep, v * colStep}, as it is reduced);
+% and L{n} = G{n}, the low-pass residual.  L{k}
 % has the size and class of G{k}.
 %
 % laplacianCollapse(L, ...) with the same options gives I back, J:

@@ -5,7 +5,7 @@
  *
  *   libmx   mexhost_new_matrix, mexhost_new_array, mexhost_new_nd_array,
  *           mexhost_new_sparse, mexhost_data, mexhost_imag,
- *           mexhost_imag_data, mxDestroyArray
+ *           mexhost_imag_data, mexhost_set_cell, mxDestroyArray
  *   libmex  mexhost_call_gateway, mexhost_call_gateway_with_id
  *
  * Failure switch for tests: when the environment variable
@@ -86,6 +86,12 @@ void *mexhost_imag_data(const mxArray *a);
  * mxCreateNumericArray refuse an array: MEXHOST_CREATE_LIMIT, or the
  * smaller limit of MEXHOST_CREATE_LIMIT_VARIABLE. */
 mwSize mexhost_create_limit(void);
+
+/* Stores value as element `index` (column-major) of the cell array cell,
+ * which owns it from then on and frees it with itself; an element stored
+ * before is freed first.  Returns false (and leaves value to the caller)
+ * when cell is not a cell array or index is past its end. */
+bool mexhost_set_cell(mxArray *cell, mwIndex index, mxArray *value);
 
 /* A new m x n matrix of +0.0 for the host's own use, or NULL when out of
  * memory; ignores the failure switch. */

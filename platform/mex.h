@@ -12,7 +12,8 @@
  *           mxGetNumberOfElements, mxGetNumberOfDimensions, mxGetDimensions;
  *           the class queries mxGetClassID, mxGetClassName, mxIsDouble,
  *           mxIsSingle, mxIsNumeric, mxIsLogical, mxIsChar, mxIsComplex,
- *           mxIsSparse, mxGetElementSize; mxGetString
+ *           mxIsSparse, mxGetElementSize; mxGetString; the elements of a
+ *           cell array, mxIsCell and mxGetCell
  *   libmex  the host's services: mexErrMsgTxt, mexErrMsgIdAndTxt, mexPrintf
  *
  * A module exports two entry points of its own, declared at the end:
@@ -41,6 +42,9 @@ typedef struct mxArray_tag mxArray;
 
 /* Row and column counts. */
 typedef size_t mwSize;
+
+/* Linear (column-major) indices of elements. */
+typedef size_t mwIndex;
 
 typedef enum { mxREAL = 0, mxCOMPLEX = 1 } mxComplexity;
 
@@ -120,7 +124,13 @@ bool mxIsLogical(const mxArray *a);
 bool mxIsComplex(const mxArray *a);
 bool mxIsSparse(const mxArray *a);
 bool mxIsChar(const mxArray *a);
+bool mxIsCell(const mxArray *a);
 const char *mxGetClassName(const mxArray *a);
+
+/* Element `index` (column-major) of a cell array, an array the cell owns
+ * (the gateway reads it and never frees it), or NULL for an element that
+ * was never set or an index past the end. */
+mxArray *mxGetCell(const mxArray *a, mwIndex index);
 
 /* Bytes per element of the class (0 for cells and structs here). */
 size_t mxGetElementSize(const mxArray *a);

@@ -1,5 +1,6 @@
 // mexhost - loads a MEX module by its path and calls it, as the host
-// language would.
+// language would.  A MODULE named without a folder is the file of that name
+// in the current folder, never one found along the loader's search path.
 //
 //   mexhost MODULE             prints what the module's mexVersion returns
 //   mexhost MODULE INPUT       also calls mexFunction with INPUT as its one
@@ -40,6 +41,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <optional>
@@ -83,6 +85,11 @@ std::optional<matrix_text> parse_zeros(const std::string &text) {
   return m;
 }
 
+// A named function, not a lambda: clang 14 writes one of a lambda's names
+// into the debug information with the source's full path, past
+// -ffile-prefix-map.
+bool is_empty_row(const std::vector<double> &row) { return row.empty(); }
+
 // Rows of numbers between brackets; every row must have the same length.
 std::optional<matrix_text> parse_brackets(const std::string &text) {
   std::size_t open = text.find('['), close = text.rfind(']');
@@ -104,7 +111,7 @@ std::optional<matrix_text> parse_brackets(const std::string &text) {
       p = after;
     }
   }
-  std::erase_if(rows, [](const std::vector<double> &row) { return row.empty(); });
+  std::erase_if(rows, is_empty_row);
   matrix_text m;
   m.rows = rows.size();
   m.columns = rows.empty() ? 0 : rows[0].size();
@@ -310,7 +317,10 @@ int run(int argc, char **argv) {
     return 2;
   }
   if (input && !within_limit(*input)) return 2;
-  void *module = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+  // dlopen would look a name without a slash up along the library search
+  // path (where "libc.so.6" is the C library); a module is a file.
+  const std::string path = std::strchr(argv[1], '/') ? argv[1] : std::string("./") + argv[1];
+  void *module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) {
     std::fprintf(stderr, "mexhost: %s\n", dlerror());
     return 2;

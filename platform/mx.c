@@ -3,7 +3,8 @@
  * Full arrays hold the product of their extents in elements of their class
  * (doubles, singles, integers, 16-bit characters, one-byte logicals), complex
  * numeric arrays a second array of imaginary parts, sparse doubles only their stored values (as the
- * platform's sparse matrices do), cells and structs no numeric data at all.
+ * platform's sparse matrices do), cells a pointer per element to the array
+ * it holds (NULL until one is stored), structs no data at all.
  * Every data array has exactly the size its contents need, plus one spare
  * element so that an empty array still has a valid pointer: a gateway that
  * reads a sparse matrix or a char array as if it held rows x columns doubles
@@ -27,6 +28,7 @@ struct mxArray_tag {
   bool sparse;
   void *real;      /* elements of the class; a sparse matrix's stored values */
   void *imag;      /* imaginary parts of a complex array, else NULL */
+  mxArray **cells; /* a cell array's elements, owned by it, else NULL */
   size_t real_mapped, imag_mapped; /* bytes mapped for a large array, else 0 */
 };
 
@@ -141,6 +143,13 @@ static mxArray *new_array(mexhost_class c, mwSize ndims, const mwSize *dims, boo
       return NULL;
     }
   }
+  if (c == MEXHOST_CELL) {
+    a->cells = (mxArray **)calloc(stored + 1, sizeof *a->cells);
+    if (a->cells == NULL) {
+      mxDestroyArray(a);
+      return NULL;
+    }
+  }
   return a;
 }
 
@@ -176,6 +185,9 @@ void *mexhost_imag_data(const mxArray *a) { return a->imag; }
 
 void mxDestroyArray(mxArray *a) {
   if (a == NULL) return;
+  if (a->cells != NULL)
+    for (mwSize i = 0; i < a->rows * a->columns; ++i) mxDestroyArray(a->cells[i]);
+  free(a->cells);
   release(a->real, a->real_mapped);
   release(a->imag, a->imag_mapped);
   free(a->dims);
@@ -214,6 +226,18 @@ mxArray *mxCreateNumericArray(mwSize ndim, const mwSize *dims, mxClassID class_i
   if (!numeric_class(class_id, &c) || create_is_switched_to_fail()) return NULL;
   if (!element_count(ndim, dims, &count) || count > mexhost_create_limit()) return NULL;
   return mexhost_new_nd_array(c, ndim, dims, complexity == mxCOMPLEX);
+}
+
+bool mexhost_set_cell(mxArray *cell, mwIndex index, mxArray *value) {
+  if (cell->cells == NULL || index >= cell->rows * cell->columns) return false;
+  mxDestroyArray(cell->cells[index]);
+  cell->cells[index] = value;
+  return true;
+}
+
+mxArray *mxGetCell(const mxArray *a, mwIndex index) {
+  if (a->cells == NULL || index >= a->rows * a->columns) return NULL;
+  return a->cells[index];
 }
 
 double *mxGetPr(const mxArray *a) { return (double *)a->real; }
@@ -283,6 +307,8 @@ bool mxIsComplex(const mxArray *a) { return a->imag != NULL; }
 bool mxIsSparse(const mxArray *a) { return a->sparse; }
 
 bool mxIsChar(const mxArray *a) { return a->class_id == MEXHOST_CHAR; }
+
+bool mxIsCell(const mxArray *a) { return a->class_id == MEXHOST_CELL; }
 
 const char *mxGetClassName(const mxArray *a) {
   switch (a->class_id) {

@@ -4,7 +4,9 @@
 % its collapse, of one 2048 x 2048 image (uniform in (-1, 1), fixed seed),
 % made three ways:
 %   - gaussianPyramid / laplacianPyramid + laplacianCollapse, defaults
-%     ('reflect1', the 5-tap binomial, step 2);
+%     ('reflect1', the 5-tap binomial as a vector, two passes of 5 taps,
+%     step 2), and with the same kernel given as the 5 x 5 matrix (one sum
+%     of 25 taps);
 %   - impyramid 'reduce' level by level, and for the Laplacian 'expand',
 %     whose 2m - 1 rows and columns are padded by their last one to the
 %     finer level's size (the image package);
@@ -34,11 +36,15 @@ I = 2 * rand(2048) - 1;
 
 contenders = {
   'gaussianPyramid', 'Gaussian', @() gaussianPyramid(I, 'Levels', levels)
+  'gaussianPyramid, 5 x 5 matrix', 'Gaussian', @() gaussianPyramid(I, 'Levels', levels, 'Kernel', k' * k)
   'impyramid', 'Gaussian', @() impyramid_gaussian(I, levels)
   'conv2, 5 x 5', 'Gaussian', @() conv2_gaussian(I, levels, k, false)
   'conv2, two 5-tap passes', 'Gaussian', @() conv2_gaussian(I, levels, k, true)
   'laplacianPyramid + laplacianCollapse', 'Laplacian', ...
       @() laplacianCollapse(laplacianPyramid(I, 'Levels', levels), 'Levels', levels)
+  'laplacianPyramid + laplacianCollapse, 5 x 5 matrix', 'Laplacian', ...
+      @() laplacianCollapse(laplacianPyramid(I, 'Levels', levels, 'Kernel', k' * k), ...
+                            'Levels', levels, 'Kernel', k' * k)
   'impyramid', 'Laplacian', @() impyramid_laplacian(I, levels)
   'conv2, 5 x 5', 'Laplacian', @() conv2_laplacian(I, levels, k, false)
   'conv2, two 5-tap passes', 'Laplacian', @() conv2_laplacian(I, levels, k, true)

@@ -40,6 +40,8 @@ struct holding {
   // a complex argument one after the other, or the 16-bit codes of a text.
   std::vector<unsigned char> converted;
   std::string class_name;
+  // The descriptions of a cell's elements, made as the gateway asks for them.
+  std::vector<mxArray_tag *> elements;
 };
 
 namespace {
@@ -307,6 +309,17 @@ mxArray_tag *create_numeric(std::size_t ndim, const std::size_t *dims, int class
     return nullptr;
   }
   return &h->tag;
+}
+
+mxArray_tag *cell_element(const mxArray_tag *a, std::size_t index) {
+  holding *h = a->held;
+  if (a->class_id != cell_class || index >= a->elements) return nullptr;
+  if (h->elements.empty()) h->elements.assign(a->elements, nullptr);
+  if (h->elements[index] == nullptr) {
+    const Cell cell = h->value.cell_value();
+    h->elements[index] = describe_argument(cell(static_cast<octave_idx_type>(index)));
+  }
+  return h->elements[index];
 }
 
 void destroy(mxArray_tag *a) {

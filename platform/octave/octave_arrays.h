@@ -72,6 +72,11 @@ namespace octave_mex {
 mxArray_tag *create_numeric(std::size_t ndim, const std::size_t *dims, int class_id,
                             bool is_complex, bool zeroed);
 
+// Element `index` (column-major) of a cell argument, described over the
+// Octave value it holds when first asked for and kept with the call from
+// then on; nullptr for an index past the end or an array that is no cell.
+mxArray_tag *cell_element(const mxArray_tag *a, std::size_t index);
+
 // Frees an array of the running call; nullptr is ignored.
 void destroy(mxArray_tag *a);
 

@@ -116,6 +116,10 @@ bool mxIsSparse(const mxArray *a) { return a->is_sparse; }
 
 bool mxIsChar(const mxArray *a) { return a->class_id == mxCHAR_CLASS; }
 
+bool mxIsCell(const mxArray *a) { return a->class_id == mxCELL_CLASS; }
+
+mxArray *mxGetCell(const mxArray *a, mwIndex index) { return octave_mex::cell_element(a, index); }
+
 const char *mxGetClassName(const mxArray *a) { return a->class_name; }
 
 size_t mxGetElementSize(const mxArray *a) { return a->element_size; }

@@ -78,6 +78,71 @@ TEST_P(ConvExpandGrid, AddsTheLibrarysResultIntoTheGivenArray) {
   EXPECT_TRUE(mexconv_test::bits_equal(into, std::vector<double>(given, given + into.size())));
 }
 
+std::vector<double> library_sep_expand(const grid_case &g, const std::vector<double> &small,
+                                       const std::vector<double> &u, const std::vector<double> &v,
+                                       std::vector<double> out) {
+  const int x0 = g.start[0] - 1, y0 = g.start[1] - 1;
+  const bool circular = std::string(g.boundary) == "circular";
+  std::vector<double> work(static_cast<std::size_t>(
+      circular ? internal_sep_wrap_work_size(out_nx, out_ny, kern_nx, kern_ny, x0, g.step[0],
+                                             g.stop[0], y0, g.step[1], g.stop[1])
+               : internal_sep_work_size(out_nx, out_ny, kern_nx, kern_ny, x0, g.step[0],
+                                        g.stop[0], y0, g.step[1], g.stop[1])));
+  const int status =
+      circular ? internal_sep_wrap_expand(small.data(), u.data(), kern_nx, v.data(), kern_ny, x0,
+                                          g.step[0], g.stop[0], y0, g.step[1], g.stop[1],
+                                          out.data(), out_nx, out_ny, work.data())
+               : internal_sep_expand(small.data(), u.data(), kern_nx, v.data(), kern_ny, x0,
+                                     g.step[0], g.stop[0], y0, g.step[1], g.stop[1], out.data(),
+                                     out_nx, out_ny, g.boundary, work.data());
+  EXPECT_EQ(status, 0);
+  return out;
+}
+
+// A cell {u, v} is the library's two passes, u along x (down the columns)
+// and v along y, added into 'Into'.
+TEST_P(ConvExpandGrid, KernelCellAddsTheLibrarysTwoPasses) {
+  const grid_case &g = GetParam();
+  const int nx = positions(g.start[0], g.step[0], g.stop[0]);
+  const int ny = positions(g.start[1], g.step[1], g.stop[1]);
+  const std::vector<double> small = samples(nx * ny, 5);
+  const std::vector<double> u = samples(kern_nx, 6), v = samples(kern_ny, 7);
+  const std::vector<double> into = samples(out_nx * out_ny, 8);
+  arguments args;
+  args.matrix(nx, ny, small).vectors(u, v);
+  args.text("Boundary").text(g.boundary);
+  args.text("Start").pair(g.start[0], g.start[1]);
+  args.text("Step").pair(g.step[0], g.step[1]);
+  args.text("Stop").pair(g.stop[0], g.stop[1]);
+  args.text("Into").matrix(out_nx, out_ny, into);
+  const outcome o = call(args);
+  ASSERT_FALSE(o.raised) << o.message;
+  EXPECT_EQ(o.rows, (mwSize)out_nx);
+  EXPECT_EQ(o.cols, (mwSize)out_ny);
+  EXPECT_TRUE(mexconv_test::bits_equal(library_sep_expand(g, small, u, v, into), o.values));
+}
+
+// {u, v} of any class, a row and a column, on whole numbers: the
+// outer-product matrix to the bit, whatever the order of the sums.
+TEST(ConvExpandGateway, KernelCellIsTheOuterProductOfItsVectors) {
+  const std::vector<double> small = conv_gateway_test::values_for(MEXHOST_INT16, 4 * 3, 9);
+  const std::vector<double> u = {2, 1, 3}, v = {1, 0, 2, -2};
+  std::vector<double> outer(u.size() * v.size());
+  for (std::size_t y = 0; y < v.size(); ++y)
+    for (std::size_t x = 0; x < u.size(); ++x) outer[y * u.size() + x] = u[x] * v[y];
+  arguments pair, matrix, vectors;
+  vectors.typed(MEXHOST_UINT8, {1, u.size()}, u).matrix(v.size(), 1, v);
+  pair.matrix(4, 3, small).cell(vectors);
+  matrix.matrix(4, 3, small).matrix(kern_nx, kern_ny, outer);
+  for (arguments *a : {&pair, &matrix})
+    a->text("Boundary").text("zero").text("Shape").text("full").text("Step").pair(2, 3);
+  const outcome o = call(pair), expected = call(matrix);
+  ASSERT_FALSE(o.raised) << o.message;
+  ASSERT_FALSE(expected.raised) << expected.message;
+  EXPECT_EQ(o.dims, expected.dims);
+  EXPECT_TRUE(mexconv_test::bits_equal(expected.values, o.values));
+}
+
 TEST(ConvExpandGateway, OutputIsStepTimesSmallUnlessGiven) {
   const std::vector<double> small = samples(3 * 2, 8), kern = samples(kern_nx * kern_ny, 9);
   arguments args;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "convolve.h"
+#include "counted_interrupt.h"
 #include "gateway_call.h"
 #include "random_calls.h"
 #include "test_support.h"
@@ -74,6 +75,134 @@ TEST_P(ConvReduceGrid, GivesTheLibrarysResultForTheGridTheOptionsDescribe) {
   EXPECT_EQ(o.rows, (mwSize)positions(g.start[0], g.step[0], g.stop[0]));
   EXPECT_EQ(o.cols, (mwSize)positions(g.start[1], g.step[1], g.stop[1]));
   EXPECT_TRUE(mexconv_test::bits_equal(library_reduce(g, image, kern), o.values));
+}
+
+std::vector<double> library_sep_reduce(const grid_case &g, const std::vector<double> &image,
+                                       const std::vector<double> &u,
+                                       const std::vector<double> &v) {
+  const int nx = positions(g.start[0], g.step[0], g.stop[0]);
+  const int ny = positions(g.start[1], g.step[1], g.stop[1]);
+  std::vector<double> out(static_cast<std::size_t>(nx) * ny);
+  const int x0 = g.start[0] - 1, y0 = g.start[1] - 1;
+  const bool circular = std::string(g.boundary) == "circular";
+  std::vector<double> work(static_cast<std::size_t>(
+      circular ? internal_sep_wrap_work_size(in_nx, in_ny, kern_nx, kern_ny, x0, g.step[0],
+                                             g.stop[0], y0, g.step[1], g.stop[1])
+               : internal_sep_work_size(in_nx, in_ny, kern_nx, kern_ny, x0, g.step[0], g.stop[0],
+                                        y0, g.step[1], g.stop[1])));
+  const int status =
+      circular ? internal_sep_wrap_reduce(image.data(), in_nx, in_ny, u.data(), kern_nx, v.data(),
+                                          kern_ny, x0, g.step[0], g.stop[0], y0, g.step[1],
+                                          g.stop[1], out.data(), work.data())
+               : internal_sep_reduce(image.data(), in_nx, in_ny, u.data(), kern_nx, v.data(),
+                                     kern_ny, x0, g.step[0], g.stop[0], y0, g.step[1], g.stop[1],
+                                     out.data(), g.boundary, work.data());
+  EXPECT_EQ(status, 0);
+  return out;
+}
+
+// A cell {u, v} is the library's two passes, u along x (down the columns)
+// and v along y.
+TEST_P(ConvReduceGrid, KernelCellGivesTheLibrarysTwoPasses) {
+  const grid_case &g = GetParam();
+  const std::vector<double> image = samples(in_nx * in_ny, 1);
+  const std::vector<double> u = samples(kern_nx, 2), v = samples(kern_ny, 3);
+  arguments args;
+  args.matrix(in_nx, in_ny, image).vectors(u, v);
+  args.text("Boundary").text(g.boundary);
+  args.text("Start").pair(g.start[0], g.start[1]);
+  args.text("Step").pair(g.step[0], g.step[1]);
+  args.text("Stop").pair(g.stop[0], g.stop[1]);
+  const outcome o = call(args);
+  ASSERT_FALSE(o.raised) << o.message;
+  EXPECT_EQ(o.rows, (mwSize)positions(g.start[0], g.step[0], g.stop[0]));
+  EXPECT_EQ(o.cols, (mwSize)positions(g.start[1], g.step[1], g.stop[1]));
+  EXPECT_TRUE(mexconv_test::bits_equal(library_sep_reduce(g, image, u, v), o.values));
+}
+
+// Long calls run in pieces between looks at the interrupt: bands of output
+// rows (the library's y), pieces of one row where a row is more work than a
+// piece.  Band edges fall inside the edge bands of the grid, pieces inside
+// a row; the result has the bits of one library call over the whole grid.
+struct long_case {
+  const char *name, *boundary;
+  int in_nx, in_ny, kern_nx, kern_ny;
+  int start[2], step[2], stop[2];
+  bool separable = false; // the kernel as {u, v}
+};
+const long_case long_cases[] = {
+    // Rows of 3000 outputs of 45 x 47 taps: bands of 21 rows, the first two
+    // edges inside the 23 rows of each edge band.
+    {"Bands", "reflect1", 3000, 60, 45, 47, {1, 1}, {1, 1}, {3000, 60}},
+    {"BandsStepped", "zero", 3000, 61, 45, 47, {-5, 0}, {1, 2}, {3005, 61}},
+    {"BandsCircular", "circular", 3000, 40, 45, 47, {-3, 7}, {1, 1}, {2998, 66}},
+    // Rows of 4000 outputs of 200 x 200 taps: two pieces each.
+    {"RowPieces", "zero", 250, 250, 200, 200, {-1900, 1}, {1, 1}, {2100, 2}},
+    {"RowPiecesCircular", "circular", 10, 10, 200, 200, {1, 1}, {1, 1}, {4000, 2}},
+    // {u, v} of 300 taps each: 600 products per output, 1000 x 300 outputs.
+    {"BandsSeparable", "zero", 300, 300, 300, 300, {-349, 1}, {1, 1}, {650, 300}, true},
+    {"BandsSeparableCircular", "circular", 300, 300, 300, 300, {1, 1}, {1, 1}, {1000, 300}, true},
+};
+
+void PrintTo(const long_case &c, std::ostream *os) { *os << c.name; }
+
+class ConvReduceLong : public ::testing::TestWithParam<long_case> {};
+
+INSTANTIATE_TEST_SUITE_P(Pieces, ConvReduceLong, ::testing::ValuesIn(long_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_P(ConvReduceLong, RunsInPiecesWithTheBitsOfOneLibraryCall) {
+  const long_case &c = GetParam();
+  const std::vector<double> image = samples(c.in_nx * c.in_ny, 5),
+                            kern = samples(c.kern_nx * c.kern_ny, 6);
+  const std::vector<double> u = samples(c.kern_nx, 7), v = samples(c.kern_ny, 8);
+  const int nx = positions(c.start[0], c.step[0], c.stop[0]);
+  const int ny = positions(c.start[1], c.step[1], c.stop[1]);
+  std::vector<double> expected(static_cast<std::size_t>(nx) * ny), scratch(kern.size());
+  const int x0 = c.start[0] - 1, y0 = c.start[1] - 1;
+  const bool circular = std::string(c.boundary) == "circular";
+  int status;
+  if (c.separable) {
+    std::vector<double> work(static_cast<std::size_t>(
+        circular ? internal_sep_wrap_work_size(c.in_nx, c.in_ny, c.kern_nx, c.kern_ny, x0,
+                                               c.step[0], c.stop[0], y0, c.step[1], c.stop[1])
+                 : internal_sep_work_size(c.in_nx, c.in_ny, c.kern_nx, c.kern_ny, x0, c.step[0],
+                                          c.stop[0], y0, c.step[1], c.stop[1])));
+    status = circular ? internal_sep_wrap_reduce(image.data(), c.in_nx, c.in_ny, u.data(),
+                                                 c.kern_nx, v.data(), c.kern_ny, x0, c.step[0],
+                                                 c.stop[0], y0, c.step[1], c.stop[1],
+                                                 expected.data(), work.data())
+                      : internal_sep_reduce(image.data(), c.in_nx, c.in_ny, u.data(), c.kern_nx,
+                                            v.data(), c.kern_ny, x0, c.step[0], c.stop[0], y0,
+                                            c.step[1], c.stop[1], expected.data(), c.boundary,
+                                            work.data());
+  } else {
+    status = circular ? internal_wrap_reduce(image.data(), c.in_nx, c.in_ny, kern.data(),
+                                             c.kern_nx, c.kern_ny, x0, c.step[0], c.stop[0], y0,
+                                             c.step[1], c.stop[1], expected.data())
+                      : internal_reduce(image.data(), c.in_nx, c.in_ny, kern.data(),
+                                        scratch.data(), c.kern_nx, c.kern_ny, x0, c.step[0],
+                                        c.stop[0], y0, c.step[1], c.stop[1], expected.data(),
+                                        c.boundary);
+  }
+  ASSERT_EQ(status, 0);
+  arguments args;
+  args.matrix(c.in_nx, c.in_ny, image);
+  if (c.separable)
+    args.vectors(u, v);
+  else
+    args.matrix(c.kern_nx, c.kern_ny, kern);
+  args.text("Boundary").text(c.boundary);
+  args.text("Start").pair(c.start[0], c.start[1]);
+  args.text("Step").pair(c.step[0], c.step[1]);
+  args.text("Stop").pair(c.stop[0], c.stop[1]);
+  conv_gateway_test::interrupt_checks = 0;
+  const outcome o = call(args);
+  ASSERT_FALSE(o.raised) << o.message;
+  EXPECT_GT(conv_gateway_test::interrupt_checks, 1) << "the call ran in one piece";
+  EXPECT_EQ(o.rows, (mwSize)nx);
+  EXPECT_EQ(o.cols, (mwSize)ny);
+  EXPECT_TRUE(mexconv_test::bits_equal(expected, o.values));
 }
 
 TEST(ConvReduceGateway, DefaultsAreReflect1StepOneAndTheWholeImage) {
@@ -168,6 +297,31 @@ TEST(ConvReduceGateway, KernelsOfAnyClassActAsTheirDoubles) {
   EXPECT_TRUE(mexconv_test::bits_equal(expected.values, o.values));
 }
 
+// {u, v} as rows or columns of any class, and turned for 'convolution'
+// (each vector reversed): on whole numbers, the outer-product matrix to
+// the bit, whatever the order of the sums.
+TEST(ConvReduceGateway, KernelCellIsTheOuterProductOfItsVectors) {
+  const std::vector<double> image = conv_gateway_test::values_for(MEXHOST_INT16, in_nx * in_ny, 8);
+  const std::vector<double> u = {1, -2, 3, 2}, v = {2, 0, -1};
+  std::vector<double> outer(u.size() * v.size());
+  for (std::size_t y = 0; y < v.size(); ++y)
+    for (std::size_t x = 0; x < u.size(); ++x) outer[y * u.size() + x] = u[x] * v[y];
+  for (const char *mode : {"correlation", "convolution"}) {
+    SCOPED_TRACE(mode);
+    arguments pair, matrix, rows_first;
+    rows_first.matrix(1, u.size(), u).typed(MEXHOST_INT8, {v.size(), 1}, v);
+    pair.matrix(in_nx, in_ny, image).cell(rows_first);
+    matrix.matrix(in_nx, in_ny, image).matrix(kern_nx, kern_ny, outer);
+    for (arguments *a : {&pair, &matrix})
+      a->text("Mode").text(mode).text("Boundary").text("zero").text("Shape").text("full");
+    const outcome o = call(pair), expected = call(matrix);
+    ASSERT_FALSE(o.raised) << o.message;
+    ASSERT_FALSE(expected.raised) << expected.message;
+    EXPECT_EQ(o.dims, expected.dims);
+    EXPECT_TRUE(mexconv_test::bits_equal(expected.values, o.values));
+  }
+}
+
 // 'Shape' as the grid it stands for (IMAGE 9 x 7, KERNEL 4 x 3: the even
 // axis's 'same' grid starts one later), and 'Mode' 'convolution' as the
 // kernel turned by 180 degrees.
@@ -247,8 +401,46 @@ const rejected_case rejected[] = {
     {"complex kernel", [](arguments &a) { a.matrix(5, 6).array(MEXHOST_DOUBLE, 3, 3, true); },
      "KERNEL must be real, not complex (filter with its real and imaginary parts in two calls and "
      "combine the results)"},
-    {"cell kernel", [](arguments &a) { a.matrix(5, 6).array(MEXHOST_CELL, 3, 3); },
-     "KERNEL must be numeric or logical (got cell)"},
+    {"cell kernel of nine", [](arguments &a) { a.matrix(5, 6).array(MEXHOST_CELL, 3, 3); },
+     "a KERNEL given as a cell must hold two vectors, {u, v} (got 9 elements)"},
+    {"cell kernel with an unset element",
+     [](arguments &a) { a.matrix(5, 6).array(MEXHOST_CELL, 1, 2); }, "KERNEL{1} is not set"},
+    {"cell kernel of a matrix",
+     [](arguments &a) {
+       arguments pair;
+       pair.matrix(1, 3).matrix(2, 2);
+       a.matrix(5, 6).cell(pair);
+     },
+     "KERNEL{2} must be a vector (got 2x2)"},
+    {"cell kernel of an empty vector",
+     [](arguments &a) {
+       arguments pair;
+       pair.matrix(0, 1).matrix(1, 2);
+       a.matrix(5, 6).cell(pair);
+     },
+     "KERNEL{1} must not be empty"},
+    {"cell kernel of a complex vector",
+     [](arguments &a) {
+       arguments pair;
+       pair.matrix(3, 1).array(MEXHOST_SINGLE, 1, 2, true);
+       a.matrix(5, 6).cell(pair);
+     },
+     "KERNEL{2} must be real, not complex (filter with its real and imaginary parts in two calls "
+     "and combine the results)"},
+    {"cell kernel of text",
+     [](arguments &a) {
+       arguments pair;
+       pair.text("ab").matrix(1, 2);
+       a.matrix(5, 6).cell(pair);
+     },
+     "KERNEL{1} must be numeric or logical (got char)"},
+    {"cell kernel longer than the image",
+     [](arguments &a) {
+       arguments pair;
+       pair.matrix(1, 1).matrix(1, 7);
+       a.matrix(5, 6).cell(pair);
+     },
+     "KERNEL (1x7) must not be larger than IMAGE (5x6) unless 'Boundary' is 'circular'"},
     {"3-d kernel",
      [](arguments &a) {
        const mwSize dims[3] = {3, 3, 2};

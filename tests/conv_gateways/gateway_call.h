@@ -74,6 +74,21 @@ public:
     return add(mexhost_new_sparse(rows, cols, stored, false));
   }
 
+  // A 1 x n cell holding the arrays of elements, which it takes over.
+  arguments &cell(arguments &elements) {
+    mxArray *c = mexhost_new_array(MEXHOST_CELL, 1, elements.arrays_.size(), false);
+    for (std::size_t i = 0; i < elements.arrays_.size(); ++i)
+      mexhost_set_cell(c, i, elements.arrays_[i]);
+    elements.arrays_.clear();
+    return add(c);
+  }
+  // The separable kernel {u, v}: u a column, v a row.
+  arguments &vectors(const std::vector<double> &u, const std::vector<double> &v) {
+    arguments pair;
+    pair.matrix(u.size(), 1, u).matrix(1, v.size(), v);
+    return cell(pair);
+  }
+
   int count() const { return static_cast<int>(arrays_.size()); }
   const mxArray *const *data() const { return arrays_.data(); }
 

@@ -114,7 +114,25 @@ inline void make_random_calls(int calls, std::uint32_t seed) {
   for (int n = 0; n < calls; ++n) {
     arguments args;
     add_array(args, r, 9);
-    if (r.below(12) != 0) add_array(args, r, 3);
+    if (r.below(5) == 0) {
+      // A kernel given as a cell: mostly two vectors, now and then other
+      // arrays or another count of them.
+      arguments elements;
+      const int count = r.below(8) == 0 ? r.below(4) : 2;
+      for (int i = 0; i < count; ++i) {
+        std::vector<double> taps(static_cast<std::size_t>(1 + r.below(4)));
+        for (double &t : taps) t = r.below(9) - 4;
+        if (r.below(4) == 0)
+          add_array(elements, r, 3);
+        else if (r.below(2) == 0)
+          elements.matrix(taps.size(), 1, taps);
+        else
+          elements.matrix(1, taps.size(), taps);
+      }
+      args.cell(elements);
+    } else if (r.below(12) != 0) {
+      add_array(args, r, 3);
+    }
     const int options = r.below(4);
     for (int i = 0; i < options; ++i) add_option(args, r);
     if (r.below(10) == 0) args.text("Step"); // an option without its value

@@ -105,6 +105,21 @@ mxArray *any_array(byte_reader &bytes) {
   return mexhost_new_array(c, rows, cols, c <= MEXHOST_UINT64 && (kind & 0x80));
 }
 
+// A kernel given as a cell {u, v}: mostly two short vectors, each a row or
+// a column, now and then anything the stand-in makes in their place.
+mxArray *vector_cell(byte_reader &bytes) {
+  mxArray *cell = mexhost_new_array(MEXHOST_CELL, 1, 2, false);
+  for (mwIndex i = 0; i < 2; ++i) {
+    const std::uint8_t b = bytes.byte();
+    const mwSize taps = 1 + b % 6;
+    mxArray *element = b >= 240  ? any_array(bytes)
+                       : b & 0x80 ? double_matrix(bytes, taps, 1, false)
+                                  : double_matrix(bytes, 1, taps, false);
+    FUZZ_CHECK(mexhost_set_cell(cell, i, element), "the host could not fill a cell");
+  }
+  return cell;
+}
+
 // An option name as a user might type it: in any case, cut short, padded,
 // or not a name at all.
 std::string name_text(byte_reader &bytes) {
@@ -231,6 +246,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::string text;
     if (how >= 224) {
       a = any_array(bytes); // anything, anywhere
+    } else if (i == 1 && how >= 160) {
+      a = vector_cell(bytes);
     } else if (i < 2) {
       a = double_matrix(bytes, pick_extent(bytes), pick_extent(bytes), false);
       if (a == nullptr) return 0;

@@ -32,7 +32,8 @@ const names platform_calls = {"mxIsDouble", "mxIsSparse", "mxGetNumberOfDimensio
                               "mxGetClassName", "mxGetPr", "mxGetM", "mxGetN",
                               "mxCreateDoubleMatrix", "mexErrMsgTxt"};
 
-// convReduce and convExpand: their argument checks, and the whole library.
+// convReduce and convExpand: their argument checks (a kernel cell's
+// elements included), and the whole library.
 const names conv_platform_calls = {
     "mxIsDouble",           "mxIsComplex",       "mxIsSparse",      "mxIsChar",
     "mxIsNumeric",          "mxIsLogical",       "mxGetClassID",    "mxGetClassName",
@@ -40,7 +41,7 @@ const names conv_platform_calls = {
     "mxGetScalar",       "mxGetPr",         "mxGetData",
     "mxGetImagData",        "mxGetM",            "mxGetN",          "mxCreateDoubleMatrix",
     "mxCreateNumericArray", "mxDestroyArray",    "mexErrMsgIdAndTxt", "mexPrintf",
-    "mxCreateUninitNumericArray"};
+    "mxCreateUninitNumericArray", "mxIsCell",    "mxGetCell"};
 const names conv_system_calls = {"malloc", "free",     "printf",   "putchar",
                                  "strcmp", "sqrt",     "snprintf", "vsnprintf"};
 // convExpand also copies 'Into' into its result.

@@ -5,7 +5,9 @@
 % both.  The arguments cover what the native layer handles itself: every
 % class, complex values (split into parts and joined again), pages, a range
 % and a diagonal matrix (which Octave keeps in forms of their own), scalars,
-% results left unset and filled with zeros, small and large.
+% results left unset and filled with zeros, small and large, and kernels
+% given as a cell of two vectors (whose elements the native layer
+% describes when the gateway asks for them).
 1;
 rand('seed', 5);
 I = rand(37, 29) - 0.5;
@@ -29,6 +31,8 @@ calls = {
   'Reduce',      {1:40, [1 2 1] / 4}
   'Reduce',      {eye(9), K}
   'Reduce',      {7, 2}
+  'Reduce',      {I, {K(:, 1), K(1, :)}, 'Step', 2}
+  'Reduce',      {int8(I * 100), {int16([1 2 1]), single([1; -1])}, 'Boundary', 'circular'}
   'Expand',      {S, K, 'Step', 2}
   'Expand',      {S, K, 'Step', 2, 'Boundary', 'circular'}
   'Expand',      {S, K, 'Step', 2, 'Into', rand(16, 12)}
@@ -36,6 +40,7 @@ calls = {
   'Expand',      {complex(S, fliplr(S)), K, 'Step', 2}
   'Expand',      {S, K, 'Step', 2, 'Into', complex(rand(16, 12), 1)}
   'Expand',      {rand(4, 3, 2), K, 'Step', 3}
+  'Expand',      {S, {1:4, [2 1 2]}, 'Step', 2, 'Into', rand(16, 12)}
   'Reduce',      {L, K}
   'Expand',      {L(1:515, 1:515), K, 'Step', 2}
   'Expand',      {L(1:515, 1:515), K, 'Step', 2, 'Into', L}

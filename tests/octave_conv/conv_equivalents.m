@@ -1,6 +1,7 @@
 % The table of equivalents in docs/functions.md, row by row: filter2 and conv2 in
 % their three shapes, imfilter with 0, 'symmetric', 'replicate' and
-% 'circular' padding, and impyramid, for odd and even kernels.  Bit for bit
+% 'circular' padding, and impyramid, for odd and even kernels, given as a
+% matrix and as a cell {u, v} of two vectors.  Bit for bit
 % on whole numbers (every sum is exact), to rounding on real numbers.
 1;
 pkg load image
@@ -26,6 +27,10 @@ for kind = {'integer', 'real'}
     X = test_data(7, 8, 2, kind{1});
     RGB = reshape(test_data(9, 24, 4, kind{1}), 9, 8, 3);
     K = test_data(kernel_size{1}(1), kernel_size{1}(2), 3, kind{1});
+    % The separable kernel {u, v} of the same size, u(:) * v(:).'.
+    u = K(:, 1);
+    v = K(end, :);
+    Kuv = u(:) * v(:).';
     %  what                          theirs                           ours
     rows_of_table = {
       'filter2 same',              @() filter2(K, I, 'same'),       @() convReduce(I, K, 'Boundary', 0, 'Shape', 'same')
@@ -40,6 +45,10 @@ for kind = {'integer', 'real'}
       'imfilter circular',         @() imfilter(I, K, 'circular'),  @() convReduce(I, K, 'Boundary', 'circular', 'Shape', 'same')
       'imfilter symmetric',        @() imfilter(I, K, 'symmetric'), @() convReduce(I, odd_padded(K), 'Boundary', 'symmetric')
       'imfilter, RGB pages',       @() imfilter(RGB, K, 'replicate'), @() convReduce(RGB, K, 'Boundary', 'replicate', 'Shape', 'same')
+      'filter2 same, {u, v}',      @() filter2(Kuv, I, 'same'),     @() convReduce(I, {u, v}, 'Boundary', 0, 'Shape', 'same')
+      'conv2(u, v) full',          @() conv2(u, v, I, 'full'),      @() convReduce(I, {u, v}, 'Boundary', 0, 'Shape', 'full', 'Mode', 'convolution')
+      'conv2(u, v) of SMALL, same', @() conv2(u, v, X, 'same'),     @() convExpand(X, {u, v}, 'Boundary', 0, 'Shape', 'same')
+      'imfilter replicate, {u, v}', @() imfilter(I, Kuv, 'replicate'), @() convReduce(I, {u, v}, 'Boundary', 'replicate', 'Shape', 'same')
       'impyramid reduce',          @() impyramid(I, 'reduce'),      @() convReduce(I, k5' * k5, 'Boundary', 'replicate', 'Step', 2)
       'impyramid expand',          @() impyramid(X, 'expand'),      @() convExpand(X, 4 * (k5' * k5), 'Boundary', 0, 'Step', 2, 'OutputSize', 2 * size(X) - 1)
     };

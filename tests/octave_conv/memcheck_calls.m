@@ -8,7 +8,8 @@ function memcheck_calls(rounds)
 % complex arguments (which a MEX layer converts to separate parts).  The
 % failing calls cover the layer's allocations on the way to the error:
 % complex arguments and texts it splits or converts, an 'Into' array of the
-% wrong size far larger than the result, a grid the library refuses.  Run
+% wrong size far larger than the result, a grid the library refuses, a
+% kernel cell whose elements it describes.  Run
 % under a leak checker, a layer that failed to free what a call made would
 % lose memory in proportion to ROUNDS.  Fails when a call of the table
 % succeeds or a call that should succeed fails.
@@ -25,6 +26,8 @@ failing = {
   @() convReduce(complex(I, I), K, 'Boundary', 'bogus')
   @() convReduce(I, K, 'Boundary', repmat('x', 1, 80))
   @() convReduce(I, ones(6, 1))
+  @() convReduce(I, {complex([1 2], 1), 1})
+  @() convExpand(S, {[1 2 1], ones(2)})
   @() convReduce(single(I), K, 'Start', [0 1])
   @() convReduce(int16(I), K, 'Step', 1.5)
   @() convReduce(I, K, 'Size', 2)
@@ -52,7 +55,8 @@ for round = 1:rounds
     end
   end
   small = convReduce(complex(I, I), K, 'Step', 2, 'Boundary', 'circular');
-  convExpand(small, K, 'Step', 2, 'Into', complex(ones(5, 6), 1), 'Boundary', 'circular');
+  convExpand(small, {[1 2 1], int8([1 1 1])}, 'Step', 2, 'Into', complex(ones(5, 6), 1), ...
+             'Boundary', 'circular');
   convReduce(complex(single(cat(3, I, I)), 1), K);
   colDots(complex(I, I));
 end

@@ -1,9 +1,9 @@
 % With 'Boundary' 'repeat' and the default kernel, each Gaussian level is
 % impyramid(previous level, 'reduce'): bit for bit while the levels are
 % exact (8-bit images, the first five reductions), to within
-% 4 * eps * max(abs(previous level)) otherwise (impyramid filters the
-% columns and then the rows, two 5-tap sums, where convReduce adds the 25
-% products of a window in one sum).  Needs the image package
+% 4 * eps * max(abs(previous level)) otherwise (both filter the columns
+% and then the rows, two 5-tap sums, but impyramid adds the products of
+% each in conv2's order).  Needs the image package
 % (octave-image); without it the test ends as skipped (exit status 77).
 try
   pkg('load', 'image');

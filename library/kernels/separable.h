@@ -105,9 +105,13 @@ template <class V, class Taps> void row_dots_run(const row_dots_block &b, const 
   const int n = b.kern_n;
   int i = 0;
   if (b.dx == 1) {
-    for (; i + 4 * W <= b.count; i += 4 * W) {
-      fetch_ahead(b, i, 4 * W);
-      row_dots_group<V, 4>(taps, b.out + i, [&](int g, int c) {
+    // Vectors side by side: enough for the adds of each tap to overlap
+    // (with 16 registers, eight; with 32 wider ones, eight measured slower
+    // than four).
+    constexpr int G = W == 8 ? 4 : 8;
+    for (; i + G * W <= b.count; i += G * W) {
+      fetch_ahead(b, i, G * W);
+      row_dots_group<V, G>(taps, b.out + i, [&](int g, int c) {
         return V::load(base + i + g * W + c);
       });
     }

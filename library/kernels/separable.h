@@ -82,18 +82,14 @@ inline void row_dots_pairs(const Taps &taps, const double *p, double *out) {
   for (int c = 0; c < taps.n; c += 2) {
     const bool even_in = !taps.left_out(c), odd_in = c + 1 < taps.n && !taps.left_out(c + 1);
     if (!even_in && !odd_in) continue;
-    typename V::reg lo[G], hi[G];
+    // Both taps of the pair go into one vector before the next vector's
+    // loads: few registers live at once (16 at AVX2).
+    const typename V::reg even_tap = even_in ? taps[c] : V::zero();
+    const typename V::reg odd_tap = odd_in ? taps[c + 1] : V::zero();
     for (int g = 0; g < G; ++g) {
-      lo[g] = V::load(p + 2 * g * W + c);
-      hi[g] = V::load(p + 2 * g * W + c + S);
-    }
-    if (even_in) {
-      const typename V::reg tap = taps[c];
-      for (int g = 0; g < G; ++g) acc[g] = V::add(acc[g], V::mul(V::unpack_lo(lo[g], hi[g]), tap));
-    }
-    if (odd_in) {
-      const typename V::reg tap = taps[c + 1];
-      for (int g = 0; g < G; ++g) acc[g] = V::add(acc[g], V::mul(V::unpack_hi(lo[g], hi[g]), tap));
+      const typename V::reg lo = V::load(p + 2 * g * W + c), hi = V::load(p + 2 * g * W + c + S);
+      if (even_in) acc[g] = V::add(acc[g], V::mul(V::unpack_lo(lo, hi), even_tap));
+      if (odd_in) acc[g] = V::add(acc[g], V::mul(V::unpack_hi(lo, hi), odd_tap));
     }
   }
   for (int g = 0; g < G; ++g) V::store(out + g * W, V::in_order(acc[g]));

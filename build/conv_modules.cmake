@@ -34,6 +34,8 @@ foreach(name convReduce convExpand)
     ${gateway_dir}/${name}.cpp
     ${gateway_dir}/conv_args.cpp
     ${gateway_dir}/conv_arrays.cpp
+    ${gateway_dir}/conv_pad.cpp
+    ${gateway_dir}/conv_padded.cpp
     ${gateway_dir}/interrupt_none.cpp
     ${library_dir}/wrap.cpp
     ${core_sources}
@@ -42,6 +44,9 @@ foreach(name convReduce convExpand)
     ${help_h}
     NEEDED ${needed_x86_64})
   target_include_directories(${name}_mexa64 PRIVATE ${gateway_dir} ${conv_help_dir})
+  # MATLAB and Octave's MEX layer raise their own error when they cannot
+  # create an array: the gateway tries the memory first (conv_arrays.cpp).
+  target_compile_definitions(${name}_mexa64 PRIVATE MEXCONV_HOST_RAISES_ON_CREATE=1)
 
   add_custom_command(TARGET ${name}_mexa64 POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy ${help_m} ${module_dir}/${name}.m

@@ -7,7 +7,9 @@
 # Octave prefers NAME.oct to NAME.mex in the same folder, so octave/ runs the
 # native build wherever it exists; octave-mex/ holds only the MEX modules
 # (links to the packaged files, with the .m help beside them), so that the
-# same Octave tests can run against both.  MATLAB keeps the .mexa64 modules.
+# same Octave tests can run against both; it carries the same .m functions
+# and help as octave/ (the pyramid functions from pyramid_functions.cmake).
+# MATLAB keeps the .mexa64 modules.
 #
 # Like the modules, these are never sanitised: Octave would have to load the
 # sanitisers' run-time before its own libraries.
@@ -85,6 +87,8 @@ mexconv_octave_objects(octave_layer_objects
 mexconv_octave_objects(octave_conv_objects
   ${gateway_dir}/conv_args.cpp
   ${gateway_dir}/conv_arrays.cpp
+  ${gateway_dir}/conv_pad.cpp
+  ${gateway_dir}/conv_padded.cpp
   ${octave_layer_dir}/octave_interrupt.cpp
   ${library_dir}/wrap.cpp)
 

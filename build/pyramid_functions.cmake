@@ -1,13 +1,15 @@
 # The pyramid functions gaussianPyramid, laplacianPyramid and
 # laplacianCollapse: plain .m files built on convReduce and convExpand, with
 # their shared helpers in a private/ folder (visible to them alone).  They are
-# laid out beside the modules they call, in both places the modules are:
-#   modules/gaussianPyramid.m ...  modules/private/pyramidOptions.m ...
-#   octave/gaussianPyramid.m ...   octave/private/pyramidOptions.m ...
+# laid out beside the modules they call, in every place the modules are:
+#   modules/gaussianPyramid.m ...     modules/private/pyramidOptions.m ...
+#   octave/gaussianPyramid.m ...      octave/private/pyramidOptions.m ...
+#   octave-mex/gaussianPyramid.m ...  octave-mex/private/pyramidOptions.m ...
 # and packaging/ installs them beside the installed modules.
 set(pyramid_functions gaussianPyramid.m laplacianPyramid.m laplacianCollapse.m)
-set(pyramid_helpers describeValue.m gaussianLevels.m pyramidError.m pyramidExpand.m pyramidFit.m
-                    pyramidImage.m pyramidKernel.m pyramidOptions.m pyramidReduce.m pyramidSizes.m)
+set(pyramid_helpers describeValue.m gaussianLevels.m pyramidError.m pyramidExpand.m pyramidFailure.m
+                    pyramidFit.m pyramidImage.m pyramidKernel.m pyramidOptions.m pyramidReduce.m
+                    pyramidSizes.m)
 set(MEXCONV_PYRAMID_FUNCTIONS ${pyramid_functions} CACHE INTERNAL "the pyramid .m files in gateway/")
 set(MEXCONV_PYRAMID_HELPERS ${pyramid_helpers} CACHE INTERNAL "their helpers in gateway/private/")
 
@@ -17,7 +19,7 @@ foreach(helper IN LISTS pyramid_helpers)
 endforeach()
 set(pyramid_staged)
 foreach(relative IN LISTS pyramid_relative)
-  foreach(folder ${module_dir} ${CMAKE_BINARY_DIR}/octave)
+  foreach(folder ${module_dir} ${CMAKE_BINARY_DIR}/octave ${CMAKE_BINARY_DIR}/octave-mex)
     get_filename_component(staged_dir ${folder}/${relative} DIRECTORY)
     add_custom_command(OUTPUT ${folder}/${relative}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${staged_dir}

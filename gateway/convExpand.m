@@ -15,7 +15,8 @@
 % work is done in double: integers and logicals convert
 % exactly (int64 and uint64 beyond 2^53 round to the nearest double, as
 % double() does).  R is single when SMALL is single (each sample summed in
-% double and rounded once), double otherwise; 'Into' must be of R's class.
+% double and rounded once), double otherwise, unless 'Class' asks for
+% another class; 'Into' must be of R's class.
 % A complex SMALL (or 'Into') gives a complex R, its real and imaginary
 % parts processed separately.  Each page of a SMALL of more than two
 % dimensions is processed with the same kernel and grid: R has the output's
@@ -26,7 +27,9 @@
 % to R(r + a - cr, c + b - cc) for every tap (a, b), with (cr, cc) the
 % kernel centre: tap floor(n/2) + 1 along an axis of n taps, the middle tap
 % for odd n, the one after the middle for even n.  The kernel is used as
-% stored (not mirrored), the same way convReduce uses it.
+% stored (not mirrored), the same way convReduce uses it: that is a
+% convolution (conv2), and convExpand with the default 'Mode' is the
+% transpose of convReduce with its default.
 %
 % Rows run along the library's x axis and columns along its y axis, for
 % SMALL, the kernel and the result alike: nothing is transposed.  SMALL must
@@ -50,6 +53,16 @@
 %                                  'ereflect'
 %                  'circular'      c d | a b c d | a b   (periodic; the
 %                                  exact transpose of convReduce with it)
+%                  X, a number     the upsampled SMALL continued by X, as
+%                                  conv2 of padarray(U, n, X) where U is
+%                                  SMALL upsampled by Step (the rectangle of
+%                                  Step .* size(SMALL) from Start): R is the
+%                                  'zero' result plus, at each output whose
+%                                  kernel reaches past U, the sum of X times
+%                                  each tap there; 0 is 'zero'.  To
+%                                  rounding, exact on whole numbers; NaN
+%                                  where padding gives NaN.  The limits are
+%                                  those of 'zero'.
 %                With 'repeat', 'reflect1', 'reflect2' and 'extend' a
 %                sample whose window touches or crosses an edge also adds
 %                its images past that edge (mirror images, or copies of an
@@ -74,17 +87,31 @@
 %                conv2(X, K, S) to rounding.  Not with 'Start', 'Stop' or
 %                'OutputSize'.
 %   'Into'       an array of the output's size to add into; default zeros.
-% Every pair may also be given as one scalar for both axes.  'Boundary'
-% also takes 'symmetric' (= 'reflect2'), 'replicate' (= 'repeat') and the
-% number 0 (= 'zero').
+%   'Mode'       'convolution' (default: KERNEL as stored, as conv2 and
+%                imfilter's 'conv') or 'correlation' (KERNEL turned by 180
+%                degrees first, as filter2 and imfilter's 'corr'); also
+%                'conv' and 'corr'.
+%   'Class'      the class of R: 'double' (the default for every SMALL but
+%                a single one), 'single' (the default for a single SMALL),
+%                or 'same', SMALL's own class: each sample summed in double
+%                and converted once, integers rounded half away from zero
+%                and saturated (NaN gives 0).  Not 'same' for a logical
+%                SMALL.
+% Every pair may also be given as one scalar for both axes, of any real
+% numeric class.  'Boundary' also takes 'symmetric' (= 'reflect2') and
+% 'replicate' (= 'repeat').
 %
-% Limits: KERNEL may not be larger than the output, except with
-% 'circular'.  With 'reflect1', 'reflect2', 'qreflect2', 'extend' and
-% 'ereflect' every grid point must lie inside the output; 'zero',
-% 'dont-compute' and 'repeat' also allow grid points outside it (but not
-% past the last row or column along an axis where KERNEL is one tap long);
-% 'circular' allows any grid point.  Positions, steps and sizes are whole
-% numbers up to 2^29.
+% Limits: with 'zero', a number and 'circular' KERNEL may be of any size
+% and the grid points anywhere (past the library's own limits the output
+% is widened until every window lies inside it, and what lands past the
+% output is then dropped, as 'zero' drops it).  With the other treatments
+% KERNEL may not be larger than the output; with 'reflect1', 'reflect2',
+% 'qreflect2', 'extend' and 'ereflect' every grid point must lie inside the
+% output; 'dont-compute' and 'repeat' also allow grid points outside it
+% (but not past the last row or column along an axis where KERNEL is one
+% tap long).  Positions, steps and sizes are whole numbers up to 2^29.  An empty output computes nothing and meets none of
+% these limits: R is then empty, of R's class ('Shape' 'valid' with a
+% KERNEL longer than the upsampled SMALL gives one, as conv2 does).
 %
 % Exactness: every product is rounded and added to the result on its own,
 % in a fixed order; results are reproducible to the last bit.

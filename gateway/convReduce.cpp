@@ -13,6 +13,8 @@
 // only mean an allocation failure, which is raised as well.
 #include "conv_args.h"
 #include "conv_arrays.h"
+#include "conv_pad.h"
+#include "conv_padded.h"
 #include "convReduce_help.h"
 #include "convolve.h"
 #include "interrupt.h"
@@ -20,6 +22,7 @@
 #include <algorithm>
 
 const char *const convmex::gateway_name = "convReduce";
+const bool convmex::gateway_pads_folds = true;
 
 namespace {
 
@@ -29,11 +32,21 @@ using convmex::extents;
 // What one library call of a page needs besides its image and output.
 struct reduce_plan {
   const convmex::options *o;
+  const char *boundary; // the library's treatment: o->boundary, or "zero" when padded
   extents in, kern;
   axis_grid gx, gy;
   convmex::kernel_taps taps; // as doubles, turned for 'Mode' 'convolution'
   double *kern_buf;          // the library's scratch kernel, or for {u, v} its work
 };
+
+// The real part of a page for a numeric 'Boundary': the padding value where
+// the kernel reaches past IMAGE.
+void add_pad_value(const reduce_plan &p, double *out) {
+  convmex::add_padding(p.o->pad_value, p.taps, p.kern,
+                       convmex::reduce_pad_axis(p.gx, p.in.rows, p.kern.rows),
+                       convmex::reduce_pad_axis(p.gy, p.in.cols, p.kern.cols),
+                       {p.gx.count, p.gy.count}, out);
+}
 
 // The library on the grid gx by gy (a part of the plan's grid) of one page.
 int reduce_grid(const reduce_plan &p, const axis_grid &gx, const axis_grid &gy,
@@ -45,14 +58,14 @@ int reduce_grid(const reduce_plan &p, const axis_grid &gx, const axis_grid &gy,
   if (p.taps.matrix == nullptr)
     return internal_sep_reduce(image, p.in.rows, p.in.cols, p.taps.x, p.kern.rows, p.taps.y,
                                p.kern.cols, gx.first, gx.step, gx.end, gy.first, gy.step, gy.end,
-                               out, p.o->boundary, p.kern_buf);
+                               out, p.boundary, p.kern_buf);
   if (p.o->circular)
     return internal_wrap_reduce(image, p.in.rows, p.in.cols, p.taps.matrix, p.kern.rows,
                                 p.kern.cols, gx.first, gx.step, gx.end, gy.first, gy.step, gy.end,
                                 out);
   return internal_reduce(image, p.in.rows, p.in.cols, p.taps.matrix, p.kern_buf, p.kern.rows,
                          p.kern.cols, gx.first, gx.step, gx.end, gy.first, gy.step, gy.end, out,
-                         p.o->boundary);
+                         p.boundary);
 }
 
 // Positions from .. from + count - 1 of the axis g (count >= 1).
@@ -101,41 +114,76 @@ int reduce_page(const reduce_plan &p, const double *image, double *out) {
   return 0;
 }
 
-// Runs the library on every page and part of image into result.
+// The plan of a call past the library's limits: the padded image under
+// "zero", the grid moved onto it.
+reduce_plan padded_plan(const reduce_plan &p, const convmex::padded_layout &layout) {
+  reduce_plan padded = p;
+  padded.boundary = "zero";
+  padded.in = layout.size;
+  padded.gx = convmex::moved_grid(p.gx, layout.before_rows);
+  padded.gy = convmex::moved_grid(p.gy, layout.before_cols);
+  return padded;
+}
+
+// Runs the library on every page and part of image into result, on the
+// padded image of layout when there is one; failed_bytes is the scratch
+// request that could not be had, if any.
 convmex::run_result reduce_pages(const mxArray *image, const convmex::kernel_arg &k,
                                  const convmex::options &o, const convmex::array_info &info,
-                                 const axis_grid &gx, const axis_grid &gy, mxArray *result) {
+                                 const axis_grid &gx, const axis_grid &gy,
+                                 const convmex::padded_layout *layout, mxArray *result,
+                                 size_t *failed_bytes) {
   const size_t in_size = static_cast<size_t>(info.page.rows) * info.page.cols;
   const size_t out_size = static_cast<size_t>(gx.count) * gy.count;
-  const bool single = mxGetClassID(result) == mxSINGLE_CLASS;
-  const size_t kernel_size = convmex::kernel_buffer_size(k, o.convolution);
-  const size_t buf_size = convmex::library_scratch_size(o, k, info.page, gx, gy);
+  const bool converted = mxGetClassID(result) != mxDOUBLE_CLASS;
+  const bool turned = o.mode == convmex::mode_convolution;
+  const size_t kernel_size = convmex::kernel_buffer_size(k, turned);
+  // On the padded image the library's scratch is that of the padded call.
+  const size_t buf_size =
+      layout ? convmex::library_scratch_size(o, k, layout->size,
+                                             convmex::moved_grid(gx, layout->before_rows),
+                                             convmex::moved_grid(gy, layout->before_cols))
+             : convmex::library_scratch_size(o, k, info.page, gx, gy);
   const bool convert_image = info.class_id != mxDOUBLE_CLASS;
   convmex::scratch s = {};
   double *kernel_buffer = kernel_size > 0 ? convmex::scratch_doubles(&s, kernel_size) : nullptr;
   double *kern_buf = buf_size > 0 ? convmex::scratch_doubles(&s, buf_size) : nullptr;
   double *image_buffer = convert_image ? convmex::scratch_doubles(&s, in_size) : nullptr;
-  double *out_buffer = single ? convmex::scratch_doubles(&s, out_size) : nullptr;
+  double *out_buffer = converted ? convmex::scratch_doubles(&s, out_size) : nullptr;
+  const size_t padded_size =
+      layout ? static_cast<size_t>(layout->size.rows) * layout->size.cols : 0;
+  double *padded_buffer = layout ? convmex::scratch_doubles(&s, padded_size) : nullptr;
   const bool ready = (kernel_buffer != nullptr || kernel_size == 0) &&
                      (kern_buf != nullptr || buf_size == 0) &&
                      (image_buffer != nullptr || !convert_image) &&
-                     (out_buffer != nullptr || !single);
+                     (out_buffer != nullptr || !converted) &&
+                     (padded_buffer != nullptr || layout == nullptr);
   int status = ready ? 0 : -1;
   if (ready && out_size > 0) {
-    const reduce_plan p = {&o, info.page, k.size, gx, gy,
-                           convmex::kernel_taps_of(k, o.convolution, kernel_buffer), kern_buf};
+    const reduce_plan direct = {&o,     o.boundary, info.page, k.size, gx, gy,
+                                convmex::kernel_taps_of(k, turned, kernel_buffer), kern_buf};
+    const reduce_plan p = layout ? padded_plan(direct, *layout) : direct;
     const int parts = info.complex ? 2 : 1;
     for (long long page = 0; page < info.pages && status == 0; ++page) {
       for (int part = 0; part < parts && status == 0; ++part) {
         const convmex::part_id id = static_cast<convmex::part_id>(part);
         const double *in = convmex::page_doubles(image, id, page, in_size, image_buffer);
-        double *out = single ? out_buffer : convmex::result_page(result, id, page, out_size);
+        double *out = converted ? out_buffer : convmex::result_page(result, id, page, out_size);
+        if (layout) {
+          // The pad value is the real part's; the imaginary part pads with 0.
+          convmex::fill_padded(o, id == convmex::real_part ? o.pad_value : 0.0, in, info.page,
+                               *layout, padded_buffer);
+          in = padded_buffer;
+        }
         status = reduce_page(p, in, out);
-        if (single && status == 0) convmex::store_single_page(result, id, page, out_size, out);
+        if (o.padded && !layout && id == convmex::real_part && status == 0) add_pad_value(p, out);
+        if (converted && status == 0)
+          convmex::store_converted_page(result, id, page, out_size, out);
       }
     }
   }
   convmex::release(&s);
+  *failed_bytes = s.failed_bytes;
   if (!ready) return convmex::run_no_memory;
   // Past the gateway's checks the circular functions of a matrix KERNEL
   // fail only when their row table cannot be allocated; the separable ones
@@ -173,16 +221,25 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
   convmex::options o;
   convmex::parse_options(nrhs - 2, prhs + 2, 3, convmex::reduce_options, &o);
   const extents in = info.page;
-  if (in.rows == 0 || in.cols == 0) convmex::fail("empty", "IMAGE must not be empty");
   if (kern.rows == 0 || kern.cols == 0) convmex::fail("empty", "KERNEL must not be empty");
 
   axis_grid gx, gy;
   grid_of(o, in, kern, &gx, &gy);
+  // An empty IMAGE gives the empty result of an empty grid (its default
+  // one and every 'Shape' but 'full'); a grid of points has nothing to read.
+  if ((in.rows == 0 || in.cols == 0) && gx.count != 0 && gy.count != 0)
+    convmex::fail("empty", "IMAGE is %dx%d, empty, but the grid has %dx%d points to compute",
+                  in.rows, in.cols, gx.count, gy.count);
   convmex::check_grid(o, gx, gy, kern, in, "IMAGE");
+  convmex::padded_layout layout;
+  const bool padded = convmex::needs_padded_image(o, gx, gy, kern, in);
+  if (padded) layout = convmex::padded_grid(gx, gy, kern, in);
 
   const convmex::result_shape shape = convmex::shape_of_result({gx.count, gy.count}, prhs[0]);
-  plhs[0] = convmex::create_result(convmex::result_class(info.class_id), info.complex, shape,
-                                   false);
-  const convmex::run_result run = reduce_pages(prhs[0], k, o, info, gx, gy, plhs[0]);
-  if (run != convmex::run_done) convmex::fail_run(run);
+  plhs[0] = convmex::create_result(convmex::result_class(info.class_id, o.result_class),
+                                   info.complex, shape, false);
+  size_t failed_bytes = 0;
+  const convmex::run_result run = reduce_pages(prhs[0], k, o, info, gx, gy,
+                                               padded ? &layout : nullptr, plhs[0], &failed_bytes);
+  if (run != convmex::run_done) convmex::fail_run(run, failed_bytes);
 }

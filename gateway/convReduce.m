@@ -15,7 +15,8 @@
 % work is done in double: integers and logicals convert
 % exactly (int64 and uint64 beyond 2^53 round to the nearest double, as
 % double() does).  R is single when IMAGE is single (each sample computed in
-% double and rounded once), double otherwise.  A complex IMAGE gives the
+% double and rounded once), double otherwise, unless 'Class' asks for
+% another class.  A complex IMAGE gives the
 % complex R whose real and imaginary parts are the results of IMAGE's real
 % and imaginary parts.  Each M x N page of an IMAGE of more than two
 % dimensions (an RGB image, a stack, a video) is processed with the same
@@ -36,8 +37,8 @@
 %
 % Options (names are case-insensitive):
 %   'Boundary'  how the image continues past its edges, shown for a b c d
-%               (also 'symmetric' = 'reflect2', 'replicate' = 'repeat' and
-%               the number 0 = 'zero', as imfilter and padarray name them):
+%               (also 'symmetric' = 'reflect2' and 'replicate' = 'repeat',
+%               as imfilter and padarray name them, and a number):
 %                 'dont-compute'  a window that hangs over an edge gives 0
 %                 'zero'          0 0 | a b c d | 0 0
 %                 'repeat'        a a | a b c d | d d
@@ -51,7 +52,16 @@
 %                                 (NaN where the folded taps cancel, as
 %                                 for [1 0 -1] at an edge)
 %                 'circular'      c d | a b c d | a b   (periodic)
-%               Treatment names are matched case-insensitively.
+%                 X, a number     X X | a b c d | X X   (imfilter(I, K, X);
+%                                 0 is 'zero'; any real scalar of any
+%                                 class, Inf and NaN included)
+%               Treatment names are matched case-insensitively.  With a
+%               number X other than 0, R is the 'zero' result plus, at each
+%               grid point whose kernel reaches past IMAGE, the sum of X
+%               times each tap outside: padding's result to rounding (exact
+%               on whole numbers), NaN where padding gives NaN (a zero tap,
+%               or taps of both signs, on an Inf).  The limits are those of
+%               'zero'.
 %   'Step'      [rowStep colStep], or one scalar for both; default 1.
 %   'Start'     first grid point, 1-based [row col]; default [1 1].
 %   'Stop'      last grid point allowed, 1-based and inclusive [row col];
@@ -63,15 +73,37 @@
 %               filter2(K, I, S) to rounding.  'Step' applies from the
 %               shape's first sample.  Not with 'Start' or 'Stop'.
 %   'Mode'      'correlation' (default) or 'convolution': KERNEL turned by
-%               180 degrees first (as conv2, and imfilter's 'conv').
-% Every pair may also be given as one scalar for both axes.
+%               180 degrees first (as conv2, and imfilter's 'conv'); also
+%               'corr' and 'conv'.
+%   'Class'     the class of R: 'double' (the default for every IMAGE but
+%               a single one), 'single' (the default for a single IMAGE),
+%               or 'same', IMAGE's own class, as imfilter gives it: each
+%               sample computed in double and converted once, integers
+%               rounded half away from zero and saturated at the class's
+%               limits (NaN gives 0).  Not 'same' for a logical IMAGE.
+% Every pair may also be given as one scalar for both axes, of any real
+% numeric class (int32(2) as well as 2).
 %
-% Limits: KERNEL may not be larger than IMAGE, except with 'circular'.
-% With 'reflect1', 'reflect2', 'qreflect2', 'extend' and 'ereflect' every
-% grid point must lie inside IMAGE; 'zero', 'dont-compute' and 'repeat'
-% also allow grid points outside it (but not past the last row or column
-% along an axis where KERNEL is one tap long); 'circular' allows any grid
-% point.  Positions and steps are whole numbers up to 2^29 in magnitude.
+% Limits: the treatments that continue the image ('zero', a number,
+% 'repeat', 'reflect1', 'reflect2', 'extend', 'circular') take a KERNEL of
+% any size, odd or even, with every 'Shape' and any grid point, inside
+% IMAGE or not.  With 'dont-compute', 'qreflect2' and 'ereflect' KERNEL may
+% not be larger than IMAGE, and with 'qreflect2' and 'ereflect' every grid
+% point must lie inside IMAGE ('dont-compute' allows points outside, but
+% not past the last row or column along an axis where KERNEL is one tap
+% long).  Positions and steps are whole numbers up to 2^29 in magnitude.
+% Where the library's own edge kernels do not reach (a KERNEL larger than
+% IMAGE, grid points outside it under 'reflect1', 'reflect2' and 'extend',
+% an even KERNEL with 'Shape' 'same' under them, a one-tap axis past the
+% end), IMAGE is padded, far enough for every window, with the values the
+% treatment continues it by (reflections folded again and again where the
+% kernel reaches further than IMAGE is long, as padarray folds them), and
+% filtered with no edge: filter2 on the padded image to rounding, exact on
+% whole numbers.  Every call the edge kernels take is computed by them.
+% An empty grid computes nothing and meets none of these limits: R is then
+% empty, of the grid's size and R's class (an empty IMAGE gives one for its
+% default grid and every 'Shape' but 'full'; 'valid' with a KERNEL larger
+% than IMAGE gives one, as filter2 does).
 %
 % Exactness: every sum starts at +0 and adds one rounded product at a time,
 % the taps in column-major order (rows inner); where a window crosses an

@@ -2,6 +2,7 @@
 #include "conv_args.h"
 
 #include "../library/grid.h"
+#include "conv_arrays.h"
 
 #include <climits>
 #include <cstdarg>
@@ -13,8 +14,9 @@ namespace convmex {
 namespace {
 
 // Option names as the help text spells them; matched case-insensitively.
-const char *const option_names[opt_count] = {"Boundary", "Step", "Start",      "Stop",
-                                             "Shape",    "Mode", "OutputSize", "Into"};
+const char *const option_names[opt_count] = {"Boundary", "Step", "Start", "Stop",
+                                             "Shape",    "Mode", "OutputSize", "Into",
+                                             "Class"};
 
 // Room for any option or treatment name, and for a name too long to be one
 // (shown cut short in the message).
@@ -146,35 +148,36 @@ void list_boundaries(char *text, int size) {
     for (const char *const *alias = t.aliases; *alias != nullptr && count < 2 * EDGE_TREATMENT_COUNT;
          ++alias)
       names[count++] = *alias;
-  names[count++] = "0";
+  names[count++] = "a number";
   join_names(text, size, names, count);
 }
 
-// The treatments that allow grid positions outside the array, for the
-// message that refuses them.
-void list_overhanging(char *text, int size) {
-  const char *names[EDGE_TREATMENT_COUNT];
+// The treatments, and a number, that take a call the library's own limits
+// refuse: their own kernels reach it (past_edges: the treatment's overhang,
+// for grid positions outside the array), or the gateway pads the signal
+// for it (continues_signal), or the circular variants take it.
+void list_taking(char *text, int size, bool past_edges) {
+  const char *names[EDGE_TREATMENT_COUNT + 1];
   int count = 0;
-  for (const edge_treatment &t : edge_treatments)
-    if (t.overhang) names[count++] = t.name;
+  for (const edge_treatment &t : edge_treatments) {
+    options as_boundary{};
+    set_boundary(t, &as_boundary);
+    if ((past_edges && t.overhang) || t.handler == nullptr || continues_signal(as_boundary))
+      names[count++] = t.name;
+  }
+  names[count++] = "a number";
   join_names(text, size, names, count);
 }
 
-// A number as 'Boundary' is imfilter's padding value: only 0 (zero padding)
-// has a treatment.
+// A number as 'Boundary' is imfilter's padding value X: the signal
+// continued by X.  0 (and -0) is the treatment "zero" itself.
 void read_boundary_number(const mxArray *value, options *o) {
   if (mxIsSparse(value) || mxIsComplex(value) || mxGetNumberOfElements(value) != 1)
-    fail("badBoundary", "a number as 'Boundary' must be the real scalar 0 (zero padding)");
+    fail("badBoundary", "a number as 'Boundary' must be a real scalar (the padding value)");
   const double d = mxGetScalar(value);
-  if (d != 0.0) {
-    char shown[32];
-    show_number(d, shown, sizeof shown);
-    fail("badBoundary",
-         "a number as 'Boundary' must be 0 (zero padding; got %s); other padding values are "
-         "not supported",
-         shown);
-  }
   set_boundary(treatment_named("zero"), o);
+  o->padded = d != 0.0;
+  o->pad_value = o->padded ? d : 0.0;
 }
 
 void read_boundary(const mxArray *value, options *o) {
@@ -210,28 +213,43 @@ void read_mode(const mxArray *value, options *o) {
   char name[name_size];
   read_name(value, "the value of 'Mode'", name);
   if (same_text(name, "correlation", true) || same_text(name, "corr", true))
-    o->convolution = false;
+    o->mode = mode_correlation;
   else if (same_text(name, "convolution", true) || same_text(name, "conv", true))
-    o->convolution = true;
+    o->mode = mode_convolution;
   else
     fail("badMode", "unknown 'Mode' '%s'; valid modes are correlation, convolution", name);
 }
 
-// Reads a [row col] pair (or one scalar for both) of whole numbers, each at
-// least lowest and at most max_coordinate in magnitude.
+void read_class(const mxArray *value, options *o) {
+  char name[name_size];
+  read_name(value, "the value of 'Class'", name);
+  if (same_text(name, "double", true))
+    o->result_class = class_double;
+  else if (same_text(name, "single", true))
+    o->result_class = class_single;
+  else if (same_text(name, "same", true))
+    o->result_class = class_same;
+  else
+    fail("badClass", "unknown 'Class' '%s'; valid classes are double, single, same", name);
+}
+
+// Reads a [row col] pair (or one scalar for both) of whole numbers, of any
+// real numeric class, each at least lowest and at most max_coordinate in
+// magnitude.
 void read_pair(const mxArray *value, const char *name, long long lowest,
                long long pair[2]) {
   char mnemonic[24];
   std::snprintf(mnemonic, sizeof mnemonic, "bad%s", name);
-  if (!mxIsDouble(value) || mxIsComplex(value) || mxIsSparse(value))
-    fail(mnemonic, "'%s' must be real double (got %s%s)", name,
+  if (!mxIsNumeric(value) || mxIsComplex(value) || mxIsSparse(value))
+    fail(mnemonic, "'%s' must be real numeric (got %s%s)", name,
          mxIsSparse(value) ? "sparse " : mxIsComplex(value) ? "complex " : "",
          mxGetClassName(value));
   const size_t count = mxGetNumberOfElements(value);
   if (count != 1 && count != 2)
     fail(mnemonic, "'%s' must be [rows cols] or one scalar for both (got %zu elements)", name,
          count);
-  const double *v = mxGetPr(value);
+  double buffer[2];
+  const double *v = page_doubles(value, real_part, 0, count, buffer);
   for (int i = 0; i < 2; ++i) {
     const double d = v[count == 2 ? i : 0];
     // The comparisons are false for NaN, so NaN fails as well.
@@ -262,6 +280,7 @@ void read_option(int id, const mxArray *value, options *o) {
     check_image(value, "'Into'");
     o->into = value;
     break;
+  case opt_class: read_class(value, o); break;
   }
   o->given[id] = true;
 }
@@ -285,22 +304,41 @@ const char *shape_hint(const options &o, int kern_n) {
   return "";
 }
 
+// Whether the library takes the grid along one axis under the treatment:
+// inside the array unless the treatment allows overhang, and, with a
+// one-tap kernel, not past the last sample.
+bool axis_fits(const options &o, const axis_grid &g, int kern_n, int large_n) {
+  if (o.circular || g.count == 0) return true;
+  const long long first = g.first + 1, last = last_position(g);
+  if (!o.treatment->overhang) return first >= 1 && last <= large_n;
+  return kern_n != 1 || last <= large_n;
+}
+
+// Whether the library itself takes the call: the kernel no larger than the
+// array and the grid within the treatment's limits on both axes.
+bool library_fits(const options &o, const axis_grid &gx, const axis_grid &gy, extents kern,
+                  extents large) {
+  if (o.circular) return true;
+  return kern.rows <= large.rows && kern.cols <= large.cols &&
+         axis_fits(o, gx, kern.rows, large.rows) && axis_fits(o, gy, kern.cols, large.cols);
+}
+
 void check_axis(const options &o, const axis_grid &g, int kern_n,
                 int large_n, const char *large_name, const char *axis) {
-  if (o.circular || g.count == 0) return;
+  if (axis_fits(o, g, kern_n, large_n)) return;
   const long long first = g.first + 1, last = last_position(g);
   // Without overhang, every grid position must lie inside the array.
   if (!o.treatment->overhang) {
     if (first < 1 || last > large_n) {
-      char overhanging[96] = "";
-      list_overhanging(overhanging, sizeof overhanging);
+      char overhanging[160] = "";
+      list_taking(overhanging, sizeof overhanging, true);
       fail("gridOutside",
            "with 'Boundary' '%s' the grid's %s must lie in 1..%d, inside %s (they run from %lld "
            "to %lld%s); only %s allow positions outside",
            o.boundary, axis, large_n, large_name, first, last, shape_hint(o, kern_n),
            overhanging);
     }
-  } else if (kern_n == 1 && last > large_n) {
+  } else {
     fail("gridOutside",
          "with a one-%s KERNEL the grid's %s must be at most %d, the %s of %s (the last is %lld)",
          axis[0] == 'r' ? "row" : "column", axis, large_n, axis, large_name, last);
@@ -352,6 +390,20 @@ long long page_count(const mxArray *a) {
 } // namespace
 
 const char *const shape_names[3] = {"same", "valid", "full"};
+
+bool continues_signal(const options &o) {
+  if (same_text(o.boundary, "zero", false)) return true;
+  const char *const folding[] = {"repeat", "reflect1", "reflect2", "extend"};
+  for (const char *name : folding)
+    if (gateway_pads_folds && same_text(o.boundary, name, false)) return true;
+  return false;
+}
+
+bool needs_padded_image(const options &o, const axis_grid &gx, const axis_grid &gy,
+                        extents kern, extents large) {
+  return gx.count != 0 && gy.count != 0 && continues_signal(o) &&
+         !library_fits(o, gx, gy, kern, large);
+}
 
 void fail(const char *mnemonic, const char *format, ...) {
   // The host names the function itself: Octave puts "NAME: " before the
@@ -527,10 +579,17 @@ void check_grid(const options &o, const axis_grid &gx,
   if (static_cast<long long>(gx.count) * gy.count > INT_MAX)
     fail("tooLarge", "the grid has %d x %d points, more than an int can count", gx.count,
          gy.count);
-  if (!o.circular && (kern.rows > large.rows || kern.cols > large.cols))
+  // An empty grid computes nothing: no kernel or treatment limits it.
+  if (gx.count == 0 || gy.count == 0) return;
+  // What the library does not take, a padded image does (padded_grid).
+  if (continues_signal(o) && !library_fits(o, gx, gy, kern, large)) return;
+  if (!o.circular && (kern.rows > large.rows || kern.cols > large.cols)) {
+    char taking[160] = "";
+    list_taking(taking, sizeof taking, false);
     fail("kernelTooLarge",
-         "KERNEL (%dx%d) must not be larger than %s (%dx%d) unless 'Boundary' is "
-         "'circular'", kern.rows, kern.cols, large_name, large.rows, large.cols);
+         "KERNEL (%dx%d) must not be larger than %s (%dx%d) with 'Boundary' '%s'; %s allow it",
+         kern.rows, kern.cols, large_name, large.rows, large.cols, o.boundary, taking);
+  }
   check_axis(o, gx, kern.rows, large.rows, large_name, "rows");
   check_axis(o, gy, kern.cols, large.cols, large_name, "columns");
 }

@@ -38,14 +38,23 @@ enum option_id {
   opt_mode,
   opt_output_size,
   opt_into,
+  opt_class,
   opt_count
 };
 
 // The options each function accepts, as a bit per option_id.
 constexpr unsigned grid_options = 1u << opt_boundary | 1u << opt_step | 1u << opt_start |
-                                  1u << opt_stop | 1u << opt_shape;
-constexpr unsigned reduce_options = grid_options | 1u << opt_mode;
+                                  1u << opt_stop | 1u << opt_shape | 1u << opt_mode |
+                                  1u << opt_class;
+constexpr unsigned reduce_options = grid_options;
 constexpr unsigned expand_options = grid_options | 1u << opt_output_size | 1u << opt_into;
+
+// 'Class': the result's class.  class_default is double, or single for a
+// single argument; class_same is the argument's own class.
+enum class_choice { class_default, class_double, class_single, class_same };
+
+// 'Mode' as given; mode_default when it was not.
+enum mode_choice { mode_default, mode_correlation, mode_convolution };
 
 // The shapes of filter2 and conv2: which part of the full result to keep.
 enum shape_id { shape_same, shape_valid, shape_full };
@@ -57,13 +66,21 @@ struct options {
   char boundary[16]; // a treatment name, or "circular"
   const edge_treatment *treatment; // its entry in the library's registry
   bool circular;
+  // 'Boundary' as a number X other than 0: the treatment is "zero" and X is
+  // added where the kernel reaches past the signal (conv_pad.h).
+  bool padded;
+  double pad_value;
   bool given[opt_count];
   long long step[2];
   long long start[2];
   long long stop[2];
   long long output_size[2];
   shape_id shape;
-  bool convolution; // 'Mode' 'convolution': the kernel turned by 180 degrees
+  // 'Mode': convReduce correlates with the kernel as it stands and turns it
+  // by 180 degrees for 'convolution'; convExpand convolves with it as it
+  // stands and turns it for 'correlation'.
+  mode_choice mode;
+  class_choice result_class;
   const mxArray *into;
 };
 
@@ -138,9 +155,30 @@ axis_grid reduce_shape_axis(const options &o, int axis, int image_n, int kern_n)
 long long expand_shape_extent(const options &o, int axis, int small_n, int kern_n);
 axis_grid expand_shape_axis(const options &o, int axis, int small_n, int kern_n);
 
+// Whether the gateway takes calls past the library's limits on a padded
+// signal under every treatment that continues it (convReduce: zero or a
+// number, repeat, reflect1, reflect2, extend, as padarray pads), or under
+// zero and a number alone (convExpand, whose folding treatments add mirror
+// images of samples rather than read a padded signal).  Defined by each
+// gateway; circular is the circular variants' in both.
+extern const bool gateway_pads_folds;
+
+// Whether the call runs on a padded signal where the library does not take
+// it: zero or a number, and the folding treatments where the gateway pads
+// them.
+bool continues_signal(const options &o);
+
+// Whether a call under a continuing treatment lies past the library's own
+// limits (a kernel larger than the array, grid points outside it where the
+// treatment needs them inside, a one-tap axis past its end), so that it runs
+// on the image padded far enough for every window (conv_padded.h).
+bool needs_padded_image(const options &o, const axis_grid &gx, const axis_grid &gy,
+                        extents kern, extents large);
+
 // Checks that the grid (gx over rows, gy over columns) can be laid on a large
 // array of extents large (named large_name: "IMAGE", "the output") with a
-// kernel of extents kern under the chosen treatment.
+// kernel of extents kern under the chosen treatment, by the library or on a
+// padded image.
 void check_grid(const options &o, const axis_grid &gx,
                 const axis_grid &gy, extents kern, extents large, const char *large_name);
 

@@ -1,13 +1,15 @@
 // conv_arrays.h - what convReduce and convExpand do with the arrays they are
 // handed and return: any numeric or logical class read as doubles, complex
 // arrays as two real parts, arrays of more than two dimensions as a run of
-// pages, and results of class double or single created in one place.
+// pages, and results of any class created in one place.
 //
 // The library works on doubles.  An argument of class double is used where
 // it lies; one of any other class is converted a page at a time into a
 // scratch array (integers and logicals convert exactly, int64 and uint64
-// beyond 2^53 round to the nearest double, as double() does).  A single
-// result is computed in double and each sample rounded once to single.
+// beyond 2^53 round to the nearest double, as double() does).  A result of
+// another class than double is computed in double and each sample converted
+// once, as MATLAB converts: to the nearest single; to an integer rounded
+// half away from zero and saturated at the class's limits (NaN to 0).
 //
 // Like the argument checks, these functions end the call through
 // mexErrMsgIdAndTxt and hold nothing that needs a destructor.
@@ -28,22 +30,25 @@ enum part_id { real_part, imag_part };
 // through the platform after every check (so that a host such as MATLAB
 // would also free them on an error) and destroyed before the call returns.
 struct scratch {
-  mxArray *arrays[4];
+  mxArray *arrays[6];
   int count;
+  size_t failed_bytes; // the request that could not be had, or 0
 };
 
-// count doubles of new scratch (count may be 0), or NULL when the platform
-// cannot create them.
+// count doubles of new scratch (count may be 0), or NULL when there is no
+// memory for them (noted in s->failed_bytes).
 double *scratch_doubles(scratch *s, size_t count);
 
 // How running the library over every page and part of a call ended: done,
-// refused for want of memory (scratch the platform would not create, or
-// the circular row table), or refused by the library, which after the
-// gateway's checks is a fault of the gateway.
+// refused for want of memory (scratch that could not be had, or the
+// circular row table), or refused by the library, which after the gateway's
+// checks is a fault of the gateway.
 enum run_result { run_done, run_no_memory, run_refused };
 
-// Ends the call with the error of a run that did not finish.
-[[noreturn]] void fail_run(run_result r);
+// Ends the call with the error of a run that did not finish: for want of
+// memory mexconv:NAME:outOfMemory, naming failed_bytes, the scratch request
+// that could not be had (0: the circular row table).
+[[noreturn]] void fail_run(run_result r, size_t failed_bytes);
 
 // Destroys every scratch array of s.
 void release(scratch *s);
@@ -88,14 +93,18 @@ size_t library_scratch_size(const options &o, const kernel_arg &k, extents large
 // Where the doubles of a part of a page of a double result lie.
 double *result_page(mxArray *result, part_id part, long long page, size_t page_size);
 
-// Stores page_size doubles as the given part of a page of a single result,
-// each rounded once to single.
-void store_single_page(mxArray *result, part_id part, long long page, size_t page_size,
-                       const double *values);
+// Stores page_size doubles as the given part of a page of a result that is
+// not double, each converted once to the result's class.
+void store_converted_page(mxArray *result, part_id part, long long page, size_t page_size,
+                          const double *values);
 
-// The class of the result for an argument of class c: single for single,
-// double for every other class.
-mxClassID result_class(mxClassID c);
+// The class of the result for an argument of class c and the option
+// 'Class': by default single for single and double for every other class;
+// 'same' is c itself, and fails for a logical argument.
+mxClassID result_class(mxClassID c, class_choice choice);
+
+// The name MATLAB gives a numeric class: "double", "int8", ...
+const char *class_name(mxClassID c);
 
 // The extents of a result whose pages are page and whose further extents
 // are those of like past its second (an array of at most max_dimensions
@@ -107,11 +116,14 @@ struct result_shape {
 };
 result_shape shape_of_result(extents page, const mxArray *like);
 
-// Creates the result: class_id (double or single), complex or real, of the
+// Creates the result: class_id (any numeric class), complex or real, of the
 // given shape.  Every caller writes each element the platform makes it
 // with, except convExpand without 'Into', which adds into zeros: zeroed
 // says whether the elements must start at zero (the MEX API's arrays always
-// do).  Fails with an error when the platform cannot create it.
+// do).  Fails with the error mexconv:NAME:outOfMemory, naming the size and
+// the bytes asked for, when there is no memory for it: the memory is tried
+// first, so that every host (Octave's MEX layer raises its own error when it
+// cannot create an array) gives the same error.
 mxArray *create_result(mxClassID class_id, bool complex, const result_shape &shape, bool zeroed);
 
 } // namespace convmex

@@ -76,9 +76,17 @@ function G = gaussianPyramid(I, varargin)
 %   cellfun(@numel, G)'               % 40 20 10 5
 %
 % See also laplacianPyramid, laplacianCollapse, convReduce.
-if nargin < 1
-  pyramidError('gaussianPyramid', 'badImage', ...
-               'no image given (usage: G = gaussianPyramid(I, Name, Value, ...))');
+try
+  if nargin < 1
+    pyramidError('gaussianPyramid', 'badImage', ...
+                 'no image given (usage: G = gaussianPyramid(I, Name, Value, ...))');
+  end
+  G = gaussianLevels('gaussianPyramid', I, varargin);
+catch err
+  % Raised here, so that MATLAB names gaussianPyramid as the function that failed.
+  if strncmp(err.identifier, 'mexconv:', 8)
+    error(pyramidFailure('gaussianPyramid', err));
+  end
+  rethrow(err);
 end
-G = gaussianLevels('gaussianPyramid', I, varargin);
 end

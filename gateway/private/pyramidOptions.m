@@ -100,11 +100,12 @@ boundary = value;
 end
 
 function step = readStep(caller, value)
-if ~isnumeric(value) || ~isreal(value) || ~any(numel(value) == [1 2]) || ~all(isfinite(value(:))) ...
-   || any(value(:) < 1) || any(value(:) ~= round(value(:)))
-  pyramidError(caller, 'badStep', ...
-               ['''Step'' must be [rowStep colStep] or one scalar for both, whole numbers ' ...
-                'of at least 1 (got %s)'], describeValue(value));
+% What a step may be is convReduce's to say, as for the treatment names: a
+% call on a single sample checks it, with the same limits as every level's.
+try
+  convReduce(0, 1, 'Step', value);
+catch err
+  pyramidError(caller, 'badStep', '%s', regexprep(err.message, '^convReduce: *', ''));
 end
 step = double(value(:).');
 if isscalar(step)

@@ -143,6 +143,54 @@ TEST(ConvExpandGateway, KernelCellIsTheOuterProductOfItsVectors) {
   EXPECT_TRUE(mexconv_test::bits_equal(expected.values, o.values));
 }
 
+// Without 'Into' the result is the library's on zeros: written whole where
+// the windows cover the output, zeros where they leave gaps (Step 5 with a
+// 3 x 4 KERNEL, in the second test).
+TEST_P(ConvExpandGrid, WithoutIntoIsTheLibrarysResultOnZeros) {
+  const grid_case &g = GetParam();
+  const int nx = positions(g.start[0], g.step[0], g.stop[0]);
+  const int ny = positions(g.start[1], g.step[1], g.stop[1]);
+  const std::vector<double> small = samples(nx * ny, 10), kern = samples(kern_nx * kern_ny, 11);
+  arguments args;
+  args.matrix(nx, ny, small).matrix(kern_nx, kern_ny, kern);
+  args.text("Boundary").text(g.boundary);
+  args.text("Start").pair(g.start[0], g.start[1]);
+  args.text("Step").pair(g.step[0], g.step[1]);
+  args.text("Stop").pair(g.stop[0], g.stop[1]);
+  args.text("OutputSize").pair(out_nx, out_ny);
+  const outcome o = call(args);
+  ASSERT_FALSE(o.raised) << o.message;
+  const std::vector<double> zeros(out_nx * out_ny, 0.0);
+  EXPECT_TRUE(mexconv_test::bits_equal(library_expand(g, small, kern, zeros), o.values));
+
+  // The same with a kernel cell {u, v}: the library's two passes.
+  const std::vector<double> u = samples(kern_nx, 14), v = samples(kern_ny, 15);
+  arguments cell;
+  cell.matrix(nx, ny, small).vectors(u, v);
+  cell.text("Boundary").text(g.boundary);
+  cell.text("Start").pair(g.start[0], g.start[1]);
+  cell.text("Step").pair(g.step[0], g.step[1]);
+  cell.text("Stop").pair(g.stop[0], g.stop[1]);
+  cell.text("OutputSize").pair(out_nx, out_ny);
+  const outcome c = call(cell);
+  ASSERT_FALSE(c.raised) << c.message;
+  EXPECT_TRUE(mexconv_test::bits_equal(library_sep_expand(g, small, u, v, zeros), c.values));
+}
+
+TEST(ConvExpandGateway, WithoutIntoLeavesZerosBetweenWindows) {
+  const grid_case g = {"reflect1", {2, 2}, {5, 5}, {8, 7}};
+  const std::vector<double> small = samples(2 * 2, 12), kern = samples(kern_nx * kern_ny, 13);
+  arguments args;
+  args.matrix(2, 2, small).matrix(kern_nx, kern_ny, kern).text("Step").scalar(5);
+  args.text("Start").pair(2, 2).text("OutputSize").pair(out_nx, out_ny);
+  const outcome o = call(args);
+  ASSERT_FALSE(o.raised) << o.message;
+  const std::vector<double> expected =
+      library_expand(g, small, kern, std::vector<double>(out_nx * out_ny, 0.0));
+  EXPECT_EQ(expected[4], 0.0); // row 5 lies between the windows
+  EXPECT_TRUE(mexconv_test::bits_equal(expected, o.values));
+}
+
 TEST(ConvExpandGateway, OutputIsStepTimesSmallUnlessGiven) {
   const std::vector<double> small = samples(3 * 2, 8), kern = samples(kern_nx * kern_ny, 9);
   arguments args;
@@ -289,14 +337,16 @@ const rejected_case rejected[] = {
      "SMALL must be numeric or logical (got char)"},
     {"kernel larger than the output",
      [](arguments &a) { a.matrix(2, 2).matrix(3, 3); },
-     "KERNEL (3x3) must not be larger than the output (2x2) unless 'Boundary' is 'circular'"},
+     "KERNEL (3x3) must not be larger than the output (2x2) with 'Boundary' 'reflect1'; zero, "
+     "circular and a number allow it"},
     {"grid past the output",
      [](arguments &a) {
        a.matrix(3, 3).matrix(3, 3).text("OutputSize").pair(4, 4).text("Boundary").text("extend");
        a.text("Start").pair(2, 3).text("Stop").pair(4, 5);
      },
      "with 'Boundary' 'extend' the grid's columns must lie in 1..4, inside the output (they run "
-     "from 3 to 5); only dont-compute, zero, repeat and circular allow positions outside"},
+     "from 3 to 5); only dont-compute, zero, repeat, circular and a number allow positions "
+     "outside"},
 };
 
 class ConvExpandRejects : public ::testing::TestWithParam<rejected_case> {};
@@ -323,6 +373,44 @@ TEST(ConvExpandGateway, SingleResultAtTheCreationLimitIsAnswered) {
   std::vector<double> expected(rows, 0.0);
   expected[0] = -0.25; // the grid's only point is row 1
   EXPECT_EQ(o.values, expected);
+}
+
+// A number as 'Boundary' continues SMALL past its grid: 3 with [1 2 4]
+// convolved, 2 on both sides: 2*3 + (1*2 + 4*2).  'Mode' 'correlation'
+// turns the kernel: 2*3 + (4*2 + 1*2).  A kernel larger than the output
+// under zero drops what lands past it: [1 2 4 8 16] centred on 3 keeps
+// 4*3 alone.
+TEST(ConvExpandGateway, PadValueModeAndKernelsLargerThanTheOutput) {
+  struct expand_case {
+    const char *name;
+    void (*build)(arguments &);
+    double expected;
+  } cases[] = {
+      {"number",
+       [](arguments &a) {
+         a.matrix(1, 1, {3}).matrix(1, 3, {1, 2, 4}).text("Boundary").scalar(2);
+       },
+       16},
+      {"number, correlation",
+       [](arguments &a) {
+         a.matrix(1, 1, {3}).matrix(1, 3, {1, 2, 4}).text("Boundary").scalar(2);
+         a.text("Mode").text("correlation");
+       },
+       16},
+      {"kernel larger than the output",
+       [](arguments &a) {
+         a.matrix(1, 1, {3}).matrix(1, 5, {1, 2, 4, 8, 16}).text("Boundary").text("zero");
+       },
+       12},
+  };
+  for (const expand_case &c : cases) {
+    SCOPED_TRACE(c.name);
+    arguments args;
+    c.build(args);
+    const outcome o = call(args);
+    ASSERT_FALSE(o.raised) << o.message;
+    EXPECT_TRUE(mexconv_test::bits_equal(std::vector<double>{c.expected}, o.values));
+  }
 }
 
 TEST(ConvExpandGateway, WithoutArgumentsPrintsItsUsage) {

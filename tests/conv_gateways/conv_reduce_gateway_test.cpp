@@ -358,6 +358,59 @@ TEST(ConvReduceGateway, ShapeIsItsGridAndConvolutionTheTurnedKernel) {
   }
 }
 
+// A number as 'Boundary' and the padded image of a call past the library's
+// limits, worked out by hand on whole numbers (every sum exact).
+struct padded_case {
+  const char *name;
+  void (*build)(arguments &);
+  std::vector<double> expected; // column-major
+};
+const padded_case padded_cases[] = {
+    // 1 2 / 3 4 continued by 7, [1 1 1] along the rows: 7+1+2, 1+2+7; 7+3+4, 3+4+7.
+    {"number_pads_the_image",
+     [](arguments &a) {
+       a.matrix(2, 2, {1, 3, 2, 4}).matrix(1, 3, {1, 1, 1}).text("Boundary").scalar(7);
+       a.text("Shape").text("same");
+     },
+     {10, 14, 10, 14}},
+    // One sample under reflect1 is that sample everywhere: 9 * 5.
+    {"kernel_larger_than_the_image",
+     [](arguments &a) {
+       a.matrix(1, 1, {5}).matrix(3, 3, {1, 1, 1, 1, 1, 1, 1, 1, 1});
+       a.text("Boundary").text("reflect1").text("Shape").text("same");
+     },
+     {45}},
+    // 1 2 under extend, folded again past its length: 1 0 | 1 2 | 3 2.
+    {"extend_folded_again",
+     [](arguments &a) {
+       a.matrix(1, 2, {1, 2}).matrix(1, 5, {1, 1, 1, 1, 1}).text("Boundary").text("extend");
+       a.text("Shape").text("same");
+     },
+     {7, 8}},
+    // An even kernel with 'same' under symmetric reads each sample and the
+    // next (imfilter's centre), 1 2 3 | 3: 1 + 20, 2 + 30, 3 + 30.
+    {"even_kernel_same_symmetric",
+     [](arguments &a) {
+       a.matrix(1, 3, {1, 2, 3}).matrix(1, 2, {1, 10}).text("Boundary").text("symmetric");
+       a.text("Shape").text("same");
+     },
+     {21, 32, 33}},
+};
+
+class ConvReducePadded : public ::testing::TestWithParam<padded_case> {};
+INSTANTIATE_TEST_SUITE_P(Calls, ConvReducePadded, ::testing::ValuesIn(padded_cases),
+                         [](const ::testing::TestParamInfo<padded_case> &info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_P(ConvReducePadded, GivesThePaddedImagesFilter) {
+  arguments args;
+  GetParam().build(args);
+  const outcome o = call(args);
+  ASSERT_FALSE(o.raised) << o.message;
+  EXPECT_TRUE(mexconv_test::bits_equal(GetParam().expected, o.values));
+}
+
 TEST(ConvReduceGateway, ErrorsCarryTheirIdentifiers) {
   struct identified {
     void (*build)(arguments &);
@@ -373,7 +426,7 @@ TEST(ConvReduceGateway, ErrorsCarryTheirIdentifiers) {
        "mexconv:convReduce:badShape"},
       {[](arguments &a) {
          a.matrix(5, 6).matrix(4, 3).text("Shape").text("same");
-         a.text("Boundary").text("symmetric");
+         a.text("Boundary").text("qreflect2");
        },
        "mexconv:convReduce:gridOutside"},
   };
@@ -438,57 +491,60 @@ const rejected_case rejected[] = {
      [](arguments &a) {
        arguments pair;
        pair.matrix(1, 1).matrix(1, 7);
-       a.matrix(5, 6).cell(pair);
+       a.matrix(5, 6).cell(pair).text("Boundary").text("dont-compute");
      },
-     "KERNEL (1x7) must not be larger than IMAGE (5x6) unless 'Boundary' is 'circular'"},
+     "KERNEL (1x7) must not be larger than IMAGE (5x6) with 'Boundary' 'dont-compute'; zero, "
+     "repeat, reflect1, reflect2, extend, circular and a number allow it"},
     {"3-d kernel",
      [](arguments &a) {
        const mwSize dims[3] = {3, 3, 2};
        a.matrix(5, 6).nd_array(MEXHOST_DOUBLE, 3, dims);
      },
      "KERNEL must be a matrix, not an array of 3 dimensions"},
-    {"int8 step",
+    {"int8 step of zeros",
      [](arguments &a) {
        image_and_kernel(a);
        a.text("Step").array(MEXHOST_INT8, 1, 2);
      },
-     "'Step' must be real double (got int8)"},
+     "'Step' must be at least 1 (got 0)"},
     {"sparse start",
      [](arguments &a) {
        image_and_kernel(a);
        a.text("Start").sparse(1, 2, 0);
      },
-     "'Start' must be real double (got sparse double)"},
+     "'Start' must be real numeric (got sparse double)"},
     {"cell as option name",
      [](arguments &a) {
        image_and_kernel(a);
        a.array(MEXHOST_CELL, 1, 1).scalar(1);
      },
      "argument 3 (an option name) must be a character row vector"},
-    {"numeric boundary",
+    {"numeric boundary of two elements",
      [](arguments &a) {
        image_and_kernel(a);
-       a.text("Boundary").scalar(2);
+       a.text("Boundary").matrix(1, 2);
      },
-     "a number as 'Boundary' must be 0 (zero padding; got 2); other padding values are not "
-     "supported"},
-    {"kernel larger than the image", [](arguments &a) { a.matrix(5, 6).matrix(3, 7); },
-     "KERNEL (3x7) must not be larger than IMAGE (5x6) unless 'Boundary' is 'circular'"},
-    {"empty image, circular",
+     "a number as 'Boundary' must be a real scalar (the padding value)"},
+    {"kernel larger than the image, ereflect",
+     [](arguments &a) { a.matrix(5, 6).matrix(3, 7).text("Boundary").text("ereflect"); },
+     "KERNEL (3x7) must not be larger than IMAGE (5x6) with 'Boundary' 'ereflect'; zero, repeat, "
+     "reflect1, reflect2, extend, circular and a number allow it"},
+    {"empty image, circular, full",
      [](arguments &a) {
-       a.matrix(0, 6).matrix(3, 3).text("Boundary").text("circular");
+       a.matrix(0, 6).matrix(3, 3).text("Boundary").text("circular").text("Shape").text("full");
      },
-     "IMAGE must not be empty"},
-    {"start before the image",
+     "IMAGE is 0x6, empty, but the grid has 2x8 points to compute"},
+    {"start before the image, qreflect2",
      [](arguments &a) {
        image_and_kernel(a);
-       a.text("Boundary").text("reflect2").text("Start").pair(1, -1);
+       a.text("Boundary").text("qreflect2").text("Start").pair(1, -1);
      },
-     "with 'Boundary' 'reflect2' the grid's columns must lie in 1..6, inside IMAGE (they run "
-     "from -1 to 6); only dont-compute, zero, repeat and circular allow positions outside"},
-    {"one-tap axis past the end",
+     "with 'Boundary' 'qreflect2' the grid's columns must lie in 1..6, inside IMAGE (they run "
+     "from -1 to 6); only dont-compute, zero, repeat, reflect1, reflect2, extend, circular and a "
+     "number allow positions outside"},
+    {"one-tap axis past the end, dont-compute",
      [](arguments &a) {
-       a.matrix(5, 6).matrix(3, 1).text("Boundary").text("repeat").text("Stop").pair(5, 7);
+       a.matrix(5, 6).matrix(3, 1).text("Boundary").text("dont-compute").text("Stop").pair(5, 7);
      },
      "with a one-column KERNEL the grid's columns must be at most 6, the columns of IMAGE (the "
      "last is 7)"},
@@ -497,7 +553,7 @@ const rejected_case rejected[] = {
        image_and_kernel(a);
        a.text("Into").matrix(5, 6);
      },
-     "unknown option 'Into'; valid options are Boundary, Step, Start, Stop, Shape, Mode"},
+     "unknown option 'Into'; valid options are Boundary, Step, Start, Stop, Shape, Mode, Class"},
 };
 
 class ConvReduceRejects : public ::testing::TestWithParam<rejected_case> {};
@@ -514,7 +570,8 @@ TEST(ConvReduceGateway, RaisesAnErrorWhenTheResultCannotBeCreated) {
   const outcome refused = call(args);
   unsetenv(MEXHOST_CREATE_FAILS_VARIABLE);
   EXPECT_TRUE(refused.raised);
-  EXPECT_EQ(refused.message, "cannot create the 5x6 result");
+  EXPECT_EQ(refused.message, "out of memory for the 5x6 result (240 bytes)");
+  EXPECT_EQ(refused.identifier, "mexconv:convReduce:outOfMemory");
 
   // Far more grid points than the host gives memory for.
   arguments huge;
@@ -522,7 +579,7 @@ TEST(ConvReduceGateway, RaisesAnErrorWhenTheResultCannotBeCreated) {
   huge.text("Start").scalar(-16383).text("Stop").pair(16385, 16384);
   const outcome too_large = call(huge);
   EXPECT_TRUE(too_large.raised);
-  EXPECT_EQ(too_large.message, "cannot create the 32769x32768 result");
+  EXPECT_EQ(too_large.message, "out of memory for the 32769x32768 result (8590196736 bytes)");
 }
 
 // A single image as large as the host's creation limit: its scratch of

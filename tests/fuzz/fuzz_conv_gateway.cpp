@@ -166,13 +166,31 @@ int option_of(const std::string &text) {
   return -1;
 }
 
-// A pair option's [row col], one scalar standing for both.
+// Element i of a real numeric array, as a double.
+double element(const mxArray *a, std::size_t i) {
+  const void *data = mxGetData(a);
+  switch (mxGetClassID(a)) {
+  case mxSINGLE_CLASS: return static_cast<const float *>(data)[i];
+  case mxINT8_CLASS: return static_cast<const std::int8_t *>(data)[i];
+  case mxUINT8_CLASS: return static_cast<const std::uint8_t *>(data)[i];
+  case mxINT16_CLASS: return static_cast<const std::int16_t *>(data)[i];
+  case mxUINT16_CLASS: return static_cast<const std::uint16_t *>(data)[i];
+  case mxINT32_CLASS: return static_cast<const std::int32_t *>(data)[i];
+  case mxUINT32_CLASS: return static_cast<const std::uint32_t *>(data)[i];
+  case mxINT64_CLASS: return static_cast<double>(static_cast<const std::int64_t *>(data)[i]);
+  case mxUINT64_CLASS: return static_cast<double>(static_cast<const std::uint64_t *>(data)[i]);
+  default: return static_cast<const double *>(data)[i];
+  }
+}
+
+// A pair option's [row col], one scalar standing for both, of any real
+// numeric class.
 void read_pair(const mxArray *a, long long pair[2]) {
   const std::size_t n = mxGetNumberOfElements(a);
-  FUZZ_CHECK(mxIsDouble(a) && !mxIsComplex(a) && !mxIsSparse(a) && (n == 1 || n == 2),
+  FUZZ_CHECK(mxIsNumeric(a) && !mxIsComplex(a) && !mxIsSparse(a) && (n == 1 || n == 2),
              "a malformed pair was accepted");
   for (int i = 0; i < 2; ++i) {
-    const double d = mxGetPr(a)[n == 2 ? i : 0];
+    const double d = element(a, n == 2 ? i : 0);
     FUZZ_CHECK(d == std::floor(d) && std::fabs(d) <= 536870912.0,
                "a pair that is not whole numbers up to 2^29 was accepted");
     pair[i] = static_cast<long long>(d);

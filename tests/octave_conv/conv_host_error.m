@@ -1,20 +1,22 @@
-% A result larger than Octave can give memory for: the error is raised
-% inside the gateway, the call ends cleanly, and the next call works.  Run
-% with a capped address space.
+% A result larger than Octave can give memory for: the gateway raises its
+% own error, with the same text and identifier from both builds, the call
+% ends cleanly, and the next call works.  Run with a capped address space.
 1;
 failures = {};
-calls = {@() convReduce(ones(5), ones(3), 'Boundary', 'zero', 'Start', -20000, 'Stop', 20000), ...
-         @() convExpand(1, ones(3), 'Boundary', 'zero', 'OutputSize', 40000, 'Start', 7, ...
-                        'Stop', 7)};
-for n = 1:numel(calls)
+calls = {
+  @() convReduce(ones(5), ones(3), 'Boundary', 'zero', 'Start', -20000, 'Stop', 20000), ...
+  'mexconv:convReduce:outOfMemory', 'convReduce: out of memory for the 40001x40001 result (12800640008 bytes)'
+  @() convExpand(1, ones(3), 'Boundary', 'zero', 'OutputSize', 40000, 'Start', 7, 'Stop', 7), ...
+  'mexconv:convExpand:outOfMemory', 'convExpand: out of memory for the 40000x40000 result (12800000000 bytes)'
+};
+for n = 1:rows(calls)
+  [call, identifier, message] = calls{n, :};
   try
-    calls{n}();
-    failures{end + 1} = sprintf('no error for %s', func2str(calls{n}));
+    call();
+    failures{end + 1} = sprintf('no error for %s', func2str(call));
   catch err
-    % Octave's MEX layer raises its own error; the native build's layer
-    % refuses the array and the gateway says so.
-    if isempty(regexp(err.message, '^conv(Reduce|Expand): .*(allocate|cannot create)', 'once'))
-      failures{end + 1} = sprintf('%s raised: %s', func2str(calls{n}), err.message);
+    if ~strcmp(err.message, message) || ~strcmp(err.identifier, identifier)
+      failures{end + 1} = sprintf('%s raised %s: %s', func2str(call), err.identifier, err.message);
     end
   end
 end

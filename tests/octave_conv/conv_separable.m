@@ -199,7 +199,7 @@ rejected = {
   @() convReduce(I, {'ab', 1}),               'badClass',      'convReduce: KERNEL{1} must be numeric or logical (got char)'
   @() convReduce(I, {1, {1}}),                'badClass',      'convReduce: KERNEL{2} must be numeric or logical (got cell)'
   @() convReduce(I, {sparse([1 2]), 1}),      'badClass',      'convReduce: KERNEL{1} must be full, not sparse'
-  @() convReduce(I, {ones(6, 1), 1}),         'kernelTooLarge', 'convReduce: KERNEL (6x1) must not be larger than IMAGE (5x6) unless ''Boundary'' is ''circular'''
+  @() convReduce(I, {ones(6, 1), 1}, 'Boundary', 'ereflect'), 'kernelTooLarge', 'convReduce: KERNEL (6x1) must not be larger than IMAGE (5x6) with ''Boundary'' ''ereflect''; zero, repeat, reflect1, reflect2, extend, circular and a number allow it'
 };
 for n = 1:size(rejected, 1)
   [f, identifier, message] = rejected{n, :};

@@ -1,7 +1,9 @@
 % Every rejected call raises its error, with its identifier and the text
 % that names the option and what it got, before any level is computed; the
 % three functions check the options alike.  The treatments are convReduce's:
-% a bad 'Boundary' gets convReduce's own text, under the caller's name.
+% a bad 'Boundary' or 'Step' gets convReduce's own text, under the caller's
+% name; each error is raised by the function that was called (the top of
+% its stack), not by a private helper.
 failures = {};
 I = ones(20, 16);
 % {function, arguments, identifier (after mexconv:FUNCTION:), message (after 'FUNCTION: ')}
@@ -36,14 +38,16 @@ cases = {
   'gaussianPyramid', {I, 'Kernel', [1 2i 1]}, 'badKernel', '''Kernel'' must be real, not complex'
   'gaussianPyramid', {I, 'Kernel', [1 NaN 1]}, 'badKernel', '''Kernel'' must be finite (it holds Inf or NaN)'
   'gaussianPyramid', {I, 'Boundary', 'bogus'}, 'badBoundary', convreduce_message('bogus')
-  'gaussianPyramid', {I, 'Step', 0}, 'badStep', '''Step'' must be [rowStep colStep] or one scalar for both, whole numbers of at least 1 (got 0)'
-  'gaussianPyramid', {I, 'Step', [2 2 2]}, 'badStep', '''Step'' must be [rowStep colStep] or one scalar for both, whole numbers of at least 1 (got [2 2 2])'
-  'gaussianPyramid', {I, 'Step', 1.5}, 'badStep', '''Step'' must be [rowStep colStep] or one scalar for both, whole numbers of at least 1 (got 1.5)'
-  'gaussianPyramid', {I, 'Step', Inf}, 'badStep', '''Step'' must be [rowStep colStep] or one scalar for both, whole numbers of at least 1 (got Inf)'
+  'gaussianPyramid', {I, 'Step', 0}, 'badStep', '''Step'' must be at least 1 (got 0)'
+  'gaussianPyramid', {I, 'Step', [2 2 2]}, 'badStep', '''Step'' must be [rows cols] or one scalar for both (got 3 elements)'
+  'gaussianPyramid', {I, 'Step', 1.5}, 'badStep', '''Step'' must hold whole numbers of magnitude at most 536870912 (got 1.5)'
+  'gaussianPyramid', {I, 'Step', Inf}, 'badStep', '''Step'' must hold whole numbers of magnitude at most 536870912 (got Inf)'
+  'gaussianPyramid', {magic(8), 'Levels', 2, 'Step', 2^30}, 'badStep', '''Step'' must hold whole numbers of magnitude at most 536870912 (got 1073741824)'
+  'gaussianPyramid', {I, 'Step', 'ab'}, 'badStep', '''Step'' must be real numeric (got char)'
   'gaussianPyramid', {I, 'Step', [1 1]}, 'badLevels', '''Step'' [1 1] does not make the levels smaller: give ''Levels'' with it'
   'laplacianPyramid', {}, 'badImage', 'no image given (usage: L = laplacianPyramid(I, Name, Value, ...))'
   'laplacianPyramid', {I, 'levels', 4}, 'badLevels', '''Levels'' 4 is too many: level 3 is 5x4, smaller than the 5x5 kernel (3 levels fit)'
-  'laplacianPyramid', {I, 'STEP', -1}, 'badStep', '''Step'' must be [rowStep colStep] or one scalar for both, whole numbers of at least 1 (got -1)'
+  'laplacianPyramid', {I, 'STEP', -1}, 'badStep', '''Step'' must be at least 1 (got -1)'
   'laplacianCollapse', {}, 'badPyramid', 'no pyramid given (usage: I = laplacianCollapse(L, Name, Value, ...))'
   'laplacianCollapse', {I}, 'badPyramid', 'L must be a non-empty cell vector of levels (got double)'
   'laplacianCollapse', {{}}, 'badPyramid', 'L must be a non-empty cell vector of levels (got cell)'
@@ -55,7 +59,7 @@ cases = {
   'laplacianCollapse', {{I, ones(10, 8)}, 'Step', 3}, 'badPyramid', 'level 2 of L is 10x8, but with ''Step'' [3 3] a level 20x16 has one 7x6 below it'
   'laplacianCollapse', {{I, ones(10, 8)}, 'Levels', 3}, 'badLevels', '''Levels'' is 3 but L has 2 levels'
   'laplacianCollapse', {{ones(4), ones(2)}}, 'badLevels', 'L of 2 levels is too many: level 1 is 4x4, smaller than the 5x5 kernel (1 level fits)'
-  'laplacianCollapse', {{I, ones(10, 8)}, 'Boundary', 7}, 'badBoundary', convreduce_message(7)
+  'laplacianCollapse', {{I, ones(10, 8)}, 'Boundary', [7 7]}, 'badBoundary', convreduce_message([7 7])
   'laplacianPyramid', {I, 'Boundary', {}}, 'badBoundary', convreduce_message({})
   };
 for c = 1:size(cases, 1)
@@ -66,6 +70,8 @@ for c = 1:size(cases, 1)
   catch err
     if ~strcmp(err.identifier, ['mexconv:' name ':' id]) || ~strcmp(err.message, [name ': ' message])
       failures{end + 1} = sprintf('case %d: got %s "%s"', c, err.identifier, err.message);
+    elseif ~strcmp(err.stack(1).name, name)
+      failures{end + 1} = sprintf('case %d: raised in %s', c, err.stack(1).name);
     end
   end
 end

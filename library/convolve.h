@@ -481,8 +481,9 @@ int internal_wrap_expand_write(const double *in, const double *kern,
  *
  * Speed.  The passes run row by row: a reduce keeps the rows of t its
  * current grid rows read in a ring and sums four interior grid rows at a
- * time along y; an expand makes one row of t at a time and adds it along x
- * into its out row at once.  The interior positions of each row and whole
+ * time along y, fetching the input row two below the one its x pass reads
+ * into the caches meanwhile; an expand makes one row of t at a time and
+ * adds it along x into its out row at once.  The interior positions of each row and whole
  * rows of t run on the vector kernels of the level chosen as for the 2-D
  * operations (SPEED above), one lane per output repeating its scalar order;
  * a call of fewer than 8192 products (both passes over every grid point)

@@ -287,11 +287,8 @@ template <class V> void weighted_rows_fast(const weighted_rows_block &b) {
 // product that reaches it, in increasing i.
 inline void row_adds_one(const row_adds_block &b, sep_index e) {
   const sep_index dx = b.dx, n = b.kern_n;
-  // v / dx for v >= 0, without a division for the steps that have vectors
-  // (a row's fringe calls this for every element).
-  auto over_dx = [dx](sep_index v) { return dx == 1 ? v : dx == 2 ? v >> 1 : v / dx; };
-  sep_index i = e - n + 1 <= 0 ? 0 : over_dx(e - n + 1 + dx - 1);
-  sep_index last = over_dx(e) < b.count - 1 ? over_dx(e) : b.count - 1;
+  sep_index i = e - n + 1 <= 0 ? 0 : (e - n + 1 + dx - 1) / dx;
+  sep_index last = e / dx < b.count - 1 ? e / dx : b.count - 1;
   double &o = b.out[b.ox0 + e];
   if (i <= last && b.ox0 + e >= b.fresh_from) o = 0.0; // not between windows
   for (; i <= last; ++i) {

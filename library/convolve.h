@@ -60,13 +60,15 @@
  *   taps are those of the kernel actually applied (the adjusted kernel at
  *   an edge, the kernel itself inside and in the circular pair).  So a NaN
  *   or an infinity of the input does not reach a result through a zero tap
- *   (0 * NaN and 0 * Inf would be NaN).  With "zero" the taps that fall
- *   outside the image are zeros, and a NaN or an infinity reaches exactly
- *   the results that padding the image with zeros would give it.
+ *   (0 * NaN and 0 * Inf would be NaN).  With "zero" the adjusted kernel at
+ *   an edge is the kernel with the taps outside the image left out, so a
+ *   NaN or an infinity reaches exactly the results whose window holds it
+ *   under a non-zero tap of kern.
  *   With "repeat", "reflect1", "reflect2" and "extend" the taps that read
  *   the same sample are folded into one adjusted tap; where they cancel to
  *   exactly zero the product is skipped, so a NaN or an infinity at an edge
- *   can vanish from a result that the padded image makes NaN (with
+ *   can vanish from a result whose window holds it under non-zero taps of
+ *   kern (with
  *   {1, 0, -1} under "reflect1" the first result reads the second sample
  *   under the taps 1 and -1, which fold to 0).  For finite samples skipping
  *   a zero-tap product changes no reduce result (adding +-0.0 to a sum

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "../library/grid.h"
 #include "conv_args.h"
 #include "conv_arrays.h"
 #include "conv_pad.h"
@@ -115,6 +116,7 @@ struct expand_plan {
   // every window lies inside it (layout), and the widened page (wide).
   const convmex::padded_layout *layout;
   double *wide;
+  bool writes; // the writing expand sets every element: no start array
 };
 
 // The real part of a page for a numeric 'Boundary': the padding value where
@@ -127,20 +129,41 @@ void add_pad_value(const expand_plan &p, double *out) {
 
 int expand_page(const expand_plan &p, const double *small, double *out) {
   if (p.taps.matrix == nullptr && p.o->circular)
-    return internal_sep_wrap_expand(small, p.taps.x, p.kern.rows, p.taps.y, p.kern.cols,
-                                    p.gx.first, p.gx.step, p.gx.end, p.gy.first, p.gy.step,
-                                    p.gy.end, out, p.out.rows, p.out.cols, p.kern_buf);
+    return (p.writes ? internal_sep_wrap_expand_write : internal_sep_wrap_expand)(
+        small, p.taps.x, p.kern.rows, p.taps.y, p.kern.cols, p.gx.first, p.gx.step, p.gx.end,
+        p.gy.first, p.gy.step, p.gy.end, out, p.out.rows, p.out.cols, p.kern_buf);
   if (p.taps.matrix == nullptr)
-    return internal_sep_expand(small, p.taps.x, p.kern.rows, p.taps.y, p.kern.cols, p.gx.first,
-                               p.gx.step, p.gx.end, p.gy.first, p.gy.step, p.gy.end, out,
-                               p.out.rows, p.out.cols, p.o->boundary, p.kern_buf);
+    return (p.writes ? internal_sep_expand_write : internal_sep_expand)(
+        small, p.taps.x, p.kern.rows, p.taps.y, p.kern.cols, p.gx.first, p.gx.step, p.gx.end,
+        p.gy.first, p.gy.step, p.gy.end, out, p.out.rows, p.out.cols, p.o->boundary, p.kern_buf);
   if (p.o->circular)
-    return internal_wrap_expand(small, p.taps.matrix, p.kern.rows, p.kern.cols, p.gx.first,
-                                p.gx.step, p.gx.end, p.gy.first, p.gy.step, p.gy.end, out,
-                                p.out.rows, p.out.cols);
-  return internal_expand(small, p.taps.matrix, p.kern_buf, p.kern.rows, p.kern.cols, p.gx.first,
-                         p.gx.step, p.gx.end, p.gy.first, p.gy.step, p.gy.end, out, p.out.rows,
-                         p.out.cols, p.o->boundary);
+    return (p.writes ? internal_wrap_expand_write : internal_wrap_expand)(
+        small, p.taps.matrix, p.kern.rows, p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first,
+        p.gy.step, p.gy.end, out, p.out.rows, p.out.cols);
+  return (p.writes ? internal_expand_write : internal_expand)(
+      small, p.taps.matrix, p.kern_buf, p.kern.rows, p.kern.cols, p.gx.first, p.gx.step, p.gx.end,
+      p.gy.first, p.gy.step, p.gy.end, out, p.out.rows, p.out.cols, p.o->boundary);
+}
+
+// Whether the grid's windows cover every element of the output: without
+// 'Into' the result is then written by the writing expand alone, with no
+// zero fill first.
+bool windows_cover_output(const convmex::options &o, extents out, extents kern,
+                          const axis_grid &gx, const axis_grid &gy) {
+  if (o.into != nullptr) return false;
+  if (o.circular)
+    return mexconv::windows_cover(
+               mexconv::periodic_axis_of(gx.first, gx.step, gx.end, kern.rows, out.rows),
+               kern.rows) &&
+           mexconv::windows_cover(
+               mexconv::periodic_axis_of(gy.first, gy.step, gy.end, kern.cols, out.cols),
+               kern.cols);
+  return mexconv::windows_cover(
+             mexconv::clamped_axis_of(gx.first, gx.step, gx.end, kern.rows, out.rows), kern.rows,
+             out.rows) &&
+         mexconv::windows_cover(
+             mexconv::clamped_axis_of(gy.first, gy.step, gy.end, kern.cols, out.cols), kern.cols,
+             out.cols);
 }
 
 // A call past the library's limits: the samples added into the widened
@@ -168,8 +191,9 @@ int expand_wide(const expand_plan &p, const double *small, double *out) {
 }
 
 // One part of one page: the output starts as 'Into' (or zeros) and the
-// samples, when SMALL has this part, are added into it.  A result of another
-// class than double is summed in double (buffer) and converted once.
+// samples, when SMALL has this part, are added into it, or the writing
+// expand sets it whole.  A result of another class than double is summed
+// in double (buffer) and converted once.
 int expand_part(const expand_plan &p, const mxArray *small, const convmex::array_info &info,
                 convmex::part_id part, long long page, mxArray *result, double *small_buffer,
                 double *out_buffer) {
@@ -181,7 +205,7 @@ int expand_part(const expand_plan &p, const mxArray *small, const convmex::array
   if (p.o->into != nullptr) {
     const double *start = convmex::page_doubles(p.o->into, part, page, out_size, out);
     if (start != out) std::memcpy(out, start, out_size * sizeof *out);
-  } else if (converted) {
+  } else if (converted && !p.writes) {
     for (size_t i = 0; i < out_size; ++i) out[i] = 0.0;
   }
   int status = 0;
@@ -200,8 +224,8 @@ int expand_part(const expand_plan &p, const mxArray *small, const convmex::array
 convmex::run_result expand_pages(const mxArray *small, const convmex::kernel_arg &k,
                                  const convmex::options &o, const convmex::array_info &info,
                                  extents out, const axis_grid &gx, const axis_grid &gy,
-                                 const convmex::padded_layout *layout, mxArray *result,
-                                 size_t *failed_bytes) {
+                                 const convmex::padded_layout *layout, bool writes,
+                                 mxArray *result, size_t *failed_bytes) {
   const size_t small_size = static_cast<size_t>(info.page.rows) * info.page.cols;
   const size_t out_size = static_cast<size_t>(out.rows) * out.cols;
   const bool converted = mxGetClassID(result) != mxDOUBLE_CLASS;
@@ -236,7 +260,8 @@ convmex::run_result expand_pages(const mxArray *small, const convmex::kernel_arg
                            convmex::kernel_taps_of(k, turned, kernel_buffer),
                            kern_buf,
                            layout,
-                           wide};
+                           wide,
+                           writes};
     const int parts = mxIsComplex(result) ? 2 : 1;
     // An output of an expand adds the samples of its window in the walk's
     // order over the whole grid, which a part of the grid would change: the
@@ -305,10 +330,15 @@ extern "C" void mexFunction(int nlhs, mxArray *plhs[], int nrhs, const mxArray *
   if (widened) layout = convmex::padded_grid(gx, gy, kern, out);
 
   const bool complex = info.complex || (o.into != nullptr && mxIsComplex(o.into));
+  // The widened path adds into its own zeroed output, and a numeric
+  // 'Boundary' adds its padding after the expand.
+  const bool writes = !widened && out.rows != 0 && out.cols != 0 &&
+                      windows_cover_output(o, out, kern, gx, gy);
   plhs[0] = convmex::create_result(convmex::result_class(info.class_id, o.result_class),
-                                   complex, shape, o.into == nullptr);
+                                   complex, shape, o.into == nullptr && !writes);
   size_t failed_bytes = 0;
-  const convmex::run_result run = expand_pages(prhs[0], k, o, info, out, gx, gy,
-                                               widened ? &layout : nullptr, plhs[0], &failed_bytes);
+  const convmex::run_result run =
+      expand_pages(prhs[0], k, o, info, out, gx, gy, widened ? &layout : nullptr, writes, plhs[0],
+                   &failed_bytes);
   if (run != convmex::run_done) convmex::fail_run(run, failed_bytes);
 }

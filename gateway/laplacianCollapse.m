@@ -7,11 +7,12 @@ function I = laplacianCollapse(L, varargin)
 % Puts the levels of a Laplacian pyramid L (a cell array, as returned by
 % laplacianPyramid) back together, from the coarsest level up: with n
 % levels, starting from R = L{n},
-%   R = L{k} + convExpand(R, KERNEL * prod(STEP), 'Boundary', BOUNDARY, ...
-%                         'Step', STEP, 'OutputSize', [size(L{k}, 1) size(L{k}, 2)])
-% for k = n - 1 down to 1 (for a kernel given as a vector v, the two
-% passes {v(:) * rowStep, v * colStep}, as laplacianPyramid expands), and
-% returns the last R.  Given the options L was
+%   R = convExpand(R, KERNEL * prod(STEP), 'Boundary', BOUNDARY, ...
+%                  'Step', STEP, 'Into', L{k})
+% for k = n - 1 down to 1: L{k} plus R brought up to its size, each product
+% of the expand added into a copy of L{k} one at a time (for a kernel given
+% as a vector v, the two passes {v(:) * rowStep, v * colStep}, as
+% laplacianPyramid expands), and returns the last R.  Given the options L was
 % made with, the result is the image again, to rounding or bit for bit as
 % the help of laplacianPyramid states.
 %
@@ -36,10 +37,10 @@ try
                  'no pyramid given (usage: I = laplacianCollapse(L, Name, Value, ...))');
   end
   opts = pyramidOptions('laplacianCollapse', varargin);
-  [sizes, opts] = collapseSizes(L, opts);
+  [~, opts] = collapseSizes(L, opts);
   I = L{end};
   for k = numel(L) - 1:-1:1
-    I = L{k} + pyramidExpand(I, sizes(k, :), opts);
+    I = pyramidExpand(I, L{k}, opts, 1);
   end
 catch err
   % Raised here, so that MATLAB names laplacianCollapse as the function that failed.

@@ -27,6 +27,7 @@
 #include "interior_runner.h"
 #include "window_loops.h"
 
+#include <climits>
 #include <cstddef>
 
 namespace mexconv {
@@ -242,6 +243,7 @@ struct expand_op : grid_op {
   index in_stride; // grid_nx
   double *out;
   index out_nx;
+  bool writes; // the writing expand: the interior block's sums start afresh
 
   void point(index i, index j, index ax, index ay) const {
     with_zero_skip(buf_has_zeros, [&](auto skip) {
@@ -252,7 +254,7 @@ struct expand_op : grid_op {
   }
 
   void row_run(index i0, index ni, index j, index ay) const {
-    run_block(i0, ni, j, 1, ay);
+    run_block(i0, ni, j, 1, ay, false);
   }
 
   void column(index i, index j0, index nj, index ax) const {
@@ -264,21 +266,73 @@ struct expand_op : grid_op {
   bool middle_in_bands(const axis_bands &, const axis_bands &) const { return false; }
 
   void interior(index i0, index ni, index j0, index nj) const {
-    run_block(i0, ni, j0, nj, ys->origin(j0));
+    run_block(i0, ni, j0, nj, ys->origin(j0), writes);
   }
 
   // Grid points i0.. x j0.., column by column, windows from x origin(i0)
-  // and y origin_y on.
-  void run_block(index i0, index ni, index j0, index nj, index origin_y) const {
+  // and y origin_y on.  A fresh block (the interior block of the writing
+  // expand) is the first to reach its samples outside the rows of the top
+  // band's windows and the columns of the left columns' windows: its sums
+  // start from +0.0 there.
+  void run_block(index i0, index ni, index j0, index nj, index origin_y, bool fresh) const {
     expand_block b = block_on_grid<expand_block>(i0, ni, nj, origin_y);
     b.in = in + j0 * in_stride + i0;
     b.in_stride = static_cast<int>(in_stride);
     b.kern = kern_buf;
     b.out = out;
     b.out_nx = static_cast<int>(out_nx);
+    if (fresh) {
+      b.fresh_x_lo = xs->low_end > 0 ? kern_nx : 0;
+      b.fresh_y_lo = ys->low_end > 0 ? kern_ny : 0;
+      b.fresh_y_hi = INT_MAX;
+    }
     run->expand(b);
   }
 };
+
+// The samples the windows of positions [i0, i1) cover along one axis, as
+// disjoint spans [lo, hi) in increasing order: span(lo, hi) for each.
+template <class Span>
+void window_spans(const axis_bands &a, int kern_n, index i0, index i1, Span &&span) {
+  index lo = 0, hi = 0;
+  for (index i = i0; i < i1; ++i) {
+    const index start = a.laid_at(i);
+    if (i > i0 && start <= hi) {
+      if (start + kern_n > hi) hi = start + kern_n;
+      continue;
+    }
+    if (i > i0) span(lo, hi);
+    lo = start;
+    hi = start + kern_n;
+  }
+  if (i1 > i0) span(lo, hi);
+}
+
+// The writing expand's start: +0.0 in every sample of the footprint that
+// the interior block does not reach first, which are the rows of the band
+// rows' windows (whole) and the columns of the edge columns' windows in
+// the middle rows.  The rest of the footprint is the interior block's, whose
+// sums start from +0.0 there (expand_op::run_block); samples outside the
+// footprint are not touched.
+void clear_outside_fresh(const axis_bands &xs, const axis_bands &ys, int kern_nx, int kern_ny,
+                         double *out, index out_nx) {
+  auto clear = [&](index y, index x_lo, index x_hi) {
+    double *row = out + y * out_nx;
+    for (index x = x_lo; x < x_hi; ++x) row[x] = 0.0;
+  };
+  auto clear_whole_rows = [&](index y_lo, index y_hi) {
+    for (index y = y_lo; y < y_hi; ++y)
+      window_spans(xs, kern_nx, 0, xs.count, [&](index lo, index hi) { clear(y, lo, hi); });
+  };
+  if (ys.low_end > 0) clear_whole_rows(0, kern_ny);
+  if (ys.high_begin < ys.count) clear_whole_rows(ys.high_limit, ys.high_limit + kern_ny);
+  window_spans(ys, kern_ny, ys.low_end, ys.high_begin, [&](index y_lo, index y_hi) {
+    for (index y = y_lo; y < y_hi; ++y) {
+      if (xs.low_end > 0) clear(y, 0, kern_nx);
+      if (xs.high_begin < xs.count) clear(y, xs.high_limit, xs.high_limit + kern_nx);
+    }
+  });
+}
 
 } // namespace
 
@@ -300,14 +354,15 @@ void reduce_with(edge_handler handler, const double *in, int in_nx,
 void expand_with(edge_handler handler, const double *in, const double *kern,
                  double *kern_buf, int kern_nx, int kern_ny, int x0, int dx,
                  int x1, int y0, int dy, int y1, double *out, int out_nx,
-                 int out_ny) {
+                 int out_ny, bool writes) {
   const axis_bands xs = clamped_axis_of(x0, dx, x1, kern_nx, out_nx);
   const axis_bands ys = clamped_axis_of(y0, dy, y1, kern_ny, out_ny);
   if (xs.count == 0 || ys.count == 0) return;
 
+  if (writes) clear_outside_fresh(xs, ys, kern_nx, kern_ny, out, out_nx);
   interior_runner run(call_taps(xs.count, ys.count, kern_nx, kern_ny));
   expand_op op{{{handler, kern, kern_buf, kern_nx, kern_ny, EDGE_EXPAND}, &xs, &ys, &run},
-               in, xs.count, out, out_nx};
+               in, xs.count, out, out_nx, writes};
   walk_grid(xs, ys, op);
 }
 
@@ -331,17 +386,37 @@ extern "C" int internal_reduce(const double *in, int in_nx, int in_ny,
   return 0;
 }
 
+namespace {
+
+// Both expands: checked, looked up, then run adding or writing.
+int expand_call(const char *function, bool writes, const double *in, const double *kern,
+                double *kern_buf, int kern_nx, int kern_ny, int x0, int dx, int x1, int y0,
+                int dy, int y1, double *out, int out_nx, int out_ny, const char *edge_name) {
+  if (!mexconv::edge_call_is_valid({function, "out_nx", "out_ny", out_nx, out_ny, kern_nx,
+                                    kern_ny, x0, dx, x1, y0, dy, y1}))
+    return -1;
+  const edge_handler handler = edge_function(edge_name);
+  if (handler == nullptr) return -1;
+  mexconv::expand_with(handler, in, kern, kern_buf, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1,
+                       out, out_nx, out_ny, writes);
+  return 0;
+}
+
+} // namespace
+
 extern "C" int internal_expand(const double *in, const double *kern,
                                double *kern_buf, int kern_nx, int kern_ny,
                                int x0, int dx, int x1, int y0, int dy, int y1,
                                double *out, int out_nx, int out_ny,
                                const char *edge_name) {
-  if (!mexconv::edge_call_is_valid({"internal_expand", "out_nx", "out_ny", out_nx, out_ny,
-                                    kern_nx, kern_ny, x0, dx, x1, y0, dy, y1}))
-    return -1;
-  const edge_handler handler = edge_function(edge_name);
-  if (handler == nullptr) return -1;
-  mexconv::expand_with(handler, in, kern, kern_buf, kern_nx, kern_ny, x0, dx,
-                       x1, y0, dy, y1, out, out_nx, out_ny);
-  return 0;
+  return expand_call("internal_expand", false, in, kern, kern_buf, kern_nx, kern_ny, x0, dx, x1,
+                     y0, dy, y1, out, out_nx, out_ny, edge_name);
+}
+
+extern "C" int internal_expand_write(const double *in, const double *kern, double *kern_buf,
+                                     int kern_nx, int kern_ny, int x0, int dx, int x1, int y0,
+                                     int dy, int y1, double *out, int out_nx, int out_ny,
+                                     const char *edge_name) {
+  return expand_call("internal_expand_write", true, in, kern, kern_buf, kern_nx, kern_ny, x0, dx,
+                     x1, y0, dy, y1, out, out_nx, out_ny, edge_name);
 }

@@ -265,6 +265,46 @@ int internal_expand(const double *in, const double *kern, double *kern_buf,
                     const char *edge_name);
 
 /*
+ * internal_expand_write - internal_expand that stores its result into out.
+ *
+ * THE WRITING EXPANDS (internal_expand_write, internal_wrap_expand_write,
+ * internal_sep_expand_write, internal_sep_wrap_expand_write)
+ *   Each expand has a writing form, its name with _write appended, with the
+ *   same arguments, limits, checks, messages (naming the writing form) and
+ *   scratch: it stores its result into out instead of adding to what out
+ *   holds.  Its result is, bit for bit, what the adding form
+ *   leaves in an out that held +0.0 in every element: each element of the
+ *   footprint gets the sum of its contributions, in the adding form's order,
+ *   started from +0.0.
+ *   footprint  the elements that some grid point's window covers: with
+ *              (ax, ay) where grid point (i, j)'s window is laid, the
+ *              elements (ax + c, ay + r) for every tap (c, r), zero taps
+ *              included (circular: taken modulo out_nx and out_ny).  Where
+ *              the steps exceed the kernel's extents it has gaps.
+ *   written    every element of the footprint, whatever it held (NaNs
+ *              included); an element that receives only products left out
+ *              (ZERO TAPS; every tap of a "dont-compute" edge window) gets
+ *              +0.0, never -0.0.
+ *   untouched  every element outside the footprint: neither read nor
+ *              written.
+ *   What out held never reaches the result.  The elements of the interior
+ *   (windows inside out on both axes; for the separable forms, the windows
+ *   of the x pass inside a row) are stored once and never read; the
+ *   elements the edge windows reach are set to +0.0 first and then added
+ *   into as the adding form does (the circular separable form sets each
+ *   row of the footprint to +0.0 just before its x pass adds into it).
+ *   The circular two-dimensional form allocates, beside its row table, one
+ *   byte per column and row of out for the footprint (freed before it
+ *   returns; a failure prints the same message and leaves out unchanged).
+ *   Failures and empty grids as the adding forms: -1 or an empty grid
+ *   leave out as it was.
+ */
+int internal_expand_write(const double *in, const double *kern,
+                          double *kern_buf, int kern_nx, int kern_ny, int x0,
+                          int dx, int x1, int y0, int dy, int y1, double *out,
+                          int out_nx, int out_ny, const char *edge_name);
+
+/*
  * internal_wrap_reduce - circular (periodic) correlate and subsample.
  *
  *   reads   in (in_nx x in_ny), kern (kern_nx x kern_ny), as stored (the
@@ -346,6 +386,17 @@ int internal_wrap_reduce(const double *in, int in_nx, int in_ny,
 int internal_wrap_expand(const double *in, const double *kern, int kern_nx,
                          int kern_ny, int x0, int dx, int x1, int y0, int dy,
                          int y1, double *out, int out_nx, int out_ny);
+
+/*
+ * internal_wrap_expand_write - the writing form of internal_wrap_expand
+ * (THE WRITING EXPANDS, above): out receives the circular expand of in as
+ * internal_wrap_expand would leave it in an out of +0.0; elements no window
+ * covers (modulo the extents) are left as they were.
+ */
+int internal_wrap_expand_write(const double *in, const double *kern,
+                               int kern_nx, int kern_ny, int x0, int dx,
+                               int x1, int y0, int dy, int y1, double *out,
+                               int out_nx, int out_ny);
 
 /*
  * SEPARABLE KERNELS (internal_sep_reduce, internal_sep_expand and their
@@ -531,6 +582,25 @@ int internal_sep_wrap_expand(const double *in, const double *kern_x,
                              int x0, int dx, int x1, int y0, int dy, int y1,
                              double *out, int out_nx, int out_ny,
                              double *work);
+
+/*
+ * internal_sep_expand_write / internal_sep_wrap_expand_write - the writing
+ * forms of the separable expands (THE WRITING EXPANDS): out receives what
+ * internal_sep_expand / internal_sep_wrap_expand leave in an out of +0.0,
+ * within the footprint of the windows (ax_i + c, ay_j + r), circular: taken
+ * modulo the extents; elements outside it are left as they were.  The same
+ * work (internal_sep_work_size / internal_sep_wrap_work_size doubles).
+ */
+int internal_sep_expand_write(const double *in, const double *kern_x,
+                              int kern_nx, const double *kern_y, int kern_ny,
+                              int x0, int dx, int x1, int y0, int dy, int y1,
+                              double *out, int out_nx, int out_ny,
+                              const char *edge_name, double *work);
+int internal_sep_wrap_expand_write(const double *in, const double *kern_x,
+                                   int kern_nx, const double *kern_y,
+                                   int kern_ny, int x0, int dx, int x1, int y0,
+                                   int dy, int y1, double *out, int out_nx,
+                                   int out_ny, double *work);
 
 #ifdef __cplusplus
 }

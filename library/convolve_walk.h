@@ -21,11 +21,12 @@ void reduce_with(edge_handler handler, const double *in, int in_nx,
 
 // internal_expand after the lookup: the same walk and the same handler calls
 // (with EDGE_EXPAND); each grid point adds its sample times the adjusted
-// kernel into out, in the walk's order.  An empty grid calls no handler and
-// leaves out as it is.
+// kernel into out, in the walk's order.  With `writes` (internal_expand_write)
+// the footprint's samples receive the same sums started from +0.0 instead of
+// from what out held.  An empty grid calls no handler and leaves out as it is.
 void expand_with(edge_handler handler, const double *in, const double *kern,
                  double *kern_buf, int kern_nx, int kern_ny, int x0, int dx,
                  int x1, int y0, int dy, int y1, double *out, int out_nx,
-                 int out_ny);
+                 int out_ny, bool writes = false);
 
 } // namespace mexconv

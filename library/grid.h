@@ -85,6 +85,11 @@ struct clamped_axis : grid_axis {
   constexpr int high_code(grid_index i) const {
     return static_cast<int>(origin(i) - high_limit + 1);
   }
+  // Where position i's window is laid: at 0 in the low band, at its origin
+  // inside, at the high limit in the high band (never decreasing with i).
+  constexpr grid_index laid_at(grid_index i) const {
+    return i < low_end ? 0 : i >= high_begin ? high_limit : origin(i);
+  }
 };
 
 // A kernel of one tap has no edge positions inside the array: its low limit
@@ -105,6 +110,27 @@ struct periodic_axis : grid_axis {
 
 constexpr periodic_axis periodic_axis_of(int first, int step, int end, int kern_n, int period) {
   return {axis_with_bands(first, step, end, kern_n, 0, grid_index{period} - kern_n + 1), period};
+}
+
+// Whether the windows, laid as the walk lays them, cover every one of the
+// n samples of a clamped axis: the writing expand then sets every element
+// along it.
+constexpr bool windows_cover(const clamped_axis &a, int kern_n, grid_index n) {
+  grid_index covered = 0; // samples [0, covered) so far
+  for (grid_index i = 0; i < a.count; ++i) {
+    const grid_index start = a.laid_at(i);
+    if (start > covered) return false;
+    if (start + kern_n > covered) covered = start + kern_n;
+  }
+  return covered >= n;
+}
+
+// The same for a periodic axis, judged from the grid's span alone: true
+// when consecutive windows touch or overlap and together reach a period (or
+// one window is a period long); false may still be covered.
+constexpr bool windows_cover(const periodic_axis &a, int kern_n) {
+  return a.count > 0 &&
+         (kern_n >= a.period || (a.step <= kern_n && (a.count - 1) * a.step + kern_n >= a.period));
 }
 
 } // namespace mexconv

@@ -33,7 +33,26 @@ template <bool SkipZeros> void expand_point_scalar(const expand_block &b, int i,
                                 b.kern_ny, c_lo, c_hi);
 }
 
+// The block's footprint inside the clip and the fresh rows and columns set
+// to +0.0: the fresh sums then start there.
+void clear_fresh_samples(const expand_block &b) {
+  if (b.fresh_y_lo >= b.fresh_y_hi) return;
+  const std::ptrdiff_t out_nx = b.out_nx;
+  const std::ptrdiff_t x_lo = b.clip_lo > b.fresh_x_lo ? b.clip_lo : b.fresh_x_lo;
+  for (int j = 0; j < b.count_y; ++j)
+    for (int r = 0; r < b.kern_ny; ++r) {
+      const std::ptrdiff_t y = b.oy0 + (std::ptrdiff_t)j * b.dy + r;
+      if (y < b.fresh_y_lo || y >= b.fresh_y_hi) continue;
+      for (int i = 0; i < b.count_x; ++i)
+        for (int c = 0; c < b.kern_nx; ++c) {
+          const std::ptrdiff_t x = b.ox0 + (std::ptrdiff_t)i * b.dx + c;
+          if (x >= x_lo && x < b.clip_hi) b.out[y * out_nx + x] = 0.0;
+        }
+    }
+}
+
 template <bool SkipZeros> void expand_block_loops(const expand_block &b) {
+  clear_fresh_samples(b);
   if (b.rows_first) {
     for (int j = 0; j < b.count_y; ++j)
       for (int i = 0; i < b.count_x; ++i) expand_point_scalar<SkipZeros>(b, i, j);
@@ -82,6 +101,13 @@ void weighted_rows_scalar(const weighted_rows_block &b) {
 }
 
 void row_adds_scalar(const row_adds_block &b) {
+  // The fresh elements of the windows set to +0.0 first: their sums then
+  // start there.
+  for (int i = 0; i < b.count; ++i)
+    for (int c = 0; c < b.kern_n; ++c) {
+      const std::ptrdiff_t x = b.ox0 + (std::ptrdiff_t)i * b.dx + c;
+      if (x >= b.fresh_from) b.out[x] = 0.0;
+    }
   for (int i = 0; i < b.count; ++i) {
     double *window = b.out + b.ox0 + (std::ptrdiff_t)i * b.dx;
     for (int c = 0; c < b.kern_n; ++c)

@@ -88,6 +88,13 @@ struct expand_block {
   // of the columns now and the rest in another order.
   int clip_lo = 0;
   int clip_hi = INT_MAX;
+  // Fresh sums: the samples of out in the rows fresh_y_lo <= y < fresh_y_hi
+  // and the columns x >= fresh_x_lo receive the block's contributions added
+  // to +0.0 instead of to what they hold, and are never read (the writing
+  // expand, whose walk knows that no earlier contribution reached them).
+  // The default range is empty: every sum starts from out.
+  int fresh_x_lo = 0;
+  int fresh_y_lo = 0, fresh_y_hi = 0;
 };
 
 // Zero taps.  A product with a tap that is exactly zero (+0.0 or -0.0) is
@@ -158,13 +165,16 @@ struct weighted_rows_block {
 // increasing and c < kern_n,
 //   out[ox0 + i*dx + c] = out[ox0 + i*dx + c] + in[i] * kern[c]
 // (none for a zero tap); each element of out receives its products in
-// increasing i.
+// increasing i.  The elements at fresh_from and beyond receive them added
+// to +0.0 instead of to what they hold, and are never read (the x pass of a
+// writing expand, where no earlier product reached them).
 struct row_adds_block {
   const double *in;
   int ox0, dx, count;
   const double *kern;
   int kern_n;
   double *out;
+  int fresh_from = INT_MAX;
 };
 
 void row_dots_scalar(const row_dots_block &b);

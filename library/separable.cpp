@@ -175,13 +175,24 @@ void x_dots(const sep_axis &ax, const double *row, index_t row_n, double *t,
 }
 
 // The x pass of an expand: one row of t added into one out row, the grid
-// columns in increasing order.
-void x_adds(const sep_axis &ax, const double *t, double *out_row, interior_runner &run) {
+// columns in increasing order.  Writing (the writing expand), the edge
+// windows' samples are set to +0.0 first and the interior run starts its
+// sums from +0.0 past the low band's windows, which no earlier product
+// reaches.
+void x_adds(const sep_axis &ax, const double *t, double *out_row, interior_runner &run,
+            bool writes = false) {
   const clamped_axis &b = ax.bands;
+  if (writes) {
+    if (b.low_end > 0)
+      for (index_t c = 0; c < ax.n; ++c) out_row[c] = 0.0;
+    if (b.high_begin < b.count)
+      for (index_t c = 0; c < ax.n; ++c) out_row[b.high_limit + c] = 0.0;
+  }
   for (index_t i = 0; i < b.low_end; ++i) add_scaled(out_row, t[i], ax.kernel(i), ax.n);
   if (ax.interior_count() > 0)
     run.row_adds({t + b.low_end, static_cast<int>(b.origin(b.low_end)), static_cast<int>(b.step),
-                  static_cast<int>(ax.interior_count()), ax.kernel(b.low_end), ax.n, out_row});
+                  static_cast<int>(ax.interior_count()), ax.kernel(b.low_end), ax.n, out_row,
+                  writes ? (b.low_end > 0 ? ax.n : 0) : INT_MAX});
   for (index_t i = b.high_begin; i < b.count; ++i)
     add_scaled(out_row + b.high_limit, t[i], ax.kernel(i), ax.n);
 }
@@ -259,9 +270,21 @@ void sep_reduce_with(edge_handler handler, const double *in, int in_nx, int in_n
   }
 }
 
+// A row of the footprint that no product reaches is set to +0.0 in the
+// writing expands: the whole row where the windows cover it, else each
+// window's samples.
+void clear_row(const sep_axis &ax, int out_nx, bool covers, double *out_row) {
+  if (covers) {
+    for (index_t x = 0; x < out_nx; ++x) out_row[x] = 0.0;
+    return;
+  }
+  for (index_t i = 0; i < ax.bands.count; ++i)
+    for (index_t c = 0; c < ax.n; ++c) out_row[ax.laid(i) + c] = 0.0;
+}
+
 void sep_expand_with(edge_handler handler, const double *in, const double *kern_x, int kern_nx,
                      const double *kern_y, int kern_ny, int x0, int dx, int x1, int y0, int dy,
-                     int y1, double *out, int out_nx, int out_ny, double *work) {
+                     int y1, double *out, int out_nx, int out_ny, double *work, bool writes) {
   const clamped_axis xs = clamped_axis_of(x0, dx, x1, kern_nx, out_nx);
   const clamped_axis ys = clamped_axis_of(y0, dy, y1, kern_ny, out_ny);
   if (xs.count == 0 || ys.count == 0) return;
@@ -269,6 +292,7 @@ void sep_expand_with(edge_handler handler, const double *in, const double *kern_
       lay_out(xs, ys, work, handler, kern_x, kern_nx, kern_y, kern_ny, EDGE_EXPAND);
   const index_t grid_nx = xs.count, grid_ny = ys.count;
   interior_runner run(sep_call_taps(grid_nx, grid_ny, kern_nx, kern_ny));
+  const bool covers_rows = windows_cover(xs, kern_nx, out_nx);
   index_t first = 0; // the first grid row whose window may still cover y
   for (index_t y = l.y.laid(0); y < l.y.laid(grid_ny - 1) + kern_ny; ++y) {
     while (first < grid_ny && l.y.laid(first) + kern_ny <= y) ++first;
@@ -277,9 +301,13 @@ void sep_expand_with(edge_handler handler, const double *in, const double *kern_
       const double w = l.y.kernel(j)[y - l.y.laid(j)];
       if (w != 0.0) sum.add(in + j * grid_nx, w);
     }
-    if (!sum.any()) continue; // no product reaches this row
+    if (!sum.any()) { // no product reaches this row
+      if (writes && first < grid_ny && l.y.laid(first) <= y)
+        clear_row(l.x, out_nx, covers_rows, out + y * out_nx);
+      continue;
+    }
     sum.finish();
-    x_adds(l.x, l.t, out + y * out_nx, run);
+    x_adds(l.x, l.t, out + y * out_nx, run, writes);
   }
 }
 
@@ -303,6 +331,23 @@ void wrap_x_dots(const wrap_axis &ax, const double *row, const double *kern, int
                   t + b.low_end});
   for (index_t i = b.high_begin; i < b.count; ++i)
     t[i] = wrapped_dot(row, ax.start(i), b.period, kern, n);
+}
+
+// As clear_row, for a row of the circular writing expand.
+void clear_wrapped_row(const wrap_axis &ax, int n, bool covers, double *out_row) {
+  const index_t period = ax.bands.period;
+  if (covers) {
+    for (index_t x = 0; x < period; ++x) out_row[x] = 0.0;
+    return;
+  }
+  const index_t taps = n < period ? n : period;
+  for (index_t i = 0; i < ax.bands.count; ++i) {
+    index_t column = ax.start(i);
+    for (index_t c = 0; c < taps; ++c) {
+      out_row[column] = 0.0;
+      if (++column == period) column = 0;
+    }
+  }
 }
 
 void wrap_x_adds(const wrap_axis &ax, const double *t, const double *kern, int n,
@@ -356,18 +401,39 @@ extern "C" int internal_sep_reduce(const double *in, int in_nx, int in_ny, const
   return 0;
 }
 
-extern "C" int internal_sep_expand(const double *in, const double *kern_x, int kern_nx,
-                                   const double *kern_y, int kern_ny, int x0, int dx, int x1,
-                                   int y0, int dy, int y1, double *out, int out_nx, int out_ny,
-                                   const char *edge_name, double *work) {
-  if (!mexconv::edge_call_is_valid({"internal_sep_expand", "out_nx", "out_ny", out_nx, out_ny,
-                                    kern_nx, kern_ny, x0, dx, x1, y0, dy, y1}))
+namespace {
+
+// Both separable expands: checked, looked up, then run adding or writing.
+int sep_expand_call(const char *function, bool writes, const double *in, const double *kern_x,
+                    int kern_nx, const double *kern_y, int kern_ny, int x0, int dx, int x1,
+                    int y0, int dy, int y1, double *out, int out_nx, int out_ny,
+                    const char *edge_name, double *work) {
+  if (!mexconv::edge_call_is_valid({function, "out_nx", "out_ny", out_nx, out_ny, kern_nx,
+                                    kern_ny, x0, dx, x1, y0, dy, y1}))
     return -1;
   const edge_handler handler = edge_function(edge_name);
   if (handler == nullptr) return -1;
   mexconv::sep_expand_with(handler, in, kern_x, kern_nx, kern_y, kern_ny, x0, dx, x1, y0, dy, y1,
-                           out, out_nx, out_ny, work);
+                           out, out_nx, out_ny, work, writes);
   return 0;
+}
+
+} // namespace
+
+extern "C" int internal_sep_expand(const double *in, const double *kern_x, int kern_nx,
+                                   const double *kern_y, int kern_ny, int x0, int dx, int x1,
+                                   int y0, int dy, int y1, double *out, int out_nx, int out_ny,
+                                   const char *edge_name, double *work) {
+  return sep_expand_call("internal_sep_expand", false, in, kern_x, kern_nx, kern_y, kern_ny, x0,
+                         dx, x1, y0, dy, y1, out, out_nx, out_ny, edge_name, work);
+}
+
+extern "C" int internal_sep_expand_write(const double *in, const double *kern_x, int kern_nx,
+                                         const double *kern_y, int kern_ny, int x0, int dx,
+                                         int x1, int y0, int dy, int y1, double *out, int out_nx,
+                                         int out_ny, const char *edge_name, double *work) {
+  return sep_expand_call("internal_sep_expand_write", true, in, kern_x, kern_nx, kern_y, kern_ny,
+                         x0, dx, x1, y0, dy, y1, out, out_nx, out_ny, edge_name, work);
 }
 
 extern "C" int internal_sep_wrap_reduce(const double *in, int in_nx, int in_ny,
@@ -405,13 +471,18 @@ extern "C" int internal_sep_wrap_reduce(const double *in, int in_nx, int in_ny,
   return 0;
 }
 
-extern "C" int internal_sep_wrap_expand(const double *in, const double *kern_x, int kern_nx,
-                                        const double *kern_y, int kern_ny, int x0, int dx, int x1,
-                                        int y0, int dy, int y1, double *out, int out_nx,
-                                        int out_ny, double *work) {
+namespace {
+
+// Both circular separable expands.  The mark of a row of t: 0 no window
+// covers the row, 1 a product reached it (its t is started), 2 (the writing
+// form) a window covers it but every product was left out.
+int sep_wrap_expand_call(const char *function, bool writes, const double *in,
+                         const double *kern_x, int kern_nx, const double *kern_y, int kern_ny,
+                         int x0, int dx, int x1, int y0, int dy, int y1, double *out, int out_nx,
+                         int out_ny, double *work) {
   using namespace mexconv;
-  if (!sep_wrap_call_is_valid({"internal_sep_wrap_expand", "out_nx", "out_ny", out_nx, out_ny,
-                               kern_nx, kern_ny, x0, dx, x1, y0, dy, y1}))
+  if (!sep_wrap_call_is_valid({function, "out_nx", "out_ny", out_nx, out_ny, kern_nx, kern_ny,
+                               x0, dx, x1, y0, dy, y1}))
     return -1;
   const wrap_axis xs{periodic_axis_of(x0, dx, x1, kern_nx, out_nx)};
   const periodic_axis ys = periodic_axis_of(y0, dy, y1, kern_ny, out_ny);
@@ -428,18 +499,43 @@ extern "C" int internal_sep_wrap_expand(const double *in, const double *kern_x, 
     for (index_t r = 0; r < kern_ny; ++r) {
       if (kern_y[r] != 0.0) {
         double *t_row = t + y * grid_nx;
-        if (reached[y] == 0.0) {
+        if (reached[y] != 1.0) {
           for (index_t i = 0; i < grid_nx; ++i) t_row[i] = 0.0;
           reached[y] = 1.0;
         }
         run.weighted_rows({&in_row, &kern_y[r], 1, static_cast<int>(grid_nx), t_row, true},
                           false);
+      } else if (writes && reached[y] == 0.0) {
+        reached[y] = 2.0;
       }
       if (++y == out_ny) y = 0;
     }
   }
-  // Pass 2: each row of t that a product reached, added into its out row.
-  for (index_t y = 0; y < out_ny; ++y)
-    if (reached[y] != 0.0) wrap_x_adds(xs, t + y * grid_nx, kern_x, kern_nx, out + y * out_nx, run);
+  // Pass 2: each row of t that a product reached, added into its out row
+  // (the writing form clears every row a window covers first).
+  const bool covers_rows = windows_cover(xs.bands, kern_nx);
+  for (index_t y = 0; y < out_ny; ++y) {
+    if (writes && reached[y] != 0.0) clear_wrapped_row(xs, kern_nx, covers_rows, out + y * out_nx);
+    if (reached[y] == 1.0) wrap_x_adds(xs, t + y * grid_nx, kern_x, kern_nx, out + y * out_nx, run);
+  }
   return 0;
+}
+
+} // namespace
+
+extern "C" int internal_sep_wrap_expand(const double *in, const double *kern_x, int kern_nx,
+                                        const double *kern_y, int kern_ny, int x0, int dx, int x1,
+                                        int y0, int dy, int y1, double *out, int out_nx,
+                                        int out_ny, double *work) {
+  return sep_wrap_expand_call("internal_sep_wrap_expand", false, in, kern_x, kern_nx, kern_y,
+                              kern_ny, x0, dx, x1, y0, dy, y1, out, out_nx, out_ny, work);
+}
+
+extern "C" int internal_sep_wrap_expand_write(const double *in, const double *kern_x,
+                                              int kern_nx, const double *kern_y, int kern_ny,
+                                              int x0, int dx, int x1, int y0, int dy, int y1,
+                                              double *out, int out_nx, int out_ny,
+                                              double *work) {
+  return sep_wrap_expand_call("internal_sep_wrap_expand_write", true, in, kern_x, kern_nx, kern_y,
+                              kern_ny, x0, dx, x1, y0, dy, y1, out, out_nx, out_ny, work);
 }

@@ -98,7 +98,7 @@ struct column_span {
 // such window lies, modulo the period, within [0, lo) or [hi, period).  A
 // window that wraps spans both ends; one that does not is counted with the
 // nearer end.
-column_span columns_clear_of_edges(const axis_bands &ax, int kern_nx) {
+column_span columns_clear_of_edges(const axis_bands &ax, int kern_nx, bool high_band = true) {
   const index_t period = ax.period;
   if (kern_nx >= period) return {0, 0};
   column_span clear{0, period};
@@ -115,8 +115,68 @@ column_span columns_clear_of_edges(const axis_bands &ax, int kern_nx) {
     }
   };
   for (index_t i = 0; i < ax.low_end; ++i) add_window(i);
-  for (index_t i = ax.high_begin; i < ax.count; ++i) add_window(i);
+  if (high_band)
+    for (index_t i = ax.high_begin; i < ax.count; ++i) add_window(i);
   return clear;
+}
+
+// The footprint of the circular expand along one axis: mark[k] = 1 where a
+// window of the grid covers sample k (modulo the period), 0 elsewhere.
+void mark_footprint(const axis_bands &a, int kern_n, unsigned char *mark) {
+  for (index_t k = 0; k < a.period; ++k) mark[k] = 0;
+  const index_t taps = kern_n < a.period ? kern_n : a.period;
+  for (index_t i = 0; i < a.count; ++i) {
+    index_t k = window_at(a, i).start % a.period;
+    for (index_t t = 0; t < taps; ++t) {
+      mark[k] = 1;
+      if (++k == a.period) k = 0;
+    }
+  }
+}
+
+// The rows of the writing circular expand whose clean columns (those no
+// edge window along x reaches) get their first contributions from the
+// blocks of interior rows: rows some interior row's window covers and no
+// low-band row's window does.  Those samples start from +0.0 in the blocks;
+// every other sample of the footprint is set to +0.0 before the walk.
+struct fresh_rows {
+  const axis_bands *ay;
+  int kern_ny;
+  column_span clear_of_low; // rows no low-band window reaches
+
+  bool contains(index_t y) const {
+    if (y < clear_of_low.lo || y >= clear_of_low.hi || ay->interior_count() <= 0) return false;
+    index_t j = mexconv::positions_below(ay->first_origin, ay->step, y + 1) - 1;
+    if (j >= ay->high_begin) j = ay->high_begin - 1;
+    return j >= ay->low_end && ay->origin(j) + kern_ny > y;
+  }
+  // Of the rows a block of interior rows from j0 on covers, those no
+  // earlier row's window reaches.
+  column_span for_block(index_t j0) const {
+    index_t lo = j0 > ay->low_end ? ay->origin(j0 - 1) + kern_ny : 0;
+    if (lo < clear_of_low.lo) lo = clear_of_low.lo;
+    return {lo, clear_of_low.hi};
+  }
+};
+
+// Sets to +0.0 the samples of the footprint that no block starts afresh:
+// all of it when there are no such blocks (`fresh` null), else all but the
+// clean columns of the fresh rows.
+void clear_outside_fresh(double *const *rows, const axis_bands &ax, const axis_bands &ay,
+                         int kern_nx, int kern_ny, const fresh_rows *fresh, column_span clean,
+                         unsigned char *marks) {
+  unsigned char *x_mark = marks, *y_mark = marks + ax.period;
+  mark_footprint(ax, kern_nx, x_mark);
+  mark_footprint(ay, kern_ny, y_mark);
+  for (index_t y = 0; y < ay.period; ++y) {
+    if (!y_mark[y]) continue;
+    double *row = rows[y];
+    const bool skips_clean = fresh != nullptr && fresh->contains(y);
+    for (index_t x = 0; x < ax.period; ++x) {
+      if (skips_clean && x == clean.lo) x = clean.hi;
+      if (x < ax.period && x_mark[x]) row[x] = 0.0;
+    }
+  }
 }
 
 } // namespace
@@ -209,15 +269,30 @@ extern "C" int internal_wrap_reduce(const double *in, int in_nx, int in_ny, cons
   return 0;
 }
 
-extern "C" int internal_wrap_expand(const double *in, const double *kern, int kern_nx,
-                                    int kern_ny, int x0, int dx, int x1, int y0, int dy, int y1,
-                                    double *out, int out_nx, int out_ny) {
-  if (!mexconv::wrap_call_is_valid({"internal_wrap_expand", "out_nx", "out_ny", out_nx, out_ny,
-                                    kern_nx, kern_ny, x0, dx, x1, y0, dy, y1}))
+namespace {
+
+// Both circular expands: adding into out, or (writes) storing the sums
+// started from +0.0 into the footprint.
+int wrap_expand_call(const char *function, bool writes, const double *in, const double *kern,
+                     int kern_nx, int kern_ny, int x0, int dx, int x1, int y0, int dy, int y1,
+                     double *out, int out_nx, int out_ny) {
+  if (!mexconv::wrap_call_is_valid({function, "out_nx", "out_ny", out_nx, out_ny, kern_nx,
+                                    kern_ny, x0, dx, x1, y0, dy, y1}))
     return -1;
   if (x1 <= x0 || y1 <= y0) return 0; // as in internal_wrap_reduce
   double **rows = new_row_table(out, out_nx, out_ny);
   if (rows == nullptr) return -1;
+  // The writing form's marks of the footprint, one byte per column and row.
+  unsigned char *marks = nullptr;
+  if (writes) {
+    marks = static_cast<unsigned char *>(
+        std::malloc(static_cast<std::size_t>(out_nx) + static_cast<std::size_t>(out_ny)));
+    if (marks == nullptr) {
+      std::printf("INTERNAL_WRAP: Failed to allocate temp array!");
+      std::free(rows);
+      return -1;
+    }
+  }
   const axis_bands ax = mexconv::periodic_axis_of(x0, dx, x1, kern_nx, out_nx);
   const axis_bands ay = mexconv::periodic_axis_of(y0, dy, y1, kern_ny, out_ny);
   const index_t grid_nx = ax.count;
@@ -231,7 +306,10 @@ extern "C" int internal_wrap_expand(const double *in, const double *kern, int ke
   // those columns are handed over: the others add nothing there.  The narrow
   // strips at the edges of a row are a handful of samples, which the runner
   // leaves to the plain loop (faster there than the vectors' setup).
-  auto interior_block = [&](index_t j0, index_t rows_count, index_t clip_lo, index_t clip_hi) {
+  // fresh: the block's rows that no earlier contribution reaches start from
+  // +0.0 (the chunks of clean columns of the writing form).
+  auto interior_block = [&](index_t j0, index_t rows_count, index_t clip_lo, index_t clip_hi,
+                            column_span fresh = {0, 0}) {
     index_t i_lo = positions_below(ax.first_origin, ax.step, clip_lo - kern_nx + 1);
     index_t i_hi = positions_below(ax.first_origin, ax.step, clip_hi);
     if (i_lo < ax.low_end) i_lo = ax.low_end;
@@ -252,7 +330,10 @@ extern "C" int internal_wrap_expand(const double *in, const double *kern, int ke
                 .out_nx = out_nx,
                 .rows_first = true,
                 .clip_lo = static_cast<int>(clip_lo),
-                .clip_hi = static_cast<int>(clip_hi)});
+                .clip_hi = static_cast<int>(clip_hi),
+                .fresh_x_lo = 0,
+                .fresh_y_lo = static_cast<int>(fresh.lo),
+                .fresh_y_hi = static_cast<int>(fresh.hi)});
   };
 
   // Windows overlap, so the order of the additions is part of the result:
@@ -279,6 +360,11 @@ extern "C" int internal_wrap_expand(const double *in, const double *kern, int ke
     for (int tries = 0; tries < 4 && ((rows - 1) * dy + kern_ny) % 4 != 0; ++tries) ++rows;
     return rows;
   }();
+  const fresh_rows fresh{&ay, kern_ny, columns_clear_of_edges(ay, kern_ny, false)};
+  const bool has_fresh = writes && clean.lo < clean.hi;
+  if (writes)
+    clear_outside_fresh(rows, ax, ay, kern_nx, kern_ny, has_fresh ? &fresh : nullptr, clean,
+                        marks);
   index_t block_end = ay.low_end; // interior rows whose clean columns are done
   for (index_t j = 0; j < ay.count; ++j) {
     const window_axis wy = window_at(ay, j);
@@ -286,7 +372,8 @@ extern "C" int internal_wrap_expand(const double *in, const double *kern, int ke
     if (j == block_end && row_interior && clean.lo < clean.hi) {
       const index_t left = ay.high_begin - j;
       const index_t count = left < chunk_rows ? left : chunk_rows;
-      interior_block(j, count, clean.lo, clean.hi);
+      interior_block(j, count, clean.lo, clean.hi,
+                     has_fresh ? fresh.for_block(j) : column_span{0, 0});
       block_end = j + count;
     }
     const double *in_row = in + j * grid_nx;
@@ -311,6 +398,23 @@ extern "C" int internal_wrap_expand(const double *in, const double *kern, int ke
     }
   }
 
+  std::free(marks);
   std::free(rows);
   return 0;
+}
+
+} // namespace
+
+extern "C" int internal_wrap_expand(const double *in, const double *kern, int kern_nx,
+                                    int kern_ny, int x0, int dx, int x1, int y0, int dy, int y1,
+                                    double *out, int out_nx, int out_ny) {
+  return wrap_expand_call("internal_wrap_expand", false, in, kern, kern_nx, kern_ny, x0, dx, x1,
+                          y0, dy, y1, out, out_nx, out_ny);
+}
+
+extern "C" int internal_wrap_expand_write(const double *in, const double *kern, int kern_nx,
+                                          int kern_ny, int x0, int dx, int x1, int y0, int dy,
+                                          int y1, double *out, int out_nx, int out_ny) {
+  return wrap_expand_call("internal_wrap_expand_write", true, in, kern, kern_nx, kern_ny, x0, dx,
+                          x1, y0, dy, y1, out, out_nx, out_ny);
 }

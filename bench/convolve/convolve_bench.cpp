@@ -32,6 +32,7 @@
 #include "bench_run.h"
 #include "convolve.h"
 #include "separable_pairs.h"
+#include "writing_pairs.h"
 
 namespace {
 
@@ -340,6 +341,13 @@ int main(int argc, char **argv) {
     convolve_bench::print_paired_separable(7);
     return 0;
   }
+  // --writing_only: the paired table of the writing and adding expands alone.
+  if (std::find_if(arguments.begin(), arguments.end(), [](const char *a) {
+        return std::string(a) == "--writing_only";
+      }) != arguments.end()) {
+    convolve_bench::print_paired_writing(7);
+    return 0;
+  }
   char interleaving[] = "--benchmark_enable_random_interleaving=true";
   arguments.insert(arguments.begin() + 1, interleaving);
   int count = int(arguments.size());
@@ -390,6 +398,7 @@ int main(int argc, char **argv) {
   print_summary(jobs, reporter.seconds);
   print_paired_pyramids(jobs, pool);
   convolve_bench::print_paired_separable(7);
+  convolve_bench::print_paired_writing(7);
   benchmark::Shutdown();
   return 0;
 }

@@ -2,11 +2,15 @@
 %
 % Times a 5-level Gaussian pyramid, and a 5-level Laplacian pyramid with
 % its collapse, of one 2048 x 2048 image (uniform in (-1, 1), fixed seed),
-% made three ways:
+% made several ways:
 %   - gaussianPyramid / laplacianPyramid + laplacianCollapse, defaults
 %     ('reflect1', the 5-tap binomial as a vector, two passes of 5 taps,
 %     step 2), and with the same kernel given as the 5 x 5 matrix (one sum
 %     of 25 taps);
+%   - for the Laplacian, the same levels with each detail and collapse step
+%     made as an expand into a fresh array and then a difference or a sum
+%     in another (laplacian_two_arrays), as the pyramid functions did
+%     before each level became one call adding into a copy;
 %   - impyramid 'reduce' level by level, and for the Laplacian 'expand',
 %     whose 2m - 1 rows and columns are padded by their last one to the
 %     finer level's size (the image package);
@@ -45,6 +49,7 @@ contenders = {
   'laplacianPyramid + laplacianCollapse, 5 x 5 matrix', 'Laplacian', ...
       @() laplacianCollapse(laplacianPyramid(I, 'Levels', levels, 'Kernel', k' * k), ...
                             'Levels', levels, 'Kernel', k' * k)
+  'expand, then a difference or sum', 'Laplacian', @() laplacian_two_arrays(I, levels, k)
   'impyramid', 'Laplacian', @() impyramid_laplacian(I, levels)
   'conv2, 5 x 5', 'Laplacian', @() conv2_laplacian(I, levels, k, false)
   'conv2, two 5-tap passes', 'Laplacian', @() conv2_laplacian(I, levels, k, true)

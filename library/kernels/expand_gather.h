@@ -26,6 +26,16 @@ struct out_row {
   int j_lo, j_hi; // grid rows whose windows cover it
 };
 
+// Where the sums start (the fresh rows of expand_block): in footprint row y
+// the columns below kept_below(b, y), relative to ox0, start from what out
+// holds, the others from +0.0 without reading out.
+constexpr index_t all_kept = index_t{1} << 40;
+inline index_t kept_below(const expand_block &b, int y) {
+  const index_t row = (index_t)b.oy0 + y;
+  if (row < b.fresh_y_lo || row >= b.fresh_y_hi) return all_kept;
+  return (index_t)b.fresh_x_lo - b.ox0;
+}
+
 inline int taps_of_phase(const expand_block &b, int p) {
   return p < b.kern_nx ? (b.kern_nx - 1 - p) / b.dx + 1 : 0;
 }
@@ -37,7 +47,7 @@ inline void expand_sample(const expand_block &b, const out_row &row, int p, int 
   const int taps = taps_of_phase(b, p);
   int t_hi = taps - 1 < m ? taps - 1 : m;               // i = m - t >= 0
   int t_lo = m - (b.count_x - 1) > 0 ? m - (b.count_x - 1) : 0; // i < count_x
-  double acc = *out;
+  double acc = p + (index_t)m * b.dx < kept_below(b, row.y) ? *out : 0.0;
   if (b.rows_first) {
     for (int j = row.j_lo; j <= row.j_hi; ++j) {
       const double *tap_row = b.kern + (index_t)(row.y - j * b.dy) * b.kern_nx + p;
@@ -59,15 +69,16 @@ inline void expand_sample(const expand_block &b, const out_row &row, int p, int 
 }
 
 // B vectors of consecutive lanes m0 ... of one phase p, every lane with all
-// its taps_p contributions present.  acc_mem holds the lanes' samples.
+// its taps_p contributions present.  acc_mem holds the lanes' samples; the
+// sums of the first `kept` of them start from there, the others from +0.0.
 // With skip > 0 (B == 1 only), the first skip lanes are already done: they
 // are computed but not stored.
 template <class V, int B>
 inline void expand_group(const expand_block &b, const out_row &row, int p, int taps, int m0,
-                         double *acc_mem, int skip = 0) {
+                         double *acc_mem, index_t kept, int skip = 0) {
   typename V::reg acc[B];
 #pragma GCC unroll 16
-  for (int v = 0; v < B; ++v) acc[v] = V::load(acc_mem + v * V::width);
+  for (int v = 0; v < B; ++v) acc[v] = sums_from<V>(acc_mem + v * V::width, kept - v * V::width);
   const double *in0 = b.in + m0;
   const double *kern_p = b.kern + p;
   const index_t kx = b.kern_nx, dx = b.dx;
@@ -91,24 +102,26 @@ inline void expand_group(const expand_block &b, const out_row &row, int p, int t
 }
 
 // Lanes m0 ... m0 + count - 1 of one phase, all complete, held contiguously
-// in acc_mem.  A tail shorter than a vector is one more vector ending with
-// the last lane, which stores only the lanes not yet done.
+// in acc_mem, the sums of its first `kept` lanes starting from there.  A
+// tail shorter than a vector is one more vector ending with the last lane,
+// which stores only the lanes not yet done.
 template <class V>
 inline void expand_lanes(const expand_block &b, const out_row &row, int p, int m0, int count,
-                         double *acc_mem) {
+                         double *acc_mem, index_t kept) {
   const int taps = taps_of_phase(b, p);
   constexpr int group = V::block * V::width;
   int k = 0;
   for (; k + group <= count; k += group)
-    expand_group<V, V::block>(b, row, p, taps, m0 + k, acc_mem + k);
+    expand_group<V, V::block>(b, row, p, taps, m0 + k, acc_mem + k, kept - k);
   for (; k + V::width <= count; k += V::width)
-    expand_group<V, 1>(b, row, p, taps, m0 + k, acc_mem + k);
+    expand_group<V, 1>(b, row, p, taps, m0 + k, acc_mem + k, kept - k);
   if (k < count && count >= V::width) {
     const int last = count - V::width;
-    expand_group<V, 1>(b, row, p, taps, m0 + last, acc_mem + last, k - last);
+    expand_group<V, 1>(b, row, p, taps, m0 + last, acc_mem + last, kept - last, k - last);
     return;
   }
-  for (; k < count; ++k) expand_group<lane_of<V>, 1>(b, row, p, taps, m0 + k, acc_mem + k);
+  for (; k < count; ++k)
+    expand_group<lane_of<V>, 1>(b, row, p, taps, m0 + k, acc_mem + k, kept - k);
 }
 
 // The number of lanes m of phase p with p + m dx < u: the first lane at or
@@ -144,19 +157,21 @@ void expand_row(const expand_block &b, const out_row &row, int u_lo, int u_hi,
   // Otherwise phase by phase; for larger steps each phase's samples are
   // gathered into a contiguous scratch, worked on, and put back.
   alignas(64) double lanes[phase_chunk];
+  const index_t kept = kept_below(b, row.y);
   for (int p = 0; p < phases; ++p) {
     const int full = taps_of_phase(b, p) - 1;
     const int first = lanes_before(u_lo, p, b.dx), end = lanes_before(u_hi, p, b.dx);
     const int lo = full > first ? full : first;
     const int hi = b.count_x < end ? b.count_x : end;
     if (b.dx == 1) {
-      if (hi > lo) expand_lanes<V>(b, row, 0, lo, hi - lo, out_row_ptr + lo);
+      if (hi > lo) expand_lanes<V>(b, row, 0, lo, hi - lo, out_row_ptr + lo, kept - lo);
     } else {
       for (int m0 = lo; m0 < hi; m0 += phase_chunk) {
         const int count = hi - m0 < phase_chunk ? hi - m0 : phase_chunk;
         double *col = out_row_ptr + p + (index_t)m0 * b.dx;
-        for (int k = 0; k < count; ++k) lanes[k] = col[(index_t)k * b.dx];
-        expand_lanes<V>(b, row, p, m0, count, lanes);
+        for (int k = 0; k < count; ++k)
+          lanes[k] = p + (index_t)(m0 + k) * b.dx < kept ? col[(index_t)k * b.dx] : 0.0;
+        expand_lanes<V>(b, row, p, m0, count, lanes, all_kept);
         for (int k = 0; k < count; ++k) col[(index_t)k * b.dx] = lanes[k];
       }
     }
@@ -181,9 +196,12 @@ inline void expand_group_rows(const expand_block &b, int y, int j_lo, int j_hi, 
   const index_t out_nx = b.out_nx;
   typename V::reg acc[R][B];
 #pragma GCC unroll 16
-  for (int rr = 0; rr < R; ++rr)
+  for (int rr = 0; rr < R; ++rr) {
+    const index_t kept = kept_below(b, y + rr) - m0;
 #pragma GCC unroll 16
-    for (int v = 0; v < B; ++v) acc[rr][v] = V::load(out0 + rr * out_nx + v * V::width);
+    for (int v = 0; v < B; ++v)
+      acc[rr][v] = sums_from<V>(out0 + rr * out_nx + v * V::width, kept - v * V::width);
+  }
   const double *in0 = b.in + m0;
   auto add_tap = [&](int t, int j) {
     const double *src = in0 + (index_t)j * b.in_stride - t;

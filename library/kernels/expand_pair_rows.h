@@ -26,7 +26,9 @@ template <class V> struct wide_taps {
 // J - 2, J - 1, J with kernel rows 4, 2, 0) and y + 1 (grid rows J - 1, J
 // with kernel rows 3, 1), both phases; out_y is row y at column 2 m0, in_j
 // the grid row J at lane m0; the same columns `ahead` samples further on are
-// fetched meanwhile.  Each sample adds, in the scatter's order, its
+// fetched meanwhile; the sums of row y + rr start from out in its first
+// kept[rr] columns from out_y, from +0.0 in the others.  Each sample adds,
+// in the scatter's order, its
 // contributions from the grid points m - t (decreasing t: 2, 1, 0 for the
 // even phase, 1, 0 for the odd) of those grid rows: t outer and grid rows
 // inner, or with RowsFirst grid rows outer.  With skip > 0, the first skip
@@ -35,7 +37,8 @@ template <class V, bool RowsFirst>
 [[gnu::always_inline]] inline void expand_pair_rows_vector(const wide_taps<V> &k,
                                                            const double *in_j, index_t in_stride,
                                                            double *out_y, index_t out_nx,
-                                                           int skip, index_t ahead) {
+                                                           int skip, index_t ahead,
+                                                           const index_t *kept) {
   using reg = typename V::reg;
   reg even[2], odd[2];
   // Into the second-level cache (measured faster than into the first).
@@ -46,8 +49,9 @@ template <class V, bool RowsFirst>
       __builtin_prefetch(out_y + ahead + rr * out_nx + l, 1, 2);
 #pragma GCC unroll 2
   for (int rr = 0; rr < 2; ++rr)
-    V::deinterleave(V::load(out_y + rr * out_nx), V::load(out_y + rr * out_nx + V::width),
-                    even[rr], odd[rr]);
+    V::deinterleave(sums_from<V>(out_y + rr * out_nx, kept[rr]),
+                    sums_from<V>(out_y + rr * out_nx + V::width, kept[rr] - V::width), even[rr],
+                    odd[rr]);
   // Grid row J - g (g = 2, 1, 0) at grid point m - t.
   auto in = [&](int g, int t) { return V::load(in_j - g * in_stride - t); };
   // Grid row J - g, point m - t, into both rows: kernel row 2 g (row y)
@@ -95,12 +99,13 @@ template <class V, bool RowsFirst>
 // t exist for t = TLo ... THi only.  The same contributions in the same
 // order as expand_sample, with every bound known at compile time: the
 // general loops cost several times the products at each end of every row.
+// The sum starts from out below column `kept`, from +0.0 from there on.
 template <class V, int P, int Odd, int TLo, int THi>
 [[gnu::always_inline]] inline void pair_fringe_sample(const expand_block &b, const double *in_j,
-                                                      int m, double *out_row_ptr) {
+                                                      int m, double *out_row_ptr, index_t kept) {
   constexpr int G = Odd ? 2 : 3; // grid rows J - G + 1 ... J
   double *out = out_row_ptr + P + 2 * (index_t)m;
-  double acc = *out;
+  double acc = P + 2 * (index_t)m < kept ? *out : 0.0;
   // Grid row J - g, point m - t: kernel row 2 g + Odd, column P + 2 t.
   auto add = [&](int g, int t) {
     const double tap = b.kern[(2 * g + Odd) * 5 + P + 2 * t];
@@ -126,15 +131,15 @@ template <class V, int P, int Odd, int TLo, int THi>
 // last missing) of each phase that reaches them.
 template <class V, int Odd>
 [[gnu::always_inline]] inline void pair_fringes(const expand_block &b, const double *in_j,
-                                                double *out_row_ptr) {
+                                                double *out_row_ptr, index_t kept) {
   const int c = b.count_x;
-  pair_fringe_sample<V, 0, Odd, 0, 0>(b, in_j, 0, out_row_ptr);
-  pair_fringe_sample<V, 1, Odd, 0, 0>(b, in_j, 0, out_row_ptr);
-  pair_fringe_sample<V, 0, Odd, 0, 1>(b, in_j, 1, out_row_ptr);
-  pair_fringe_sample<V, 1, Odd, 0, 1>(b, in_j, 1, out_row_ptr);
-  pair_fringe_sample<V, 0, Odd, 1, 2>(b, in_j, c, out_row_ptr);
-  pair_fringe_sample<V, 1, Odd, 1, 1>(b, in_j, c, out_row_ptr);
-  pair_fringe_sample<V, 0, Odd, 2, 2>(b, in_j, c + 1, out_row_ptr);
+  pair_fringe_sample<V, 0, Odd, 0, 0>(b, in_j, 0, out_row_ptr, kept);
+  pair_fringe_sample<V, 1, Odd, 0, 0>(b, in_j, 0, out_row_ptr, kept);
+  pair_fringe_sample<V, 0, Odd, 0, 1>(b, in_j, 1, out_row_ptr, kept);
+  pair_fringe_sample<V, 1, Odd, 0, 1>(b, in_j, 1, out_row_ptr, kept);
+  pair_fringe_sample<V, 0, Odd, 1, 2>(b, in_j, c, out_row_ptr, kept);
+  pair_fringe_sample<V, 1, Odd, 1, 1>(b, in_j, c, out_row_ptr, kept);
+  pair_fringe_sample<V, 0, Odd, 2, 2>(b, in_j, c + 1, out_row_ptr, kept);
 }
 
 // How many pairs of out rows ahead a pair fetches its columns (measured at
@@ -159,9 +164,11 @@ void expand_pair_rows(const expand_block &b, const wide_taps<V> &k, int y, int u
   const int rows = (b.count_y - 1) * 2 + 5;
   const int y_ahead = y + 2 * pair_rows_ahead + 1 < rows ? y + 2 * pair_rows_ahead : y;
   const index_t ahead = (index_t)(y_ahead - y) * out_nx;
+  const index_t kept[2] = {kept_below(b, y), kept_below(b, y + 1)};
   auto vector = [&](int m, int skip) {
+    const index_t kept_here[2] = {kept[0] - 2 * (index_t)m, kept[1] - 2 * (index_t)m};
     expand_pair_rows_vector<V, RowsFirst>(k, in_j + m, in_stride, out_y + 2 * (index_t)m, out_nx,
-                                          skip, ahead);
+                                          skip, ahead, kept_here);
   };
   int m = lo;
   for (; m + V::width <= end; m += V::width) vector(m, 0);
@@ -171,8 +178,8 @@ void expand_pair_rows(const expand_block &b, const wide_taps<V> &k, int y, int u
   }
   const int hi = m > lo ? m : lo;
   if (lo == 2 && hi == b.count_x && u_lo == 0 && u_hi == 2 * b.count_x + 3) {
-    pair_fringes<V, 0>(b, in_j, out_y);
-    pair_fringes<V, 1>(b, in_j, out_y + out_nx);
+    pair_fringes<V, 0>(b, in_j, out_y, kept[0]);
+    pair_fringes<V, 1>(b, in_j, out_y + out_nx, kept[1]);
   } else {
     for (int rr = 0; rr < 2; ++rr) {
       const out_row row = row_reach(b, y + rr);

@@ -90,11 +90,12 @@ inline bool step2_taps_of_rows(const expand_block &b, int y, int j_lo, int j_hi,
 
 // B pairs of vectors of each of the R rows: 2 * B * width consecutive
 // samples from column 2 m0 on (out0 is row y there), split into even and
-// odd lanes in registers.  With skip > 0 (B == 1 only), the first skip lanes
-// are already done: they are computed but not stored.
+// odd lanes in registers; the sums of row rr start from out below column
+// kept[rr], from +0.0 from there on.  With skip > 0 (B == 1 only), the
+// first skip lanes are already done: they are computed but not stored.
 template <class V, int R, int B>
-inline void expand_group_step2(const expand_block &b, const step2_taps<R> &list, int m0,
-                               double *out0, int skip = 0) {
+inline void expand_group_step2(const expand_block &b, const step2_taps<R> &list,
+                               const index_t *kept, int m0, double *out0, int skip = 0) {
   const index_t out_nx = b.out_nx;
   typename V::reg even[R][B], odd[R][B];
 #pragma GCC unroll 16
@@ -105,10 +106,13 @@ inline void expand_group_step2(const expand_block &b, const step2_taps<R> &list,
     // out.
 #pragma GCC unroll 16
     for (int v = 0; v < 2 * B * V::width; v += 8) __builtin_prefetch(out_cols + R * out_nx + v, 0, 2);
+    const index_t kept_here = kept[rr] - 2 * (index_t)m0;
 #pragma GCC unroll 16
     for (int v = 0; v < B; ++v)
-      V::deinterleave(V::load(out_cols + 2 * v * V::width),
-                      V::load(out_cols + 2 * v * V::width + V::width), even[rr][v], odd[rr][v]);
+      V::deinterleave(sums_from<V>(out_cols + 2 * v * V::width, kept_here - 2 * v * V::width),
+                      sums_from<V>(out_cols + 2 * v * V::width + V::width,
+                                   kept_here - (2 * v + 1) * V::width),
+                      even[rr][v], odd[rr][v]);
   }
   const double *in0 = b.in + m0;
   for (int n = 0; n < list.count; ++n) {
@@ -170,16 +174,19 @@ void expand_rows_step2(const expand_block &b, int y, int u_lo, int u_hi, double 
   bool more = true;
   for (index_t first = 0; more; first += step2_part) {
     more = step2_taps_of_rows<V, R>(b, y, j_lo, j_hi, first, list);
+    // Only the first part's sums start afresh; the later ones add to them.
+    index_t kept[R];
+    for (int rr = 0; rr < R; ++rr) kept[rr] = first == 0 ? kept_below(b, y + rr) : all_kept;
     m = lo;
     for (; m + group <= end; m += group)
-      expand_group_step2<V, R, B>(b, list, m, out_y + 2 * (index_t)m);
+      expand_group_step2<V, R, B>(b, list, kept, m, out_y + 2 * (index_t)m);
     for (; m + V::width <= end; m += V::width)
-      expand_group_step2<V, R, 1>(b, list, m, out_y + 2 * (index_t)m);
+      expand_group_step2<V, R, 1>(b, list, kept, m, out_y + 2 * (index_t)m);
     if (m < end && end - lo >= V::width) {
       // The tail: one more pair ending with the last lane, storing only the
       // lanes not yet done.
       const int last = end - V::width;
-      expand_group_step2<V, R, 1>(b, list, last, out_y + 2 * (index_t)last, m - last);
+      expand_group_step2<V, R, 1>(b, list, kept, last, out_y + 2 * (index_t)last, m - last);
       m = end;
     }
   }

@@ -232,6 +232,7 @@ inline void row_adds_one(const row_adds_block &b, sep_index e) {
   sep_index i = e - n + 1 <= 0 ? 0 : (e - n + 1 + dx - 1) / dx;
   sep_index last = e / dx < b.count - 1 ? e / dx : b.count - 1;
   double &o = b.out[b.ox0 + e];
+  if (i <= last && b.ox0 + e >= b.fresh_from) o = 0.0; // not between windows
   for (; i <= last; ++i) {
     const double tap = b.kern[e - i * dx];
     if (!is_zero_tap(tap)) o = o + b.in[i] * tap;
@@ -271,11 +272,12 @@ template <class V, bool SkipZeros> void row_adds_step1(const row_adds_block &b) 
   using reg = typename V::reg;
   const sep_index n = b.kern_n, count = b.count, end = count - 1 + n;
   double *out = b.out + b.ox0;
+  const sep_index kept = (sep_index)b.fresh_from - b.ox0; // elements that start from out
   sep_index e = 0;
   for (; e < n - 1 && e < end; ++e) row_adds_one(b, e);
   if (count - e >= W) {
     row_adds_core<V, 4>(
-        e, count, [&](sep_index p) { return V::load(out + p); },
+        e, count, [&](sep_index p) { return sums_from<V>(out + p, kept - p); },
         [&](sep_index p, const reg *contents, auto groups) {
           constexpr int G = decltype(groups)::value;
           reg acc[G];
@@ -307,12 +309,17 @@ template <class V, bool SkipZeros> void row_adds_step2(const row_adds_block &b) 
   const sep_index n = b.kern_n, count = b.count, end = 2 * (count - 1) + n;
   const sep_index even_last = (n - 1) / 2, odd_last = n / 2 - 1; // largest s of each phase
   double *out = b.out + b.ox0;
+  const sep_index kept = (sep_index)b.fresh_from - b.ox0; // elements that start from out
   const sep_index m0 = even_last, m1 = count < end / 2 ? count : end / 2;
   sep_index e = 0;
   for (; e < 2 * m0 && e < end; ++e) row_adds_one(b, e);
   if (m1 - m0 >= W) {
     row_adds_core<V, (W == 8 ? 4 : 2)>(
-        m0, m1, [&](sep_index m) { return pair_of{V::load(out + 2 * m), V::load(out + 2 * m + W)}; },
+        m0, m1,
+        [&](sep_index m) {
+          return pair_of{sums_from<V>(out + 2 * m, kept - 2 * m),
+                         sums_from<V>(out + 2 * m + W, kept - 2 * m - W)};
+        },
         [&](sep_index m, const pair_of *contents, auto groups) {
           constexpr int G = decltype(groups)::value;
           reg even[G], odd[G];
@@ -343,8 +350,8 @@ template <class V, bool SkipZeros> void row_adds_step2(const row_adds_block &b) 
 template <class V, bool SkipZeros> void row_adds_steps(const row_adds_block &b) {
   if (b.dx == 1)
     row_adds_step1<V, SkipZeros>(b);
-  else if (b.dx == 2)
-    row_adds_step2<V, SkipZeros>(b);
+  else if (b.dx == 2 && (b.kern_n >= 2 || b.fresh_from == INT_MAX))
+    row_adds_step2<V, SkipZeros>(b); // (its odd elements lie between the windows of one tap)
   else
     for (sep_index e = 0; e < (sep_index)(b.count - 1) * b.dx + b.kern_n; ++e) row_adds_one(b, e);
 }

@@ -95,6 +95,28 @@ template <class V> inline void leave_clean() {
   if constexpr (requires { V::clear_upper(); }) V::clear_upper();
 }
 
+// The starting sums of a vector of consecutive outputs from `at` (the
+// writing expands): the first `kept` lanes (any count) from what `at`
+// holds, the others +0.0 without reading them.
+// The vector that straddles the start (at most one per row) is put
+// together in an unaligned scratch by a plain loop out of line: the loops
+// calling sums_from then keep no realigned stack frame (with an aligned one
+// the separable x pass ran a quarter slower at AVX-512), and no function
+// returns a vector with the upper state in use.
+[[gnu::noinline]] inline void partial_lanes(double *lanes, const double *at,
+                                            index_t kept, int width) {
+  for (int k = 0; k < width; ++k) lanes[k] = k < kept ? at[k] : 0.0;
+}
+
+template <class V>
+[[gnu::always_inline]] inline typename V::reg sums_from(const double *at, index_t kept) {
+  if (kept >= V::width) return V::load(at);
+  if (kept <= 0) return V::zero();
+  double lanes[V::width];
+  partial_lanes(lanes, at, kept, V::width);
+  return V::load(lanes);
+}
+
 // Stores lanes skip ... width - 1 of v (skip may be 0 ... width).
 template <class V> inline void store_lanes_from(double *p, typename V::reg v, int skip) {
   if (skip == 0)

@@ -143,6 +143,54 @@ TEST(ConvExpandGateway, KernelCellIsTheOuterProductOfItsVectors) {
   EXPECT_TRUE(mexconv_test::bits_equal(expected.values, o.values));
 }
 
+// Without 'Into' the result is the library's on zeros: written whole where
+// the windows cover the output, zeros where they leave gaps (Step 5 with a
+// 3 x 4 KERNEL, in the second test).
+TEST_P(ConvExpandGrid, WithoutIntoIsTheLibrarysResultOnZeros) {
+  const grid_case &g = GetParam();
+  const int nx = positions(g.start[0], g.step[0], g.stop[0]);
+  const int ny = positions(g.start[1], g.step[1], g.stop[1]);
+  const std::vector<double> small = samples(nx * ny, 10), kern = samples(kern_nx * kern_ny, 11);
+  arguments args;
+  args.matrix(nx, ny, small).matrix(kern_nx, kern_ny, kern);
+  args.text("Boundary").text(g.boundary);
+  args.text("Start").pair(g.start[0], g.start[1]);
+  args.text("Step").pair(g.step[0], g.step[1]);
+  args.text("Stop").pair(g.stop[0], g.stop[1]);
+  args.text("OutputSize").pair(out_nx, out_ny);
+  const outcome o = call(args);
+  ASSERT_FALSE(o.raised) << o.message;
+  const std::vector<double> zeros(out_nx * out_ny, 0.0);
+  EXPECT_TRUE(mexconv_test::bits_equal(library_expand(g, small, kern, zeros), o.values));
+
+  // The same with a kernel cell {u, v}: the library's two passes.
+  const std::vector<double> u = samples(kern_nx, 14), v = samples(kern_ny, 15);
+  arguments cell;
+  cell.matrix(nx, ny, small).vectors(u, v);
+  cell.text("Boundary").text(g.boundary);
+  cell.text("Start").pair(g.start[0], g.start[1]);
+  cell.text("Step").pair(g.step[0], g.step[1]);
+  cell.text("Stop").pair(g.stop[0], g.stop[1]);
+  cell.text("OutputSize").pair(out_nx, out_ny);
+  const outcome c = call(cell);
+  ASSERT_FALSE(c.raised) << c.message;
+  EXPECT_TRUE(mexconv_test::bits_equal(library_sep_expand(g, small, u, v, zeros), c.values));
+}
+
+TEST(ConvExpandGateway, WithoutIntoLeavesZerosBetweenWindows) {
+  const grid_case g = {"reflect1", {2, 2}, {5, 5}, {8, 7}};
+  const std::vector<double> small = samples(2 * 2, 12), kern = samples(kern_nx * kern_ny, 13);
+  arguments args;
+  args.matrix(2, 2, small).matrix(kern_nx, kern_ny, kern).text("Step").scalar(5);
+  args.text("Start").pair(2, 2).text("OutputSize").pair(out_nx, out_ny);
+  const outcome o = call(args);
+  ASSERT_FALSE(o.raised) << o.message;
+  const std::vector<double> expected =
+      library_expand(g, small, kern, std::vector<double>(out_nx * out_ny, 0.0));
+  EXPECT_EQ(expected[4], 0.0); // row 5 lies between the windows
+  EXPECT_TRUE(mexconv_test::bits_equal(expected, o.values));
+}
+
 TEST(ConvExpandGateway, OutputIsStepTimesSmallUnlessGiven) {
   const std::vector<double> small = samples(3 * 2, 8), kern = samples(kern_nx * kern_ny, 9);
   arguments args;

@@ -1,7 +1,8 @@
 // The four separable operations (one byte chooses) with arbitrary extents,
 // grids, steps and names.  Outside the limits: -1, and nothing read or
 // written (the arrays are null).  Inside them: the plain model of their
-// definition bit for bit, with a work array of exactly the size the
+// definition bit for bit (the writing expands: the model on zeros in the
+// footprint, the rest as it was), with a work array of exactly the size the
 // library asks for (the sanitisers watch every allocation's bounds).
 #include "fuzz_support.h"
 
@@ -58,6 +59,16 @@ void edge_pair(byte_reader &bytes, bool expands) {
     std::vector<double> expected = before;
     separable_model::expand(handler, in, kx, ky, g, expected, nx, ny);
     FUZZ_CHECK(same_bits(out, expected), "expand differs from the model");
+    // The writing form on the same out: the model on zeros in the footprint.
+    std::vector<double> on_zeros(before.size(), 0.0), written = before;
+    separable_model::expand(handler, in, kx, ky, g, on_zeros, nx, ny);
+    FUZZ_CHECK(internal_sep_expand_write(in.data(), kx.data(), c.kern_nx, ky.data(), c.kern_ny,
+                                         g.x0, g.dx, g.x1, g.y0, g.dy, g.y1, written.data(), nx,
+                                         ny, c.name, work.data()) == 0,
+               "the writing form rejected a call inside the limits");
+    FUZZ_CHECK(same_bits(written, convolve_model::written(before, on_zeros, g, c.kern_nx,
+                                                          c.kern_ny, nx, ny, false)),
+               "the writing form differs from the model on zeros in the footprint");
   } else {
     const std::vector<double> in = samples(bytes, c.large());
     std::vector<double> out(grid, sentinel());
@@ -104,6 +115,15 @@ void circular_pair(byte_reader &bytes, bool expands) {
                "a call inside the limits was rejected");
     separable_model::wrap_expand(in, kx, ky, g, expected, nx, ny);
     FUZZ_CHECK(same_bits(out, expected), "circular expand differs from the model");
+    std::vector<double> on_zeros(before.size(), 0.0), written = before;
+    separable_model::wrap_expand(in, kx, ky, g, on_zeros, nx, ny);
+    FUZZ_CHECK(internal_sep_wrap_expand_write(in.data(), kx.data(), kern_nx, ky.data(), kern_ny,
+                                              g.x0, g.dx, g.x1, g.y0, g.dy, g.y1, written.data(),
+                                              nx, ny, work.data()) == 0,
+               "the writing form rejected a call inside the limits");
+    FUZZ_CHECK(same_bits(written, convolve_model::written(before, on_zeros, g, kern_nx, kern_ny,
+                                                          nx, ny, true)),
+               "the writing form differs from the model on zeros in the footprint");
   } else {
     const std::vector<double> in = samples(bytes, large);
     std::vector<double> out(grid, sentinel());

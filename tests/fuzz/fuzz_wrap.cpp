@@ -1,7 +1,9 @@
 // internal_wrap_reduce and internal_wrap_expand (one byte chooses) with
 // arbitrary extents, grids and steps: kernels larger than the array and
 // origins any distance before or after it are inside the limits.  Outside
-// them: -1 and nothing touched; inside: the periodic formulas bit for bit.
+// them: -1 and nothing touched; inside: the periodic formulas bit for bit
+// (the writing expand: the formula on zeros in the footprint, the rest as
+// it was).
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
@@ -35,6 +37,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                "a call inside the limits was rejected");
     wrap_expand_model(in, kern, kern_nx, kern_ny, g, expected, nx, ny);
     FUZZ_CHECK(same_bits(out, expected), "expand differs from the periodic formula");
+    // The writing form on the same out: the formula on zeros in the footprint.
+    std::vector<double> on_zeros(before.size(), 0.0), written = before;
+    wrap_expand_model(in, kern, kern_nx, kern_ny, g, on_zeros, nx, ny);
+    FUZZ_CHECK(internal_wrap_expand_write(in.data(), kern.data(), kern_nx, kern_ny, g.x0, g.dx,
+                                          g.x1, g.y0, g.dy, g.y1, written.data(), nx, ny) == 0,
+               "the writing form rejected a call inside the limits");
+    FUZZ_CHECK(same_bits(written, convolve_model::written(before, on_zeros, g, kern_nx, kern_ny,
+                                                          nx, ny, true)),
+               "the writing form differs from the formula on zeros in the footprint");
   } else {
     const std::vector<double> in = samples(bytes, large);
     std::vector<double> out(grid, sentinel());

@@ -2,7 +2,7 @@
 % one-dimensional passes, a kernel given as a matrix as it stands:
 % - each Gaussian level of a vector kernel is convReduce of the level above
 %   with {v(:), v}, bit for bit, and each detail of a Laplacian level the
-%   expand with {v(:) * rowStep, v * colStep};
+%   expand with {-v(:) * rowStep, v * colStep} added into the level;
 % - against the levels of the same kernel given as the matrix v(:) * v(:).',
 %   bit for bit while the levels are exact (8-bit images, dyadic kernels,
 %   the first five reductions), within 4 * eps * max(abs(G{k}(:))) per
@@ -29,9 +29,9 @@ for b = 1:numel(boundaries)
       end
     end
     L = laplacianPyramid(real_image, opts{:});
-    up = convExpand(G{2}, {v(:) * s(1), v * s(2)}, 'Boundary', boundaries{b}, 'Step', s, ...
-                    'OutputSize', size(G{1}));
-    if ~same_bits(L{1}, G{1} - up)
+    detail = convExpand(G{2}, {-v(:) * s(1), v * s(2)}, 'Boundary', boundaries{b}, ...
+                        'Step', s, 'Into', G{1});
+    if ~same_bits(L{1}, detail)
       failures{end + 1} = sprintf('%s: the first detail is not the two-pass expand', label);
     end
 

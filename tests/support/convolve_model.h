@@ -152,4 +152,32 @@ inline void wrap_expand(const std::vector<double> &in, const std::vector<double>
     }
 }
 
+// The writing expands: the adding expand's result on an out of +0.0
+// (on_zeros) in the footprint, the elements the windows cover (laid where
+// the band table puts them, or with `periodic` taken modulo the extents),
+// and what out held (before) everywhere else.
+inline std::vector<bool> footprint_axis(int first, int step, int end, int kern_n, int n,
+                                        bool periodic) {
+  std::vector<bool> mark(static_cast<std::size_t>(n), false);
+  for (index_t p : positions(first, step, end)) {
+    const index_t start = periodic ? p - kern_n / 2 : place(p, kern_n, n).origin;
+    for (index_t t = 0; t < kern_n; ++t)
+      mark[static_cast<std::size_t>(periodic ? floor_mod(start + t, n) : start + t)] = true;
+  }
+  return mark;
+}
+
+inline std::vector<double> written(const std::vector<double> &before,
+                                   const std::vector<double> &on_zeros, const grid &g,
+                                   int kern_nx, int kern_ny, int nx, int ny, bool periodic) {
+  const std::vector<bool> xs = footprint_axis(g.x0, g.dx, g.x1, kern_nx, nx, periodic);
+  const std::vector<bool> ys = footprint_axis(g.y0, g.dy, g.y1, kern_ny, ny, periodic);
+  std::vector<double> out = before;
+  for (index_t y = 0; y < ny; ++y)
+    for (index_t x = 0; x < nx; ++x)
+      if (xs[static_cast<std::size_t>(x)] && ys[static_cast<std::size_t>(y)])
+        out[static_cast<std::size_t>(y * nx + x)] = on_zeros[static_cast<std::size_t>(y * nx + x)];
+  return out;
+}
+
 } // namespace convolve_model

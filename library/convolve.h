@@ -59,15 +59,22 @@
  *   in all four operations, on every path and at every vector level; the
  *   taps are those of the kernel actually applied (the adjusted kernel at
  *   an edge, the kernel itself inside and in the circular pair).  So a NaN
- *   or an infinity of the input reaches only the results that read it under
- *   a non-zero tap: at an edge, where the window is moved inside and the
- *   taps that fall outside become zeros, it no longer spreads to results
- *   that padding the image would not give it (0 * NaN and 0 * Inf are NaN).
- *   For finite samples no reduce result changes (adding +-0.0 to a sum
+ *   or an infinity of the input does not reach a result through a zero tap
+ *   (0 * NaN and 0 * Inf would be NaN).  With "zero" the adjusted kernel at
+ *   an edge is the kernel with the taps outside the image left out, so a
+ *   NaN or an infinity reaches exactly the results whose window holds it
+ *   under a non-zero tap of kern.
+ *   With "repeat", "reflect1", "reflect2" and "extend" the taps that read
+ *   the same sample are folded into one adjusted tap; where they cancel to
+ *   exactly zero the product is skipped, so a NaN or an infinity at an edge
+ *   can vanish from a result whose window holds it under non-zero taps of
+ *   kern (with
+ *   {1, 0, -1} under "reflect1" the first result reads the second sample
+ *   under the taps 1 and -1, which fold to 0).  For finite samples skipping
+ *   a zero-tap product changes no reduce result (adding +-0.0 to a sum
  *   leaves it as it is, and a sum that starts at +0.0 is never -0.0); an
- *   expand result differs only where an element of out held -0.0 and
- *   received nothing but such products: it now stays -0.0 where it used to
- *   become +0.0.  Kernels with zero taps may run faster.
+ *   element of out that holds -0.0 and receives nothing but zero-tap
+ *   products in an expand stays -0.0.  Kernels with zero taps may run faster.
  *
  * THE SAME BITS
  *   Every level (plain loops, SSE2, AVX2, AVX-512) gives bit-identical
@@ -481,8 +488,9 @@ int internal_wrap_expand_write(const double *in, const double *kern,
  *
  * Speed.  The passes run row by row: a reduce keeps the rows of t its
  * current grid rows read in a ring and sums four interior grid rows at a
- * time along y; an expand makes one row of t at a time and adds it along x
- * into its out row at once.  The interior positions of each row and whole
+ * time along y, fetching the input row two below the one its x pass reads
+ * into the caches meanwhile; an expand makes one row of t at a time and
+ * adds it along x into its out row at once.  The interior positions of each row and whole
  * rows of t run on the vector kernels of the level chosen as for the 2-D
  * operations (SPEED above), one lane per output repeating its scalar order;
  * a call of fewer than 8192 products (both passes over every grid point)

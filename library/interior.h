@@ -161,6 +161,10 @@ struct row_dots_block {
   const double *kern;
   int kern_n;
   double *out;
+  // A row summed later (or null): the kernels fetch the samples of it that
+  // lie where this row's outputs read into the second-level cache, a hint
+  // that never changes a result.
+  const double *ahead = nullptr;
 };
 
 // Weighted sums of rows (the y pass of a reduce, of an expand): for

@@ -161,15 +161,20 @@ private:
 
 // --- non-circular
 
-// The x pass of one input row into t (one value per grid column).
+// How many input rows ahead of its x pass a reduce fetches (row_dots_block::
+// ahead): at 2048 x 2048 two rows ahead took a quarter off a 5-tap pass.
+constexpr index_t rows_ahead = 2;
+
+// The x pass of one input row into t (one value per grid column), fetching
+// the samples of the row `ahead` (or null) as it goes.
 void x_dots(const sep_axis &ax, const double *row, index_t row_n, double *t,
-            interior_runner &run) {
+            interior_runner &run, const double *ahead = nullptr) {
   const clamped_axis &b = ax.bands;
   for (index_t i = 0; i < b.low_end; ++i) t[i] = dot(row, ax.kernel(i), ax.n);
   if (ax.interior_count() > 0)
     run.row_dots({row, static_cast<int>(row_n), static_cast<int>(b.origin(b.low_end)),
                   static_cast<int>(b.step), static_cast<int>(ax.interior_count()),
-                  ax.kernel(b.low_end), ax.n, t + b.low_end});
+                  ax.kernel(b.low_end), ax.n, t + b.low_end, ahead});
   for (index_t i = b.high_begin; i < b.count; ++i)
     t[i] = dot(row + b.high_limit, ax.kernel(i), ax.n);
 }
@@ -243,7 +248,8 @@ void sep_reduce_with(edge_handler handler, const double *in, int in_nx, int in_n
   index_t rows_done = 0; // the rows of t below this one have been computed
   auto rows_up_to = [&](index_t first, index_t end) {
     for (index_t y = first > rows_done ? first : rows_done; y < end; ++y)
-      x_dots(l.x, in + y * in_nx, in_nx, ring_row(y), run);
+      x_dots(l.x, in + y * in_nx, in_nx, ring_row(y), run,
+             y + rows_ahead < in_ny ? in + (y + rows_ahead) * in_nx : nullptr);
     if (end > rows_done) rows_done = end;
   };
   for (index_t j = 0; j < ys.count; ++j) {

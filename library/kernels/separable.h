@@ -55,16 +55,62 @@ inline void row_dots_group(const Taps &taps, double *out, Load load_at) {
   for (int g = 0; g < G; ++g) V::store(out + g * V::width, acc[g]);
 }
 
+// The lines of samples [from, from + count) of the row ahead (counted from
+// ox0), into the second-level cache: the hardware's own fetching follows
+// the row being summed too late to keep the memory busy, and into the
+// first level they would push out the ring rows of the y pass.
+inline void fetch_ahead(const row_dots_block &b, sep_index from, int count) {
+  if (b.ahead == nullptr) return;
+  for (int l = 0; l < count; l += 8) __builtin_prefetch(b.ahead + b.ox0 + from + l, 0, 2);
+}
+
+// Whether V picks the even and odd samples of a row with permutes inside
+// 128-bit lanes (unpack_lo, unpack_hi, in_order, pair_offset: see the
+// step-2 sweep of reduce_pair_sweep.h).
+template <class V> constexpr bool has_pair_unpack = requires { V::pair_offset; };
+
+// G vectors of step-2 dot products from p = the window of the first: two
+// loads serve taps c and c + 1 (unpack_lo gives the samples of tap c of
+// every lane, unpack_hi those of tap c + 1, in the lane order in_order
+// undoes).  The loads reach p[2*G*W + n - 2], one sample past the last
+// window for an odd n, which must still lie in the row.
+template <class V, int G, class Taps>
+inline void row_dots_pairs(const Taps &taps, const double *p, double *out) {
+  constexpr int W = V::width, S = V::pair_offset;
+  typename V::reg acc[G];
+  for (int g = 0; g < G; ++g) acc[g] = V::zero();
+  for (int c = 0; c < taps.n; c += 2) {
+    const bool even_in = !taps.left_out(c), odd_in = c + 1 < taps.n && !taps.left_out(c + 1);
+    if (!even_in && !odd_in) continue;
+    // Both taps of the pair go into one vector before the next vector's
+    // loads: few registers live at once (16 at AVX2).
+    const typename V::reg even_tap = even_in ? taps[c] : V::zero();
+    const typename V::reg odd_tap = odd_in ? taps[c + 1] : V::zero();
+    for (int g = 0; g < G; ++g) {
+      const typename V::reg lo = V::load(p + 2 * g * W + c), hi = V::load(p + 2 * g * W + c + S);
+      if (even_in) acc[g] = V::add(acc[g], V::mul(V::unpack_lo(lo, hi), even_tap));
+      if (odd_in) acc[g] = V::add(acc[g], V::mul(V::unpack_hi(lo, hi), odd_tap));
+    }
+  }
+  for (int g = 0; g < G; ++g) V::store(out + g * W, V::in_order(acc[g]));
+}
+
 template <class V, class Taps> void row_dots_run(const row_dots_block &b, const Taps &taps) {
   constexpr int W = V::width;
   const double *base = b.row + b.ox0;
   const int n = b.kern_n;
   int i = 0;
   if (b.dx == 1) {
-    for (; i + 4 * W <= b.count; i += 4 * W)
-      row_dots_group<V, 4>(taps, b.out + i, [&](int g, int c) {
+    // Vectors side by side: enough for the adds of each tap to overlap
+    // (with 16 registers, eight; with 32 wider ones, eight measured slower
+    // than four).
+    constexpr int G = W == 8 ? 4 : 8;
+    for (; i + G * W <= b.count; i += G * W) {
+      fetch_ahead(b, i, G * W);
+      row_dots_group<V, G>(taps, b.out + i, [&](int g, int c) {
         return V::load(base + i + g * W + c);
       });
+    }
     for (; i + W <= b.count; i += W)
       row_dots_group<V, 1>(taps, b.out + i, [&](int, int c) { return V::load(base + i + c); });
   } else if (b.dx == 2) {
@@ -78,6 +124,14 @@ template <class V, class Taps> void row_dots_run(const row_dots_block &b, const 
       V::deinterleave(V::load(p), V::load(p + W), even, odd);
       return even;
     };
+    if constexpr (has_pair_unpack<V>) {
+      for (; i + 4 * W <= b.count && fits(4 * W); i += 4 * W) {
+        fetch_ahead(b, 2 * (sep_index)i, 8 * W);
+        row_dots_pairs<V, 4>(taps, base + 2 * (sep_index)i, b.out + i);
+      }
+      for (; i + W <= b.count && fits(W); i += W)
+        row_dots_pairs<V, 1>(taps, base + 2 * (sep_index)i, b.out + i);
+    }
     for (; i + 2 * W <= b.count && fits(2 * W); i += 2 * W)
       row_dots_group<V, 2>(taps, b.out + i, [&](int g, int c) {
         return evens(base + 2 * (sep_index)(i + g * W) + c);
@@ -105,6 +159,10 @@ template <class V, class Taps> void row_dots_run(const row_dots_block &b, const 
       return;
     }
     if (b.dx == 2 && (sep_index)b.ox0 + 2 * (sep_index)b.count + n - 1 <= b.row_n) {
+      if constexpr (has_pair_unpack<V>) {
+        row_dots_pairs<V, 1>(taps, base + 2 * (sep_index)last, b.out + last);
+        return;
+      }
       row_dots_group<V, 1>(taps, b.out + last, [&](int, int c) {
         typename V::reg even, odd;
         V::deinterleave(V::load(base + 2 * (sep_index)last + c),

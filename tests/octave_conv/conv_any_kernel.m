@@ -9,12 +9,6 @@
 1;
 pkg load image
 
-% X with Step - 1 zeros after each sample along each axis.
-function U = upsampled(X, step)
-  U = zeros(size(X) .* step);
-  U(1:step(1):end, 1:step(2):end) = X;
-end
-
 % filter2's samples of SHAPE, in our 1-based grid positions (the centre tap
 % floor(k/2) + 1), along an axis of an image n long and a kernel k long.
 function p = shape_positions(shape, n, k)
@@ -36,11 +30,6 @@ function F = padded_reference(I, K, boundary, r, c)
   cols_read = min([c(:); 1]) - centre(2) : max([c(:); 1]) - centre(2) + columns(K) - 1;
   F = filter2(K, padded_array(I, rows_read, cols_read, boundary), 'valid');
   F = F(r - centre(1) - rows_read(1) + 1, c - centre(2) - cols_read(1) + 1);
-end
-
-function failures = compare(failures, label, R, expected, kind)
-  failures = reference_failures(failures, label, R, expected, ...
-                                repmat(strcmp(kind, 'integer'), size(R)));
 end
 
 failures = {};
@@ -67,13 +56,13 @@ for t = 1:numel(treatments)
             r = shape_positions(shape{1}, rows(I), rows(K));
             c = shape_positions(shape{1}, columns(I), columns(K));
             R = convReduce(I, K, 'Boundary', boundary, 'Shape', shape{1}, 'Mode', mode{1});
-            failures = compare(failures, ['reduce ' label], R, ...
+            failures = kind_failures(failures, ['reduce ' label], R, ...
                                padded_reference(I, Km, boundary, r, c), kind{1});
             % imfilter pads the same way ('same'; Octave's imfilter 'full' pads
             % otherwise than padarray and filter2 would).
             pad = imfilter_names{t};
             if ~isempty(pad) && strcmp(shape{1}, 'same')
-              failures = compare(failures, ['imfilter ' label], R, ...
+              failures = kind_failures(failures, ['imfilter ' label], R, ...
                                  imfilter(I, K, pad, shape{1}, mode{1}(1:4)), kind{1});
             end
           end
@@ -101,7 +90,7 @@ for pad = {0, -3}
           end
           label = sprintf('expand pad %d, %s, %s kernel on %s, step %s', pad{1}, shape{1}, ...
                           mat2str(size(K)), mat2str(size(S)), mat2str(step{1}));
-          failures = compare(failures, label, ...
+          failures = kind_failures(failures, label, ...
                              convExpand(S, K, 'Boundary', pad{1}, 'Shape', shape{1}, ...
                                         'Step', step{1}), expected, 'integer');
         end
@@ -119,7 +108,7 @@ for t = 1:numel(treatments)
   c = 0:2:9;
   R = convReduce(I, K, 'Boundary', treatments{t}, 'Start', [r(1) c(1)], 'Step', [3 2], ...
                  'Stop', [r(end) c(end)]);
-  failures = compare(failures, sprintf('grid outside, %s', num2str(treatments{t})), R, ...
+  failures = kind_failures(failures, sprintf('grid outside, %s', num2str(treatments{t})), R, ...
                      padded_reference(I, K, treatments{t}, r, c), 'real');
 end
 % The separable form {u, v} takes every option here as the matrix

@@ -5,15 +5,6 @@
 % and 'Into' of the result's class with pages and complex parts.
 1;
 
-% X converted to the class named, as the user would: logical(X) for logical.
-function y = as_class(x, name)
-  if strcmp(name, 'logical')
-    y = x ~= 0;
-  else
-    y = cast(x, name);
-  end
-end
-
 function failures = check(failures, label, R, expected)
   if ~strcmp(class(R), class(expected)) || iscomplex(R) ~= iscomplex(expected)
     failures{end + 1} = sprintf('%s: %s%s result, expected %s%s', label, ...

@@ -6,19 +6,6 @@
 1;
 pkg load image
 
-% K with a zero row before it when it has an even number of rows, and a
-% zero column when it has an even number of columns: its centre tap then
-% sits where imfilter and filter2's 'same' put the centre of K.
-function Kp = odd_padded(K)
-  Kp = K;
-  if mod(rows(Kp), 2) == 0
-    Kp = [zeros(1, columns(Kp)); Kp];
-  end
-  if mod(columns(Kp), 2) == 0
-    Kp = [zeros(rows(Kp), 1), Kp];
-  end
-end
-
 failures = {};
 k5 = [1 4 6 4 1] / 16;
 for kind = {'integer', 'real'}
@@ -43,7 +30,9 @@ for kind = {'integer', 'real'}
       'imfilter 0 conv',           @() imfilter(I, K, 'conv'),      @() convReduce(I, K, 'Boundary', 0, 'Shape', 'same', 'Mode', 'convolution')
       'imfilter replicate',        @() imfilter(I, K, 'replicate'), @() convReduce(I, K, 'Boundary', 'replicate', 'Shape', 'same')
       'imfilter circular',         @() imfilter(I, K, 'circular'),  @() convReduce(I, K, 'Boundary', 'circular', 'Shape', 'same')
-      'imfilter symmetric',        @() imfilter(I, K, 'symmetric'), @() convReduce(I, odd_padded(K), 'Boundary', 'symmetric')
+      'imfilter symmetric',        @() imfilter(I, K, 'symmetric'), @() convReduce(I, K, 'Boundary', 'symmetric', 'Shape', 'same')
+      'filter2 of SMALL, same',    @() filter2(K, X, 'same'),       @() convExpand(X, K, 'Boundary', 0, 'Shape', 'same', 'Mode', 'correlation')
+      'filter2 of SMALL, full',    @() filter2(K, X, 'full'),       @() convExpand(X, K, 'Boundary', 0, 'Shape', 'full', 'Mode', 'correlation')
       'imfilter, RGB pages',       @() imfilter(RGB, K, 'replicate'), @() convReduce(RGB, K, 'Boundary', 'replicate', 'Shape', 'same')
       'filter2 same, {u, v}',      @() filter2(Kuv, I, 'same'),     @() convReduce(I, {u, v}, 'Boundary', 0, 'Shape', 'same')
       'conv2(u, v) full',          @() conv2(u, v, I, 'full'),      @() convReduce(I, {u, v}, 'Boundary', 0, 'Shape', 'full', 'Mode', 'convolution')

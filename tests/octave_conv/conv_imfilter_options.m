@@ -7,12 +7,6 @@
 1;
 pkg load image
 
-% X with Step - 1 zeros after each sample along each axis.
-function U = upsampled(X, step)
-  U = zeros(size(X) .* step);
-  U(1:step(1):end, 1:step(2):end) = X;
-end
-
 % The reference of a shape: imfilter for 'same'; 'full' is 'valid' on the
 % image padarray pads by the kernel's extents less one; 'valid' reads no
 % padding.

@@ -8,27 +8,6 @@
 % exact in any order), to rounding on real numbers.
 1;
 
-% X with Step - 1 zeros after each sample along each axis.
-function U = upsampled(X, step)
-  U = zeros(size(X) .* step);
-  U(1:step(1):end, 1:step(2):end) = X;
-end
-
-% Bit for bit on whole numbers, to rounding on real ones.
-function failures = compare(failures, label, R, expected, kind)
-  failures = reference_failures(failures, label, R, expected, ...
-                                repmat(strcmp(kind, 'integer'), size(R)));
-end
-
-% X converted to the class named, as the user would: logical(X) for logical.
-function y = as_class(x, name)
-  if strcmp(name, 'logical')
-    y = x ~= 0;
-  else
-    y = cast(x, name);
-  end
-end
-
 failures = {};
 % {u, v} as conv2 takes them: u down the columns, v along the rows; a row
 % or a column each, and one-tap vectors.
@@ -55,18 +34,18 @@ for i = 1:numel(image_sizes)
                           mat2str(size(v)), mat2str(size(I)), mat2str(st), kind{1});
           if all(size(K) <= size(I))
             F = filter2(K, I, shape);
-            failures = compare(failures, ['reduce ' label], ...
+            failures = kind_failures(failures, ['reduce ' label], ...
                                convReduce(I, {u, v}, 'Boundary', 0, 'Shape', shape, 'Step', st), ...
                                F(1:st(1):end, 1:st(2):end), kind{1});
             C = conv2(u, v, I, shape);
-            failures = compare(failures, ['convolution ' label], ...
+            failures = kind_failures(failures, ['convolution ' label], ...
                                convReduce(I, {u, v}, 'Boundary', 0, 'Shape', shape, 'Step', st, ...
                                           'Mode', 'convolution'), ...
                                C(1:st(1):end, 1:st(2):end), kind{1});
           end
           C = conv2(u, v, upsampled(I, st), shape);
           if all(size(K) <= size(C))
-            failures = compare(failures, ['expand ' label], ...
+            failures = kind_failures(failures, ['expand ' label], ...
                                convExpand(I, {u, v}, 'Boundary', 0, 'Shape', shape, 'Step', st), ...
                                C, kind{1});
           end
@@ -99,11 +78,11 @@ for c = 1:numel(classes)
     if ~strcmp(class(R), expected_class)
       failures{end + 1} = sprintf('reduce %s: a %s result', label, class(R));
     end
-    failures = compare(failures, ['reduce image ' label], double(R), double(F), 'integer');
+    failures = kind_failures(failures, ['reduce image ' label], double(R), double(F), 'integer');
     uc = as_class(u, name);
     vc = as_class(v, name);
     R = convReduce(I, {uc, vc}, 'Boundary', 0, 'Shape', shapes{s});
-    failures = compare(failures, ['reduce vectors ' label], R, ...
+    failures = kind_failures(failures, ['reduce vectors ' label], R, ...
                        filter2(double(uc(:)) * double(vc(:)).', I, shapes{s}), 'integer');
     small = as_class(X, name);
     C = cast(conv2(u, v, double(small), shapes{s}), expected_class);
@@ -111,7 +90,7 @@ for c = 1:numel(classes)
     if ~strcmp(class(R), expected_class)
       failures{end + 1} = sprintf('expand %s: a %s result', label, class(R));
     end
-    failures = compare(failures, ['expand ' label], double(R), double(C), 'integer');
+    failures = kind_failures(failures, ['expand ' label], double(R), double(C), 'integer');
   end
 end
 
@@ -145,12 +124,12 @@ for b = 1:numel(boundaries)
         exactness = 'real';
       end
       R2 = convReduce(I, u * v, grid{:});
-      failures = compare(failures, ['reduce ' label], convReduce(I, {u, v}, grid{:}), R2, ...
+      failures = kind_failures(failures, ['reduce ' label], convReduce(I, {u, v}, grid{:}), R2, ...
                          exactness);
       if ~extend
         X = test_data(size(R2, 1), size(R2, 2), 80 + n, kind{1});
         E2 = convExpand(X, u * v, grid{:}, 'OutputSize', sz);
-        failures = compare(failures, ['expand ' label], ...
+        failures = kind_failures(failures, ['expand ' label], ...
                            convExpand(X, {u, v}, grid{:}, 'OutputSize', sz), E2, exactness);
       end
     end

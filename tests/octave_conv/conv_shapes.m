@@ -6,18 +6,6 @@
 % rounding on real numbers.
 1;
 
-% X with Step - 1 zeros after each sample along each axis.
-function U = upsampled(X, step)
-  U = zeros(size(X) .* step);
-  U(1:step(1):end, 1:step(2):end) = X;
-end
-
-% Bit for bit on whole numbers, to rounding on real ones.
-function failures = compare(failures, label, R, expected, kind)
-  failures = reference_failures(failures, label, R, expected, ...
-                                repmat(strcmp(kind, 'integer'), size(R)));
-end
-
 failures = {};
 kernel_sizes = {[1 1], [2 3], [4 4], [5 5], [3 1], [1 4]};
 image_sizes = {[7 6], [1 9]};
@@ -37,18 +25,18 @@ for i = 1:numel(image_sizes)
           % convExpand's output; filter2 and conv2 have no such limit.
           if all(size(K) <= size(I))
             F = filter2(K, I, shape);
-            failures = compare(failures, ['reduce ' label], ...
+            failures = kind_failures(failures, ['reduce ' label], ...
                                convReduce(I, K, 'Boundary', 0, 'Shape', shape, 'Step', st), ...
                                F(1:st(1):end, 1:st(2):end), kind{1});
             C = conv2(I, K, shape);
-            failures = compare(failures, ['convolution ' label], ...
+            failures = kind_failures(failures, ['convolution ' label], ...
                                convReduce(I, K, 'Boundary', 0, 'Shape', shape, 'Step', st, ...
                                           'Mode', 'convolution'), ...
                                C(1:st(1):end, 1:st(2):end), kind{1});
           end
           C = conv2(upsampled(I, st), K, shape);
           if all(size(K) <= size(C))
-            failures = compare(failures, ['expand ' label], ...
+            failures = kind_failures(failures, ['expand ' label], ...
                                convExpand(I, K, 'Boundary', 0, 'Shape', shape, 'Step', st), ...
                                C, kind{1});
           end
@@ -64,7 +52,7 @@ I = test_data(7, 6, 3, 'integer');
 K = test_data(2, 3, 4, 'integer');
 P = I([1 1 1:7 7 7], [1 1 1:6 6 6]);
 F = filter2(K, P, 'valid');
-failures = compare(failures, 'full with repeat', ...
+failures = kind_failures(failures, 'full with repeat', ...
                    convReduce(I, K, 'Boundary', 'replicate', 'Shape', 'full'), ...
                    F(2:end - 1, 1:end), 'integer');
 finish_checks(failures);

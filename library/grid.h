@@ -114,15 +114,25 @@ constexpr periodic_axis periodic_axis_of(int first, int step, int end, int kern_
 
 // Whether the windows, laid as the walk lays them, cover every one of the
 // n samples of a clamped axis: the writing expand then sets every element
-// along it.
+// along it.  The windows' starts never decrease, so they cover when the
+// first starts at 0, each starts no later than the end of the one before,
+// and the last reaches n; within a band the gap between starts is 0 (the
+// edge bands) or the step (the interior), so the gaps to judge are the
+// step and the two changes of band, and the answer takes no loop over a
+// grid of any length.
 constexpr bool windows_cover(const clamped_axis &a, int kern_n, grid_index n) {
-  grid_index covered = 0; // samples [0, covered) so far
-  for (grid_index i = 0; i < a.count; ++i) {
-    const grid_index start = a.laid_at(i);
-    if (start > covered) return false;
-    if (start + kern_n > covered) covered = start + kern_n;
+  if (a.count <= 0) return n <= 0;
+  if (a.laid_at(0) > 0) return false;
+  const grid_index interior = a.high_begin - a.low_end;
+  const bool low = a.low_end > 0, high = a.high_begin < a.count;
+  if (interior > 0) {
+    if (low && a.origin(a.low_end) > kern_n) return false;
+    if (interior > 1 && a.step > kern_n) return false;
+    if (high && a.high_limit - a.origin(a.high_begin - 1) > kern_n) return false;
+  } else if (low && high && a.high_limit > kern_n) {
+    return false;
   }
-  return covered >= n;
+  return a.laid_at(a.count - 1) + kern_n >= n;
 }
 
 // The same for a periodic axis, judged from the grid's span alone: true

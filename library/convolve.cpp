@@ -23,6 +23,8 @@
 #include "convolve.h"
 #include "call_limits.h"
 #include "convolve_walk.h"
+#include "sample_types.h"
+#include "typed_entries.h"
 #include "grid.h"
 #include "interior_runner.h"
 #include "window_loops.h"
@@ -153,18 +155,18 @@ struct grid_op : kernel_source {
 constexpr index banded_kernel_doubles = 2048;
 constexpr index middle_band_rows = 32;
 
-struct reduce_op : grid_op {
-  const double *in;
+template <class In, class Out> struct reduce_op : grid_op {
+  const In *in;
   index in_nx;
-  double *out;
+  Out *out;
   index out_stride; // grid_nx
 
   void point(index i, index j, index ax, index ay) const {
-    out[j * out_stride + i] = with_zero_skip(buf_has_zeros, [&](auto skip) {
-      return window_dot<decltype(skip)::value>(
-          strided_rows<const double>{in + ay * in_nx + ax, in_nx}, plain_columns, kern_buf,
-          kern_nx, kern_ny);
-    });
+    store_sample(out + j * out_stride + i, with_zero_skip(buf_has_zeros, [&](auto skip) {
+                   return window_dot<decltype(skip)::value>(
+                       strided_rows<const In>{in + ay * in_nx + ax, in_nx}, plain_columns,
+                       kern_buf, kern_nx, kern_ny);
+                 }));
   }
 
   void row_run(index i0, index ni, index j, index ay) const {
@@ -228,7 +230,7 @@ struct reduce_op : grid_op {
   // with the given taps.
   void run_block(index i0, index ni, index j0, index nj, index origin_y,
                  const double *taps) const {
-    reduce_block b = block_on_grid<reduce_block>(i0, ni, nj, origin_y);
+    auto b = block_on_grid<basic_reduce_block<In, Out>>(i0, ni, nj, origin_y);
     b.in = in;
     b.in_nx = static_cast<int>(in_nx);
     b.kern = taps;
@@ -336,20 +338,25 @@ void clear_outside_fresh(const axis_bands &xs, const axis_bands &ys, int kern_nx
 
 } // namespace
 
-void reduce_with(edge_handler handler, const double *in, int in_nx,
-                 int in_ny, const double *kern, double *kern_buf, int kern_nx,
-                 int kern_ny, int x0, int dx, int x1, int y0, int dy, int y1,
-                 double *out) {
+template <class In, class Out>
+void reduce_with(edge_handler handler, const In *in, int in_nx, int in_ny, const double *kern,
+                 double *kern_buf, int kern_nx, int kern_ny, int x0, int dx, int x1, int y0,
+                 int dy, int y1, Out *out) {
   const axis_bands xs = clamped_axis_of(x0, dx, x1, kern_nx, in_nx);
   const axis_bands ys = clamped_axis_of(y0, dy, y1, kern_ny, in_ny);
   if (xs.count == 0 || ys.count == 0) return;
 
   interior_runner run(call_taps(xs.count, ys.count, kern_nx, kern_ny),
                       static_cast<std::size_t>(xs.count * ys.count));
-  reduce_op op{{{handler, kern, kern_buf, kern_nx, kern_ny, EDGE_REDUCE}, &xs, &ys, &run},
-               in, in_nx, out, xs.count};
+  reduce_op<In, Out> op{
+      {{handler, kern, kern_buf, kern_nx, kern_ny, EDGE_REDUCE}, &xs, &ys, &run},
+      in,
+      in_nx,
+      out,
+      xs.count};
   walk_grid(xs, ys, op);
 }
+
 
 void expand_with(edge_handler handler, const double *in, const double *kern,
                  double *kern_buf, int kern_nx, int kern_ny, int x0, int dx,
@@ -366,6 +373,33 @@ void expand_with(edge_handler handler, const double *in, const double *kern,
   walk_grid(xs, ys, op);
 }
 
+template <class In, class Out>
+int typed_reduce(const In *in, int in_nx, int in_ny, const double *kern, double *kern_buf,
+                 int kern_nx, int kern_ny, int x0, int dx, int x1, int y0, int dy, int y1,
+                 Out *out, const char *edge_name) {
+  // The arguments are checked first, then the name is resolved, both before
+  // anything is read or written: a rejected call leaves out and kern_buf as
+  // they were.
+  if (!edge_call_is_valid({"internal_reduce", "in_nx", "in_ny", in_nx, in_ny, kern_nx, kern_ny,
+                           x0, dx, x1, y0, dy, y1}))
+    return -1;
+  const edge_handler handler = edge_function(edge_name);
+  if (handler == nullptr) return -1;
+  reduce_with(handler, in, in_nx, in_ny, kern, kern_buf, kern_nx, kern_ny, x0, dx, x1, y0, dy,
+              y1, out);
+  return 0;
+}
+
+#define MEXCONV_INSTANTIATE(In, Out)                                                          \
+  template void reduce_with(edge_handler handler, const In *in, int in_nx, int in_ny,         \
+                            const double *kern, double *kern_buf, int kern_nx, int kern_ny,   \
+                            int x0, int dx, int x1, int y0, int dy, int y1, Out *out);        \
+  template int typed_reduce(const In *in, int in_nx, int in_ny, const double *kern,          \
+                            double *kern_buf, int kern_nx, int kern_ny, int x0, int dx,       \
+                            int x1, int y0, int dy, int y1, Out *out, const char *edge_name);
+MEXCONV_REDUCE_CLASSES(MEXCONV_INSTANTIATE)
+#undef MEXCONV_INSTANTIATE
+
 } // namespace mexconv
 
 extern "C" int internal_reduce(const double *in, int in_nx, int in_ny,
@@ -373,17 +407,8 @@ extern "C" int internal_reduce(const double *in, int in_nx, int in_ny,
                                int kern_nx, int kern_ny, int x0, int dx,
                                int x1, int y0, int dy, int y1, double *out,
                                const char *edge_name) {
-  // The arguments are checked first, then the name is resolved, both before
-  // anything is read or written: a rejected call leaves out and kern_buf as
-  // they were.
-  if (!mexconv::edge_call_is_valid({"internal_reduce", "in_nx", "in_ny", in_nx, in_ny, kern_nx,
-                                    kern_ny, x0, dx, x1, y0, dy, y1}))
-    return -1;
-  const edge_handler handler = edge_function(edge_name);
-  if (handler == nullptr) return -1;
-  mexconv::reduce_with(handler, in, in_nx, in_ny, kern, kern_buf, kern_nx,
-                       kern_ny, x0, dx, x1, y0, dy, y1, out);
-  return 0;
+  return mexconv::typed_reduce(in, in_nx, in_ny, kern, kern_buf, kern_nx, kern_ny, x0, dx, x1,
+                               y0, dy, y1, out, edge_name);
 }
 
 namespace {

@@ -14,10 +14,11 @@ namespace mexconv {
 // rows, middle rows column by column, bottom-band rows), asks `handler` for
 // each adjusted kernel with EDGE_REDUCE, and writes every grid point of out
 // exactly once.  An empty grid calls no handler and writes nothing.
-void reduce_with(edge_handler handler, const double *in, int in_nx,
-                 int in_ny, const double *kern, double *kern_buf, int kern_nx,
-                 int kern_ny, int x0, int dx, int x1, int y0, int dy, int y1,
-                 double *out);
+// In and Out are any pair of sample_types.h.
+template <class In, class Out>
+void reduce_with(edge_handler handler, const In *in, int in_nx, int in_ny, const double *kern,
+                 double *kern_buf, int kern_nx, int kern_ny, int x0, int dx, int x1, int y0,
+                 int dy, int y1, Out *out);
 
 // internal_expand after the lookup: the same walk and the same handler calls
 // (with EDGE_EXPAND); each grid point adds its sample times the adjusted

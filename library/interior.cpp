@@ -1,5 +1,6 @@
 #include "interior.h"
 #include "interior_runner.h"
+#include "sample_types.h"
 #include "window_loops.h"
 
 namespace mexconv {
@@ -7,15 +8,17 @@ namespace mexconv {
 namespace {
 
 // The plain loops, with (SkipZeros) or without the test for zero taps.
-template <bool SkipZeros> void reduce_block_loops(const reduce_block &b) {
+template <bool SkipZeros, class In, class Out>
+void reduce_block_loops(const basic_reduce_block<In, Out> &b) {
   const std::ptrdiff_t in_nx = b.in_nx;
   for (int j = 0; j < b.count_y; ++j) {
-    const double *row = b.in + (std::ptrdiff_t)(b.oy0 + (std::ptrdiff_t)j * b.dy) * in_nx;
-    double *out_row = b.out + (std::ptrdiff_t)j * b.out_stride;
+    const In *row = b.in + (std::ptrdiff_t)(b.oy0 + (std::ptrdiff_t)j * b.dy) * in_nx;
+    Out *out_row = b.out + (std::ptrdiff_t)j * b.out_stride;
     for (int i = 0; i < b.count_x; ++i) {
-      const double *window = row + b.ox0 + (std::ptrdiff_t)i * b.dx;
-      out_row[i] = window_dot<SkipZeros>(strided_rows<const double>{window, in_nx},
-                                         plain_columns, b.kern, b.kern_nx, b.kern_ny);
+      const In *window = row + b.ox0 + (std::ptrdiff_t)i * b.dx;
+      store_sample(out_row + i,
+                   window_dot<SkipZeros>(strided_rows<const In>{window, in_nx}, plain_columns,
+                                         b.kern, b.kern_nx, b.kern_ny));
     }
   }
 }
@@ -64,10 +67,15 @@ template <bool SkipZeros> void expand_block_loops(const expand_block &b) {
 
 } // namespace
 
-void reduce_block_scalar(const reduce_block &b) {
+template <class In, class Out> void reduce_block_scalar(const basic_reduce_block<In, Out> &b) {
   with_zero_skip(zero_skip_for(b.kern, b.kern_nx, b.kern_ny),
                  [&](auto skip) { reduce_block_loops<decltype(skip)::value>(b); });
 }
+
+#define MEXCONV_INSTANTIATE(In, Out)                                                          \
+  template void reduce_block_scalar(const basic_reduce_block<In, Out> &b);
+MEXCONV_REDUCE_CLASSES(MEXCONV_INSTANTIATE)
+#undef MEXCONV_INSTANTIATE
 
 void expand_block_scalar(const expand_block &b) {
   with_zero_skip(zero_skip_for(b.kern, b.kern_nx, b.kern_ny),
@@ -117,14 +125,14 @@ void row_adds_scalar(const row_adds_block &b) {
 
 // The kernels of every level, in the order of simd_level.
 const block_kernels block_kernels_by_level[simd_level_count] = {
-    {"scalar", reduce_block_scalar, expand_block_scalar, row_dots_scalar, weighted_rows_scalar,
-     row_adds_scalar},
-    {"sse2", reduce_block_sse2, expand_block_sse2, row_dots_sse2, weighted_rows_sse2,
-     row_adds_sse2},
-    {"avx2", reduce_block_avx2, expand_block_avx2, row_dots_avx2, weighted_rows_avx2,
-     row_adds_avx2},
-    {"avx512", reduce_block_avx512, expand_block_avx512, row_dots_avx512, weighted_rows_avx512,
-     row_adds_avx512},
+    {"scalar", simd_level::scalar, reduce_block_scalar, expand_block_scalar, row_dots_scalar,
+     weighted_rows_scalar, row_adds_scalar},
+    {"sse2", simd_level::sse2, reduce_block_sse2, expand_block_sse2, row_dots_sse2,
+     weighted_rows_sse2, row_adds_sse2},
+    {"avx2", simd_level::avx2, reduce_block_avx2, expand_block_avx2, row_dots_avx2,
+     weighted_rows_avx2, row_adds_avx2},
+    {"avx512", simd_level::avx512, reduce_block_avx512, expand_block_avx512, row_dots_avx512,
+     weighted_rows_avx512, row_adds_avx512},
 };
 
 simd_level best_level() { return level_for(read_cpu_features()); }

@@ -43,26 +43,52 @@
 #include <climits>
 #include <cstddef>
 
+#include "typed_entries.h"
+
 namespace mexconv {
+
+// The classes a sample array of the typed entries (typed_entries.h) may
+// hold, besides double: every sample is converted to double exactly as it
+// is read (each of these classes converts without rounding), and a result
+// of class float is each sum rounded once as it is stored.  So a call on
+// any of these classes gives the bits of the same call on the converted
+// doubles.  A logical sample (typed_entries.h) is 1 for any nonzero byte.
+inline double sample_value(double v) { return v; }
+inline double sample_value(float v) { return v; }
+inline double sample_value(signed char v) { return v; }
+inline double sample_value(unsigned char v) { return v; }
+inline double sample_value(short v) { return v; }
+inline double sample_value(unsigned short v) { return v; }
+inline double sample_value(int v) { return v; }
+inline double sample_value(unsigned v) { return v; }
+inline double sample_value(logical_sample v) { return v.byte != 0 ? 1.0 : 0.0; }
+
+inline void store_sample(double *p, double v) { *p = v; }
+inline void store_sample(float *p, double v) { *p = static_cast<float>(v); }
 
 // A block of internal_reduce (or of the circular reduce): for every
 // i < count_x and j < count_y, with ox = ox0 + i*dx and oy = oy0 + j*dy,
 //   out[j*out_stride + i] = sum over r (outer), c (inner), from +0.0, of
 //                           in[(oy + r)*in_nx + ox + c] * kern[r*kern_nx + c]
-// Every window must lie inside `in`.
-struct reduce_block {
-  const double *in;
+// Every window must lie inside `in`.  In is the class of the samples
+// (double or one of the classes above), Out that of the results (double or
+// float).
+template <class In, class Out> struct basic_reduce_block {
+  using in_type = In;
+  using out_type = Out;
+  const In *in;
   int in_nx;
   const double *kern;
   int kern_nx, kern_ny;
   int ox0, dx, count_x;
   int oy0, dy, count_y;
-  double *out;
+  Out *out;
   int out_stride;
   // Whether out is written past the caches, with non-temporal stores, where
   // the kernel has them (the runner decides, interior_runner.h).
   bool stream_out = false;
 };
+using reduce_block = basic_reduce_block<double, double>;
 
 // A block of internal_expand: the grid points are visited column by column
 // (i outer, j inner, as the middle rows of the walk are; row by row when
@@ -120,7 +146,7 @@ inline bool has_zero_tap(const double *taps, std::ptrdiff_t count) {
 
 // The definitions of the results: plain loops in exactly the order above,
 // each product with a zero tap left out.
-void reduce_block_scalar(const reduce_block &b);
+template <class In, class Out> void reduce_block_scalar(const basic_reduce_block<In, Out> &b);
 void expand_block_scalar(const expand_block &b);
 
 // The one-dimensional passes of the separable operations (separable.cpp).
@@ -201,6 +227,7 @@ simd_level best_level();
 // The kernels of one level.  block_kernels_by_level[int(level)] is constant.
 struct block_kernels {
   const char *name;
+  simd_level level;
   void (*reduce)(const reduce_block &b);
   void (*expand)(const expand_block &b);
   void (*row_dots)(const row_dots_block &b);
@@ -209,11 +236,13 @@ struct block_kernels {
 };
 extern const block_kernels block_kernels_by_level[simd_level_count];
 
-void reduce_block_sse2(const reduce_block &b);
+// The reduce of each level for every pair of classes the typed entries
+// take (instantiated for the pairs of sample_types.h).
+template <class In, class Out> void reduce_block_sse2(const basic_reduce_block<In, Out> &b);
+template <class In, class Out> void reduce_block_avx2(const basic_reduce_block<In, Out> &b);
+template <class In, class Out> void reduce_block_avx512(const basic_reduce_block<In, Out> &b);
 void expand_block_sse2(const expand_block &b);
-void reduce_block_avx2(const reduce_block &b);
 void expand_block_avx2(const expand_block &b);
-void reduce_block_avx512(const reduce_block &b);
 void expand_block_avx512(const expand_block &b);
 
 #define MEXCONV_SEPARABLE_LEVEL(level)                                                             \
@@ -224,5 +253,16 @@ MEXCONV_SEPARABLE_LEVEL(sse2)
 MEXCONV_SEPARABLE_LEVEL(avx2)
 MEXCONV_SEPARABLE_LEVEL(avx512)
 #undef MEXCONV_SEPARABLE_LEVEL
+
+// The reduce of a block of any pair of classes at the given level.
+template <class In, class Out>
+void reduce_block_at(simd_level level, const basic_reduce_block<In, Out> &b) {
+  switch (level) {
+  case simd_level::scalar: return reduce_block_scalar(b);
+  case simd_level::sse2: return reduce_block_sse2(b);
+  case simd_level::avx2: return reduce_block_avx2(b);
+  case simd_level::avx512: return reduce_block_avx512(b);
+  }
+}
 
 } // namespace mexconv

@@ -2,9 +2,14 @@
 // but without -mfma, so no fused multiply-add can appear.
 #include <immintrin.h>
 
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+
 #include "kernels/expand.h"
 #include "kernels/reduce.h"
 #include "kernels/separable.h"
+#include "sample_types.h"
 
 namespace mexconv {
 namespace {
@@ -20,7 +25,41 @@ struct avx2_vec {
   static constexpr int strip_vectors = 2;
   static reg zero() { return _mm256_setzero_pd(); }
   static reg load(const double *p) { return _mm256_loadu_pd(p); }
+  // The other sample classes, four samples widened to doubles in registers
+  // (exactly: every value of these classes is a double).  An unsigned
+  // 32-bit sample is read as signed with its top bit flipped, which is the
+  // sample minus 2^31, and 2^31 added back in double.
+  template <class T> static reg load(const T *p) {
+    if constexpr (std::is_same_v<T, float>) {
+      return _mm256_cvtps_pd(_mm_loadu_ps(p));
+    } else if constexpr (sizeof(T) == 1) {
+      std::int32_t bytes;
+      std::memcpy(&bytes, p, sizeof bytes);
+      const __m128i b = _mm_cvtsi32_si128(bytes);
+      if constexpr (std::is_same_v<T, signed char>)
+        return _mm256_cvtepi32_pd(_mm_cvtepi8_epi32(b));
+      else if constexpr (std::is_same_v<T, unsigned char>)
+        return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(b));
+      else // logical: any nonzero byte is 1
+        return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_min_epu8(b, _mm_set1_epi8(1))));
+    } else if constexpr (sizeof(T) == 2) {
+      const __m128i h = _mm_loadl_epi64((const __m128i *)p);
+      if constexpr (std::is_signed_v<T>)
+        return _mm256_cvtepi32_pd(_mm_cvtepi16_epi32(h));
+      else
+        return _mm256_cvtepi32_pd(_mm_cvtepu16_epi32(h));
+    } else {
+      const __m128i w = _mm_loadu_si128((const __m128i *)p);
+      if constexpr (std::is_signed_v<T>)
+        return _mm256_cvtepi32_pd(w);
+      else
+        return _mm256_add_pd(
+            _mm256_cvtepi32_pd(_mm_xor_si128(w, _mm_set1_epi32(INT32_MIN))),
+            _mm256_set1_pd(2147483648.0));
+    }
+  }
   static void store(double *p, reg v) { _mm256_storeu_pd(p, v); }
+  static void store(float *p, reg v) { _mm_storeu_ps(p, _mm256_cvtpd_ps(v)); }
   // A non-temporal store (p aligned to 32 bytes), and the fence that
   // orders such stores after the earlier ones.
   static void stream(double *p, reg v) { _mm256_stream_pd(p, v); }
@@ -67,7 +106,13 @@ struct avx2_vec {
 
 } // namespace
 
-void reduce_block_avx2(const reduce_block &b) { reduce_block_fast<avx2_vec>(b); }
+template <class In, class Out> void reduce_block_avx2(const basic_reduce_block<In, Out> &b) {
+  reduce_block_fast<avx2_vec>(b);
+}
+#define MEXCONV_INSTANTIATE(In, Out)                                                          \
+  template void reduce_block_avx2(const basic_reduce_block<In, Out> &b);
+MEXCONV_REDUCE_CLASSES(MEXCONV_INSTANTIATE)
+#undef MEXCONV_INSTANTIATE
 void expand_block_avx2(const expand_block &b) { expand_block_fast<avx2_vec>(b); }
 void row_dots_avx2(const row_dots_block &b) { row_dots_fast<avx2_vec>(b); }
 void weighted_rows_avx2(const weighted_rows_block &b) { weighted_rows_fast<avx2_vec>(b); }

@@ -1,9 +1,12 @@
 // Interior kernels for SSE2 (every x86-64 CPU): two doubles per vector.
 #include <emmintrin.h>
 
+#include <type_traits>
+
 #include "kernels/expand.h"
 #include "kernels/reduce.h"
 #include "kernels/separable.h"
+#include "sample_types.h"
 
 namespace mexconv {
 namespace {
@@ -15,7 +18,18 @@ struct sse2_vec {
   static constexpr int rows = 2;
   static reg zero() { return _mm_setzero_pd(); }
   static reg load(const double *p) { return _mm_loadu_pd(p); }
+  // The other sample classes: two floats widened, or (SSE2 has no integer
+  // widening to doubles) two samples converted one by one.
+  template <class T> static reg load(const T *p) {
+    if constexpr (std::is_same_v<T, float>)
+      return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64((const __m128i *)p)));
+    else
+      return _mm_setr_pd(sample_value(p[0]), sample_value(p[1]));
+  }
   static void store(double *p, reg v) { _mm_storeu_pd(p, v); }
+  static void store(float *p, reg v) {
+    _mm_storel_epi64((__m128i *)p, _mm_castps_si128(_mm_cvtpd_ps(v)));
+  }
   static reg bcast(double v) { return _mm_set1_pd(v); }
   static reg add(reg a, reg b) { return _mm_add_pd(a, b); }
   static reg mul(reg a, reg b) { return _mm_mul_pd(a, b); }
@@ -32,7 +46,13 @@ struct sse2_vec {
 
 } // namespace
 
-void reduce_block_sse2(const reduce_block &b) { reduce_block_fast<sse2_vec>(b); }
+template <class In, class Out> void reduce_block_sse2(const basic_reduce_block<In, Out> &b) {
+  reduce_block_fast<sse2_vec>(b);
+}
+#define MEXCONV_INSTANTIATE(In, Out)                                                          \
+  template void reduce_block_sse2(const basic_reduce_block<In, Out> &b);
+MEXCONV_REDUCE_CLASSES(MEXCONV_INSTANTIATE)
+#undef MEXCONV_INSTANTIATE
 void expand_block_sse2(const expand_block &b) { expand_block_fast<sse2_vec>(b); }
 void row_dots_sse2(const row_dots_block &b) { row_dots_fast<sse2_vec>(b); }
 void weighted_rows_sse2(const weighted_rows_block &b) { weighted_rows_fast<sse2_vec>(b); }

@@ -19,7 +19,11 @@
 //                                  output rows per group (step-1 reduce and
 //                                  expand)
 //   zero, load, store, bcast,      +0.0 in every lane, unaligned load/store,
-//   add, mul                       one value in every lane, lane-wise ops
+//   add, mul                       one value in every lane, lane-wise ops;
+//                                  load takes every sample class of
+//                                  interior.h (each lane converted to
+//                                  double), store a float result too (each
+//                                  lane rounded once)
 //   deinterleave(lo, hi, e, o)     e/o = even/odd lanes of the 2*width
 //                                  values lo, hi
 //   interleave(e, o, lo, hi)       the inverse
@@ -50,13 +54,13 @@ struct scalar_lane {
   using reg = double;
   static constexpr int width = 1;
   static reg zero() { return 0.0; }
-  static reg load(const double *p) { return *p; }
-  static void store(double *p, reg v) { *p = v; }
+  template <class T> static reg load(const T *p) { return sample_value(*p); }
+  template <class T> static void store(T *p, reg v) { store_sample(p, v); }
   static reg bcast(double v) { return v; }
   static reg add(reg a, reg b) { return a + b; }
   static reg mul(reg a, reg b) { return a * b; }
-  static void store_from(double *p, reg v, int skip) {
-    if (skip == 0) *p = v;
+  template <class T> static void store_from(T *p, reg v, int skip) {
+    if (skip == 0) store_sample(p, v);
   }
   static void deinterleave(reg lo, reg hi, reg &even, reg &odd) {
     even = lo;
@@ -118,7 +122,7 @@ template <class V>
 }
 
 // Stores lanes skip ... width - 1 of v (skip may be 0 ... width).
-template <class V> inline void store_lanes_from(double *p, typename V::reg v, int skip) {
+template <class V, class T> inline void store_lanes_from(T *p, typename V::reg v, int skip) {
   if (skip == 0)
     V::store(p, v);
   else if (skip < V::width)

@@ -3,7 +3,6 @@
 #include <immintrin.h>
 
 #include <cstdint>
-#include <cstring>
 #include <type_traits>
 
 #include "kernels/expand.h"
@@ -33,9 +32,10 @@ struct avx2_vec {
     if constexpr (std::is_same_v<T, float>) {
       return _mm256_cvtps_pd(_mm_loadu_ps(p));
     } else if constexpr (sizeof(T) == 1) {
-      std::int32_t bytes;
-      std::memcpy(&bytes, p, sizeof bytes);
-      const __m128i b = _mm_cvtsi32_si128(bytes);
+      // Four bytes by the unaligned 32-bit load, not a memcpy: the module
+      // objects are built with the string functions as plain calls, so a
+      // memcpy would be one.
+      const __m128i b = _mm_loadu_si32(p);
       if constexpr (std::is_same_v<T, signed char>)
         return _mm256_cvtepi32_pd(_mm_cvtepi8_epi32(b));
       else if constexpr (std::is_same_v<T, unsigned char>)
@@ -84,8 +84,22 @@ struct avx2_vec {
   static reg unpack_hi(reg a, reg b) { return _mm256_unpackhi_pd(a, b); }
   static reg in_order(reg v) { return _mm256_permute4x64_pd(v, 0xd8); }
   static reg bcast(double v) { return _mm256_set1_pd(v); }
+#if defined(__clang__)
+  // In the written operand order under clang (add_in_order, interior.h).
+  static reg add(reg a, reg b) {
+    reg sum;
+    asm("vaddpd %2, %1, %0" : "=x"(sum) : "x"(a), "x"(b));
+    return sum;
+  }
+  static reg mul(reg a, reg b) {
+    reg product;
+    asm("vmulpd %2, %1, %0" : "=x"(product) : "x"(a), "x"(b));
+    return product;
+  }
+#else
   static reg add(reg a, reg b) { return _mm256_add_pd(a, b); }
   static reg mul(reg a, reg b) { return _mm256_mul_pd(a, b); }
+#endif
   // (a0 a1 a2 a3), (a4 a5 a6 a7) -> (a0 a2 a4 a6), (a1 a3 a5 a7)
   static void store_from(double *p, reg v, int skip) {
     // Lane l is stored when mask lane l is all ones: l >= skip.

@@ -63,6 +63,42 @@ inline double sample_value(int v) { return v; }
 inline double sample_value(unsigned v) { return v; }
 inline double sample_value(logical_sample v) { return v.byte != 0 ? 1.0 : 0.0; }
 
+// a + b and a * b with the operands in the order written.  When both are
+// NaNs, an x86 add or multiply gives the first one (quieted), so the order
+// decides a NaN result's sign and payload.  clang takes both operations as
+// commutative and swaps their operands where that saves a register copy or
+// folds a load into the instruction, and it does so differently in each
+// instantiation of a loop (a double sample folds into the multiply, a
+// converted one cannot), so a NaN's sign would differ between the classes
+// and between the levels.  Built with clang they are therefore the
+// instructions themselves (each level's vector add and multiply likewise,
+// kernels/vector.h); GCC keeps the written order.
+#if defined(__clang__) && defined(__x86_64__)
+inline double add_in_order(double a, double b) {
+#if defined(__AVX__)
+  double sum;
+  asm("vaddsd %2, %1, %0" : "=x"(sum) : "x"(a), "x"(b));
+  return sum;
+#else
+  asm("addsd %1, %0" : "+x"(a) : "x"(b));
+  return a;
+#endif
+}
+inline double mul_in_order(double a, double b) {
+#if defined(__AVX__)
+  double product;
+  asm("vmulsd %2, %1, %0" : "=x"(product) : "x"(a), "x"(b));
+  return product;
+#else
+  asm("mulsd %1, %0" : "+x"(a) : "x"(b));
+  return a;
+#endif
+}
+#else
+inline double add_in_order(double a, double b) { return a + b; }
+inline double mul_in_order(double a, double b) { return a * b; }
+#endif
+
 inline void store_sample(double *p, double v) { *p = v; }
 inline void store_sample(float *p, double v) { *p = static_cast<float>(v); }
 

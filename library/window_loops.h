@@ -76,13 +76,13 @@ inline double window_dot(const Rows &rows, const window_columns &cols, const dou
       // the period: a division per tap would cost many times the tap.
       window_index column = cols.first;
       for (window_index c = 0; c < kern_nx; ++c, ++taps) {
-        if (adds_tap<SkipZeros>(*taps)) sum = sum + sample_value(row[column]) * *taps;
+        if (adds_tap<SkipZeros>(*taps)) sum = add_in_order(sum, mul_in_order(sample_value(row[column]), *taps));
         if (++column == cols.period) column = 0;
       }
     } else {
       const auto *window = row + cols.first;
       for (window_index c = 0; c < kern_nx; ++c, ++taps)
-        if (adds_tap<SkipZeros>(*taps)) sum = sum + sample_value(window[c]) * *taps;
+        if (adds_tap<SkipZeros>(*taps)) sum = add_in_order(sum, mul_in_order(sample_value(window[c]), *taps));
     }
   }
   return sum;
@@ -103,7 +103,7 @@ inline void window_dots4(const Rows &rows, const window_index *first, window_ind
     for (window_index c = 0; c < kern_nx; ++c, ++taps) {
       const bool adds = adds_tap<SkipZeros>(*taps);
       for (int w = 0; w < 4; ++w) {
-        if (adds) sum[w] = sum[w] + sample_value(row[w][column[w]]) * *taps;
+        if (adds) sum[w] = add_in_order(sum[w], mul_in_order(sample_value(row[w][column[w]]), *taps));
         ++column[w];
         if constexpr (Wraps)
           if (column[w] == period) column[w] = 0;
@@ -141,7 +141,7 @@ inline void window_add_columns(const Rows &rows, window_index first, double v,
   for (window_index r = 0; r < kern_ny; ++r, taps += kern_nx) {
     double *window = rows(r) + first;
     for (window_index c = c_lo; c < c_hi; ++c)
-      if (adds_tap<SkipZeros>(taps[c])) window[c] = window[c] + v * taps[c];
+      if (adds_tap<SkipZeros>(taps[c])) window[c] = add_in_order(window[c], mul_in_order(v, taps[c]));
   }
 }
 
@@ -156,7 +156,7 @@ inline void window_add(const Rows &rows, const window_columns &cols, double v,
     window_index column = cols.first; // as in window_dot
     for (window_index c = 0; c < kern_nx; ++c, ++taps) {
       double &sample = row[column];
-      if (adds_tap<SkipZeros>(*taps)) sample = sample + v * *taps;
+      if (adds_tap<SkipZeros>(*taps)) sample = add_in_order(sample, mul_in_order(v, *taps));
       if (++column == cols.period) column = 0;
     }
   }

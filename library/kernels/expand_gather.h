@@ -54,7 +54,7 @@ inline void expand_sample(const expand_block &b, const out_row &row, int p, int 
       const double *in_row = b.in + (index_t)j * b.in_stride + m;
       for (int t = t_hi; t >= t_lo; --t) {
         const double tap = tap_row[(index_t)t * b.dx];
-        if (!leaves_out<V>(tap)) acc = acc + in_row[-t] * tap;
+        if (!leaves_out<V>(tap)) acc = add_in_order(acc, mul_in_order(in_row[-t], tap));
       }
     }
   } else {

@@ -57,8 +57,8 @@ struct scalar_lane {
   template <class T> static reg load(const T *p) { return sample_value(*p); }
   template <class T> static void store(T *p, reg v) { store_sample(p, v); }
   static reg bcast(double v) { return v; }
-  static reg add(reg a, reg b) { return a + b; }
-  static reg mul(reg a, reg b) { return a * b; }
+  static reg add(reg a, reg b) { return add_in_order(a, b); }
+  static reg mul(reg a, reg b) { return mul_in_order(a, b); }
   template <class T> static void store_from(T *p, reg v, int skip) {
     if (skip == 0) store_sample(p, v);
   }

@@ -90,7 +90,7 @@ void row_dots_scalar(const row_dots_block &b) {
     const double *window = b.row + b.ox0 + (std::ptrdiff_t)i * b.dx;
     double sum = 0.0;
     for (int c = 0; c < b.kern_n; ++c)
-      if (!is_zero_tap(b.kern[c])) sum = sum + window[c] * b.kern[c];
+      if (!is_zero_tap(b.kern[c])) sum = add_in_order(sum, mul_in_order(window[c], b.kern[c]));
     b.out[i] = sum;
   }
 }
@@ -102,7 +102,8 @@ void weighted_rows_scalar(const weighted_rows_block &b) {
     for (int i = 0; i < b.count; ++i) {
       double sum = b.accumulate ? out[i] : 0.0;
       for (int k = 0; k < b.n; ++k)
-        if (!is_zero_tap(b.weights[k])) sum = sum + rows[k][i] * b.weights[k];
+        if (!is_zero_tap(b.weights[k]))
+          sum = add_in_order(sum, mul_in_order(rows[k][i], b.weights[k]));
       out[i] = sum;
     }
   }
@@ -119,7 +120,8 @@ void row_adds_scalar(const row_adds_block &b) {
   for (int i = 0; i < b.count; ++i) {
     double *window = b.out + b.ox0 + (std::ptrdiff_t)i * b.dx;
     for (int c = 0; c < b.kern_n; ++c)
-      if (!is_zero_tap(b.kern[c])) window[c] = window[c] + b.in[i] * b.kern[c];
+      if (!is_zero_tap(b.kern[c]))
+        window[c] = add_in_order(window[c], mul_in_order(b.in[i], b.kern[c]));
   }
 }
 

@@ -65,15 +65,16 @@ inline double sample_value(logical_sample v) { return v.byte != 0 ? 1.0 : 0.0; }
 
 // a + b and a * b with the operands in the order written.  When both are
 // NaNs, an x86 add or multiply gives the first one (quieted), so the order
-// decides a NaN result's sign and payload.  clang takes both operations as
-// commutative and swaps their operands where that saves a register copy or
-// folds a load into the instruction, and it does so differently in each
-// instantiation of a loop (a double sample folds into the multiply, a
-// converted one cannot), so a NaN's sign would differ between the classes
-// and between the levels.  Built with clang they are therefore the
-// instructions themselves (each level's vector add and multiply likewise,
-// kernels/vector.h); GCC keeps the written order.
-#if defined(__clang__) && defined(__x86_64__)
+// decides a NaN result's sign and payload.  Both compilers take the two
+// operations as commutative and swap their operands where that saves a
+// register copy or folds a load into the instruction, and they do so
+// differently in each instantiation of a loop (a double sample's load
+// folds into the multiply, a converted one cannot) and at each level: a
+// NaN's sign would then differ between the classes, the levels and the
+// scalar definition.  So they are written as the instructions themselves,
+// here and in each level's vector add and multiply (the interior_*.cpp
+// files); a compiler may still schedule them, not reorder their operands.
+#if defined(__x86_64__)
 inline double add_in_order(double a, double b) {
 #if defined(__AVX__)
   double sum;

@@ -84,8 +84,7 @@ struct avx2_vec {
   static reg unpack_hi(reg a, reg b) { return _mm256_unpackhi_pd(a, b); }
   static reg in_order(reg v) { return _mm256_permute4x64_pd(v, 0xd8); }
   static reg bcast(double v) { return _mm256_set1_pd(v); }
-#if defined(__clang__)
-  // In the written operand order under clang (add_in_order, interior.h).
+  // In the written operand order (add_in_order, interior.h).
   static reg add(reg a, reg b) {
     reg sum;
     asm("vaddpd %2, %1, %0" : "=x"(sum) : "x"(a), "x"(b));
@@ -96,10 +95,6 @@ struct avx2_vec {
     asm("vmulpd %2, %1, %0" : "=x"(product) : "x"(a), "x"(b));
     return product;
   }
-#else
-  static reg add(reg a, reg b) { return _mm256_add_pd(a, b); }
-  static reg mul(reg a, reg b) { return _mm256_mul_pd(a, b); }
-#endif
   // (a0 a1 a2 a3), (a4 a5 a6 a7) -> (a0 a2 a4 a6), (a1 a3 a5 a7)
   static void store_from(double *p, reg v, int skip) {
     // Lane l is stored when mask lane l is all ones: l >= skip.

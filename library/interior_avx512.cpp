@@ -86,8 +86,7 @@ struct avx512_vec {
   }
   static constexpr __mmask8 all_lanes = 0xff;
   static reg bcast(double v) { return _mm512_set1_pd(v); }
-#if defined(__clang__)
-  // In the written operand order under clang (add_in_order, interior.h).
+  // In the written operand order (add_in_order, interior.h).
   static reg add(reg a, reg b) {
     reg sum;
     asm("vaddpd %2, %1, %0" : "=v"(sum) : "v"(a), "v"(b));
@@ -98,10 +97,6 @@ struct avx512_vec {
     asm("vmulpd %2, %1, %0" : "=v"(product) : "v"(a), "v"(b));
     return product;
   }
-#else
-  static reg add(reg a, reg b) { return _mm512_add_pd(a, b); }
-  static reg mul(reg a, reg b) { return _mm512_mul_pd(a, b); }
-#endif
   static void store_from(double *p, reg v, int skip) {
     _mm512_mask_storeu_pd(p, (__mmask8)(0xff << skip), v);
   }

@@ -31,8 +31,7 @@ struct sse2_vec {
     _mm_storel_epi64((__m128i *)p, _mm_castps_si128(_mm_cvtpd_ps(v)));
   }
   static reg bcast(double v) { return _mm_set1_pd(v); }
-#if defined(__clang__)
-  // In the written operand order under clang (add_in_order, interior.h).
+  // In the written operand order (add_in_order, interior.h).
   static reg add(reg a, reg b) {
     asm("addpd %1, %0" : "+x"(a) : "x"(b));
     return a;
@@ -41,10 +40,6 @@ struct sse2_vec {
     asm("mulpd %1, %0" : "+x"(a) : "x"(b));
     return a;
   }
-#else
-  static reg add(reg a, reg b) { return _mm_add_pd(a, b); }
-  static reg mul(reg a, reg b) { return _mm_mul_pd(a, b); }
-#endif
   static void store_from(double *p, reg v, int) { _mm_storeh_pd(p + 1, v); } // skip == 1
   static void deinterleave(reg lo, reg hi, reg &even, reg &odd) {
     even = _mm_unpacklo_pd(lo, hi);

@@ -62,7 +62,8 @@ inline void expand_sample(const expand_block &b, const out_row &row, int p, int 
       for (int j = row.j_lo; j <= row.j_hi; ++j) {
         const double tap =
             b.kern[(index_t)(row.y - j * b.dy) * b.kern_nx + p + (index_t)t * b.dx];
-        if (!leaves_out<V>(tap)) acc = acc + b.in[(index_t)j * b.in_stride + m - t] * tap;
+        if (!leaves_out<V>(tap))
+          acc = add_in_order(acc, mul_in_order(b.in[(index_t)j * b.in_stride + m - t], tap));
       }
   }
   *out = acc;

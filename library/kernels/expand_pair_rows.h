@@ -109,7 +109,8 @@ template <class V, int P, int Odd, int TLo, int THi>
   // Grid row J - g, point m - t: kernel row 2 g + Odd, column P + 2 t.
   auto add = [&](int g, int t) {
     const double tap = b.kern[(2 * g + Odd) * 5 + P + 2 * t];
-    if (!leaves_out<V>(tap)) acc = acc + in_j[m - t - (index_t)g * b.in_stride] * tap;
+    if (!leaves_out<V>(tap))
+      acc = add_in_order(acc, mul_in_order(in_j[m - t - (index_t)g * b.in_stride], tap));
   };
   if (b.rows_first) {
 #pragma GCC unroll 3

@@ -240,8 +240,8 @@ template <class In, class Out> struct reduce_op : grid_op {
   }
 };
 
-struct expand_op : grid_op {
-  const double *in;
+template <class In> struct expand_op : grid_op {
+  const In *in;
   index in_stride; // grid_nx
   double *out;
   index out_nx;
@@ -250,8 +250,8 @@ struct expand_op : grid_op {
   void point(index i, index j, index ax, index ay) const {
     with_zero_skip(buf_has_zeros, [&](auto skip) {
       window_add<decltype(skip)::value>(strided_rows<double>{out + ay * out_nx + ax, out_nx},
-                                        plain_columns, in[j * in_stride + i], kern_buf, kern_nx,
-                                        kern_ny);
+                                        plain_columns, sample_value(in[j * in_stride + i]),
+                                        kern_buf, kern_nx, kern_ny);
     });
   }
 
@@ -277,7 +277,7 @@ struct expand_op : grid_op {
   // band's windows and the columns of the left columns' windows: its sums
   // start from +0.0 there.
   void run_block(index i0, index ni, index j0, index nj, index origin_y, bool fresh) const {
-    expand_block b = block_on_grid<expand_block>(i0, ni, nj, origin_y);
+    auto b = block_on_grid<basic_expand_block<In>>(i0, ni, nj, origin_y);
     b.in = in + j0 * in_stride + i0;
     b.in_stride = static_cast<int>(in_stride);
     b.kern = kern_buf;
@@ -358,18 +358,22 @@ void reduce_with(edge_handler handler, const In *in, int in_nx, int in_ny, const
 }
 
 
-void expand_with(edge_handler handler, const double *in, const double *kern,
-                 double *kern_buf, int kern_nx, int kern_ny, int x0, int dx,
-                 int x1, int y0, int dy, int y1, double *out, int out_nx,
-                 int out_ny, bool writes) {
+template <class In>
+void expand_with(edge_handler handler, const In *in, const double *kern, double *kern_buf,
+                 int kern_nx, int kern_ny, int x0, int dx, int x1, int y0, int dy, int y1,
+                 double *out, int out_nx, int out_ny, bool writes) {
   const axis_bands xs = clamped_axis_of(x0, dx, x1, kern_nx, out_nx);
   const axis_bands ys = clamped_axis_of(y0, dy, y1, kern_ny, out_ny);
   if (xs.count == 0 || ys.count == 0) return;
 
   if (writes) clear_outside_fresh(xs, ys, kern_nx, kern_ny, out, out_nx);
   interior_runner run(call_taps(xs.count, ys.count, kern_nx, kern_ny));
-  expand_op op{{{handler, kern, kern_buf, kern_nx, kern_ny, EDGE_EXPAND}, &xs, &ys, &run},
-               in, xs.count, out, out_nx, writes};
+  expand_op<In> op{{{handler, kern, kern_buf, kern_nx, kern_ny, EDGE_EXPAND}, &xs, &ys, &run},
+                   in,
+                   xs.count,
+                   out,
+                   out_nx,
+                   writes};
   walk_grid(xs, ys, op);
 }
 
@@ -389,6 +393,32 @@ int typed_reduce(const In *in, int in_nx, int in_ny, const double *kern, double 
               y1, out);
   return 0;
 }
+
+template <class In>
+int typed_expand(const In *in, const double *kern, double *kern_buf, int kern_nx, int kern_ny,
+                 int x0, int dx, int x1, int y0, int dy, int y1, double *out, int out_nx,
+                 int out_ny, const char *edge_name, bool writes) {
+  if (!edge_call_is_valid({writes ? "internal_expand_write" : "internal_expand", "out_nx",
+                           "out_ny", out_nx, out_ny, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1}))
+    return -1;
+  const edge_handler handler = edge_function(edge_name);
+  if (handler == nullptr) return -1;
+  expand_with(handler, in, kern, kern_buf, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1, out, out_nx,
+              out_ny, writes);
+  return 0;
+}
+
+#define MEXCONV_INSTANTIATE(In)                                                               \
+  template void expand_with(edge_handler handler, const In *in, const double *kern,           \
+                            double *kern_buf, int kern_nx, int kern_ny, int x0, int dx,       \
+                            int x1, int y0, int dy, int y1, double *out, int out_nx,          \
+                            int out_ny, bool writes);                                         \
+  template int typed_expand(const In *in, const double *kern, double *kern_buf, int kern_nx,  \
+                            int kern_ny, int x0, int dx, int x1, int y0, int dy, int y1,      \
+                            double *out, int out_nx, int out_ny, const char *edge_name,       \
+                            bool writes);
+MEXCONV_EXPAND_CLASSES(MEXCONV_INSTANTIATE)
+#undef MEXCONV_INSTANTIATE
 
 #define MEXCONV_INSTANTIATE(In, Out)                                                          \
   template void reduce_with(edge_handler handler, const In *in, int in_nx, int in_ny,         \
@@ -411,37 +441,20 @@ extern "C" int internal_reduce(const double *in, int in_nx, int in_ny,
                                y0, dy, y1, out, edge_name);
 }
 
-namespace {
-
-// Both expands: checked, looked up, then run adding or writing.
-int expand_call(const char *function, bool writes, const double *in, const double *kern,
-                double *kern_buf, int kern_nx, int kern_ny, int x0, int dx, int x1, int y0,
-                int dy, int y1, double *out, int out_nx, int out_ny, const char *edge_name) {
-  if (!mexconv::edge_call_is_valid({function, "out_nx", "out_ny", out_nx, out_ny, kern_nx,
-                                    kern_ny, x0, dx, x1, y0, dy, y1}))
-    return -1;
-  const edge_handler handler = edge_function(edge_name);
-  if (handler == nullptr) return -1;
-  mexconv::expand_with(handler, in, kern, kern_buf, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1,
-                       out, out_nx, out_ny, writes);
-  return 0;
-}
-
-} // namespace
 
 extern "C" int internal_expand(const double *in, const double *kern,
                                double *kern_buf, int kern_nx, int kern_ny,
                                int x0, int dx, int x1, int y0, int dy, int y1,
                                double *out, int out_nx, int out_ny,
                                const char *edge_name) {
-  return expand_call("internal_expand", false, in, kern, kern_buf, kern_nx, kern_ny, x0, dx, x1,
-                     y0, dy, y1, out, out_nx, out_ny, edge_name);
+  return mexconv::typed_expand(in, kern, kern_buf, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1, out,
+                               out_nx, out_ny, edge_name, false);
 }
 
 extern "C" int internal_expand_write(const double *in, const double *kern, double *kern_buf,
                                      int kern_nx, int kern_ny, int x0, int dx, int x1, int y0,
                                      int dy, int y1, double *out, int out_nx, int out_ny,
                                      const char *edge_name) {
-  return expand_call("internal_expand_write", true, in, kern, kern_buf, kern_nx, kern_ny, x0, dx,
-                     x1, y0, dy, y1, out, out_nx, out_ny, edge_name);
+  return mexconv::typed_expand(in, kern, kern_buf, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1, out,
+                               out_nx, out_ny, edge_name, true);
 }

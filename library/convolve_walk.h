@@ -25,9 +25,10 @@ void reduce_with(edge_handler handler, const In *in, int in_nx, int in_ny, const
 // kernel into out, in the walk's order.  With `writes` (internal_expand_write)
 // the footprint's samples receive the same sums started from +0.0 instead of
 // from what out held.  An empty grid calls no handler and leaves out as it is.
-void expand_with(edge_handler handler, const double *in, const double *kern,
-                 double *kern_buf, int kern_nx, int kern_ny, int x0, int dx,
-                 int x1, int y0, int dy, int y1, double *out, int out_nx,
-                 int out_ny, bool writes = false);
+// In is any class of MEXCONV_EXPAND_CLASSES (sample_types.h).
+template <class In>
+void expand_with(edge_handler handler, const In *in, const double *kern, double *kern_buf,
+                 int kern_nx, int kern_ny, int x0, int dx, int x1, int y0, int dy, int y1,
+                 double *out, int out_nx, int out_ny, bool writes = false);
 
 } // namespace mexconv

@@ -25,9 +25,10 @@ void reduce_block_loops(const basic_reduce_block<In, Out> &b) {
 
 // Adds the contribution of grid point (i, j): the scaled kernel, taps in
 // row-major order, on the columns inside the clip.
-template <bool SkipZeros> void expand_point_scalar(const expand_block &b, int i, int j) {
+template <bool SkipZeros, class In>
+void expand_point_scalar(const basic_expand_block<In> &b, int i, int j) {
   const std::ptrdiff_t out_nx = b.out_nx;
-  const double v = b.in[(std::ptrdiff_t)j * b.in_stride + i];
+  const double v = sample_value(b.in[(std::ptrdiff_t)j * b.in_stride + i]);
   const std::ptrdiff_t ox = b.ox0 + (std::ptrdiff_t)i * b.dx;
   double *window = b.out + (std::ptrdiff_t)(b.oy0 + (std::ptrdiff_t)j * b.dy) * out_nx + ox;
   const std::ptrdiff_t c_lo = b.clip_lo > ox ? b.clip_lo - ox : 0;
@@ -38,7 +39,7 @@ template <bool SkipZeros> void expand_point_scalar(const expand_block &b, int i,
 
 // The block's footprint inside the clip and the fresh rows and columns set
 // to +0.0: the fresh sums then start there.
-void clear_fresh_samples(const expand_block &b) {
+template <class In> void clear_fresh_samples(const basic_expand_block<In> &b) {
   if (b.fresh_y_lo >= b.fresh_y_hi) return;
   const std::ptrdiff_t out_nx = b.out_nx;
   const std::ptrdiff_t x_lo = b.clip_lo > b.fresh_x_lo ? b.clip_lo : b.fresh_x_lo;
@@ -54,7 +55,7 @@ void clear_fresh_samples(const expand_block &b) {
     }
 }
 
-template <bool SkipZeros> void expand_block_loops(const expand_block &b) {
+template <bool SkipZeros, class In> void expand_block_loops(const basic_expand_block<In> &b) {
   clear_fresh_samples(b);
   if (b.rows_first) {
     for (int j = 0; j < b.count_y; ++j)
@@ -77,10 +78,14 @@ template <class In, class Out> void reduce_block_scalar(const basic_reduce_block
 MEXCONV_REDUCE_CLASSES(MEXCONV_INSTANTIATE)
 #undef MEXCONV_INSTANTIATE
 
-void expand_block_scalar(const expand_block &b) {
+template <class In> void expand_block_scalar(const basic_expand_block<In> &b) {
   with_zero_skip(zero_skip_for(b.kern, b.kern_nx, b.kern_ny),
                  [&](auto skip) { expand_block_loops<decltype(skip)::value>(b); });
 }
+
+#define MEXCONV_INSTANTIATE(In) template void expand_block_scalar(const basic_expand_block<In> &b);
+MEXCONV_EXPAND_CLASSES(MEXCONV_INSTANTIATE)
+#undef MEXCONV_INSTANTIATE
 
 // The one-dimensional passes of the separable operations: the plain loops
 // that define them.  Zero taps and weights are tested per tap, outside the

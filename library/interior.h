@@ -133,9 +133,11 @@ using reduce_block = basic_reduce_block<double, double>;
 //   out[(oy + r)*out_nx + ox + c] = out[...] + in[j*in_stride + i] * kern[r*kern_nx + c]
 // with ox = ox0 + i*dx and oy = oy0 + j*dy.  Every window must lie inside
 // `out`.  With count_y == 1 the order is simply increasing i, which is what
-// one row of the circular expand needs.
-struct expand_block {
-  const double *in;
+// one row of the circular expand needs.  In is the class of the samples
+// (double or one of the classes above); out is always double.
+template <class In> struct basic_expand_block {
+  using in_type = In;
+  const In *in;
   int in_stride;
   const double *kern;
   int kern_nx, kern_ny;
@@ -159,6 +161,7 @@ struct expand_block {
   int fresh_x_lo = 0;
   int fresh_y_lo = 0, fresh_y_hi = 0;
 };
+using expand_block = basic_expand_block<double>;
 
 // Zero taps.  A product with a tap that is exactly zero (+0.0 or -0.0) is
 // never added, in any of the four operations, on every path: a NaN or an
@@ -184,7 +187,7 @@ inline bool has_zero_tap(const double *taps, std::ptrdiff_t count) {
 // The definitions of the results: plain loops in exactly the order above,
 // each product with a zero tap left out.
 template <class In, class Out> void reduce_block_scalar(const basic_reduce_block<In, Out> &b);
-void expand_block_scalar(const expand_block &b);
+template <class In> void expand_block_scalar(const basic_expand_block<In> &b);
 
 // The one-dimensional passes of the separable operations (separable.cpp).
 //
@@ -274,13 +277,14 @@ struct block_kernels {
 extern const block_kernels block_kernels_by_level[simd_level_count];
 
 // The reduce of each level for every pair of classes the typed entries
-// take (instantiated for the pairs of sample_types.h).
+// take, and the expand for every class of samples (instantiated for those
+// of sample_types.h).
 template <class In, class Out> void reduce_block_sse2(const basic_reduce_block<In, Out> &b);
 template <class In, class Out> void reduce_block_avx2(const basic_reduce_block<In, Out> &b);
 template <class In, class Out> void reduce_block_avx512(const basic_reduce_block<In, Out> &b);
-void expand_block_sse2(const expand_block &b);
-void expand_block_avx2(const expand_block &b);
-void expand_block_avx512(const expand_block &b);
+template <class In> void expand_block_sse2(const basic_expand_block<In> &b);
+template <class In> void expand_block_avx2(const basic_expand_block<In> &b);
+template <class In> void expand_block_avx512(const basic_expand_block<In> &b);
 
 #define MEXCONV_SEPARABLE_LEVEL(level)                                                             \
   void row_dots_##level(const row_dots_block &b);                                                  \
@@ -290,6 +294,16 @@ MEXCONV_SEPARABLE_LEVEL(sse2)
 MEXCONV_SEPARABLE_LEVEL(avx2)
 MEXCONV_SEPARABLE_LEVEL(avx512)
 #undef MEXCONV_SEPARABLE_LEVEL
+
+// The expand of a block of samples of any class at the given level.
+template <class In> void expand_block_at(simd_level level, const basic_expand_block<In> &b) {
+  switch (level) {
+  case simd_level::scalar: return expand_block_scalar(b);
+  case simd_level::sse2: return expand_block_sse2(b);
+  case simd_level::avx2: return expand_block_avx2(b);
+  case simd_level::avx512: return expand_block_avx512(b);
+  }
+}
 
 // The reduce of a block of any pair of classes at the given level.
 template <class In, class Out>

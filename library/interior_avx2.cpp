@@ -122,7 +122,12 @@ template <class In, class Out> void reduce_block_avx2(const basic_reduce_block<I
   template void reduce_block_avx2(const basic_reduce_block<In, Out> &b);
 MEXCONV_REDUCE_CLASSES(MEXCONV_INSTANTIATE)
 #undef MEXCONV_INSTANTIATE
-void expand_block_avx2(const expand_block &b) { expand_block_fast<avx2_vec>(b); }
+template <class In> void expand_block_avx2(const basic_expand_block<In> &b) {
+  expand_block_fast<avx2_vec>(b);
+}
+#define MEXCONV_INSTANTIATE(In) template void expand_block_avx2(const basic_expand_block<In> &b);
+MEXCONV_EXPAND_CLASSES(MEXCONV_INSTANTIATE)
+#undef MEXCONV_INSTANTIATE
 void row_dots_avx2(const row_dots_block &b) { row_dots_fast<avx2_vec>(b); }
 void weighted_rows_avx2(const weighted_rows_block &b) { weighted_rows_fast<avx2_vec>(b); }
 void row_adds_avx2(const row_adds_block &b) { row_adds_fast<avx2_vec>(b); }

@@ -51,7 +51,7 @@ constexpr double call_taps(double grid_nx, double grid_ny, int kern_nx, int kern
 template <class In, class Out> double block_taps(const basic_reduce_block<In, Out> &b) {
   return (double)b.count_x * b.count_y * b.kern_nx * b.kern_ny;
 }
-inline double block_taps(const expand_block &b) {
+template <class In> double block_taps(const basic_expand_block<In> &b) {
   const double clip = (double)b.clip_hi - b.clip_lo;
   const double columns = clip < b.kern_nx ? clip : b.kern_nx;
   return (double)b.count_x * b.count_y * columns * b.kern_ny;
@@ -90,8 +90,12 @@ public:
     else
       reduce_block_at(k.level, b);
   }
-  void expand(const expand_block &b) {
-    kernels_for_block(block_taps(b), call_taps_, asked_).expand(b);
+  template <class In> void expand(const basic_expand_block<In> &b) {
+    const block_kernels &k = kernels_for_block(block_taps(b), call_taps_, asked_);
+    if constexpr (std::is_same_v<In, double>)
+      k.expand(b);
+    else
+      expand_block_at(k.level, b);
   }
   // The passes of the separable operations.  Their rows are one block
   // for the small rule, the whole call's: a row costs the vectors no setup

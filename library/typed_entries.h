@@ -30,4 +30,20 @@ template <class In, class Out>
 int typed_wrap_reduce(const In *in, int in_nx, int in_ny, const double *kern, int kern_nx,
                       int kern_ny, int x0, int dx, int x1, int y0, int dy, int y1, Out *out);
 
+// The expands of convolve.h on samples of class In, any class of
+// MEXCONV_EXPAND_CLASSES (sample_types.h), into doubles: internal_expand
+// and internal_wrap_expand, or with `writes` their _write forms.  Every
+// sample is converted to double as it is read, so the result is bit for
+// bit the double call's on the converted samples; arguments, checks,
+// messages and return values are the double functions'.
+template <class In>
+int typed_expand(const In *in, const double *kern, double *kern_buf, int kern_nx, int kern_ny,
+                 int x0, int dx, int x1, int y0, int dy, int y1, double *out, int out_nx,
+                 int out_ny, const char *edge_name, bool writes);
+
+template <class In>
+int typed_wrap_expand(const In *in, const double *kern, int kern_nx, int kern_ny, int x0, int dx,
+                      int x1, int y0, int dy, int y1, double *out, int out_nx, int out_ny,
+                      bool writes);
+
 } // namespace mexconv

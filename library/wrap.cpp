@@ -290,13 +290,15 @@ extern "C" int internal_wrap_reduce(const double *in, int in_nx, int in_ny, cons
                                     dy, y1, out);
 }
 
-namespace {
+namespace mexconv {
 
 // Both circular expands: adding into out, or (writes) storing the sums
 // started from +0.0 into the footprint.
-int wrap_expand_call(const char *function, bool writes, const double *in, const double *kern,
-                     int kern_nx, int kern_ny, int x0, int dx, int x1, int y0, int dy, int y1,
-                     double *out, int out_nx, int out_ny) {
+template <class In>
+int typed_wrap_expand(const In *in, const double *kern, int kern_nx, int kern_ny, int x0, int dx,
+                      int x1, int y0, int dy, int y1, double *out, int out_nx, int out_ny,
+                      bool writes) {
+  const char *function = writes ? "internal_wrap_expand_write" : "internal_wrap_expand";
   if (!mexconv::wrap_call_is_valid({function, "out_nx", "out_ny", out_nx, out_ny, kern_nx,
                                     kern_ny, x0, dx, x1, y0, dy, y1}))
     return -1;
@@ -336,7 +338,7 @@ int wrap_expand_call(const char *function, bool writes, const double *in, const 
     if (i_lo < ax.low_end) i_lo = ax.low_end;
     if (i_hi > ax.high_begin) i_hi = ax.high_begin;
     if (i_lo >= i_hi) return;
-    run.expand({.in = in + j0 * grid_nx + i_lo,
+    run.expand(mexconv::basic_expand_block<In>{.in = in + j0 * grid_nx + i_lo,
                 .in_stride = static_cast<int>(grid_nx),
                 .kern = kern,
                 .kern_nx = kern_nx,
@@ -397,7 +399,7 @@ int wrap_expand_call(const char *function, bool writes, const double *in, const 
                      has_fresh ? fresh.for_block(j) : column_span{0, 0});
       block_end = j + count;
     }
-    const double *in_row = in + j * grid_nx;
+    const In *in_row = in + j * grid_nx;
     for (index_t i = 0; i < ax.count; ++i) {
       if (row_interior && i == ax.low_end && interior_nx > 0) {
         // This row's interior positions, in increasing x, on the columns
@@ -413,7 +415,8 @@ int wrap_expand_call(const char *function, bool writes, const double *in, const 
       }
       mexconv::with_zero_skip(zero_taps, [&](auto skip) {
         mexconv::window_add<decltype(skip)::value>(wrapped_rows<double>{rows, wy},
-                                                   columns_of(window_at(ax, i)), in_row[i], kern,
+                                                   columns_of(window_at(ax, i)),
+                                                   mexconv::sample_value(in_row[i]), kern,
                                                    kern_nx, kern_ny);
       });
     }
@@ -424,18 +427,25 @@ int wrap_expand_call(const char *function, bool writes, const double *in, const 
   return 0;
 }
 
-} // namespace
+#define MEXCONV_INSTANTIATE(In)                                                               \
+  template int typed_wrap_expand(const In *in, const double *kern, int kern_nx, int kern_ny,  \
+                                 int x0, int dx, int x1, int y0, int dy, int y1, double *out, \
+                                 int out_nx, int out_ny, bool writes);
+MEXCONV_EXPAND_CLASSES(MEXCONV_INSTANTIATE)
+#undef MEXCONV_INSTANTIATE
+
+} // namespace mexconv
 
 extern "C" int internal_wrap_expand(const double *in, const double *kern, int kern_nx,
                                     int kern_ny, int x0, int dx, int x1, int y0, int dy, int y1,
                                     double *out, int out_nx, int out_ny) {
-  return wrap_expand_call("internal_wrap_expand", false, in, kern, kern_nx, kern_ny, x0, dx, x1,
-                          y0, dy, y1, out, out_nx, out_ny);
+  return mexconv::typed_wrap_expand(in, kern, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1, out,
+                                    out_nx, out_ny, false);
 }
 
 extern "C" int internal_wrap_expand_write(const double *in, const double *kern, int kern_nx,
                                           int kern_ny, int x0, int dx, int x1, int y0, int dy,
                                           int y1, double *out, int out_nx, int out_ny) {
-  return wrap_expand_call("internal_wrap_expand_write", true, in, kern, kern_nx, kern_ny, x0, dx,
-                          x1, y0, dy, y1, out, out_nx, out_ny);
+  return mexconv::typed_wrap_expand(in, kern, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1, out,
+                                    out_nx, out_ny, true);
 }

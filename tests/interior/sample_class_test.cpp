@@ -1,8 +1,9 @@
-// The reduce on samples of every class it reads directly, at every level:
-// bit for bit the double call on the converted samples (and each sum
-// rounded once for a float result), through the walk of every treatment
-// and the circular reduce, and through the interior kernels with their
-// output streamed.  The samples take the extremes of their class; float
+// The reduce and the expand on samples of every class they read directly,
+// at every level: bit for bit the double call on the converted samples
+// (and each sum rounded once for a float result of the reduce), through
+// the walk of every treatment and the circular operations, the expands in
+// their adding and writing forms, and through the reduce's interior
+// kernels with their output streamed.  The samples take the extremes of their class; float
 // images hold NaNs and infinities under kernels with zero taps, so the
 // zero-tap rule is checked on the converted samples as well.
 #include <climits>
@@ -173,15 +174,71 @@ template <class In, class Out> void streamed_blocks_match_double_blocks(simd_lev
     }
 }
 
-// Every pair of classes the library reads directly.
+// One expand: a treatment (or "circular"), the output's extents, a kernel
+// and a step whose shapes reach each kernel family (the rows of step 1, the
+// pyramid's pairs of rows at step 2, the general step 2, the gather of
+// larger steps), adding into what out holds or writing it.
+struct expand_case {
+  const char *boundary;
+  int nx, ny, kern_nx, kern_ny, step;
+  bool zero_taps, writes;
+};
+
+const expand_case expand_cases[] = {
+    {"reflect1", 80, 45, 5, 5, 1, false, false}, {"zero", 37, 20, 3, 3, 1, true, true},
+    {"repeat", 90, 50, 5, 5, 2, true, false},    {"reflect2", 96, 60, 5, 5, 2, false, true},
+    {"extend", 41, 23, 4, 3, 2, false, false},   {"dont-compute", 50, 30, 3, 5, 3, true, true},
+    {"ereflect", 70, 40, 9, 9, 1, true, false},  {"qreflect2", 64, 40, 7, 5, 2, false, false},
+    {"circular", 50, 40, 5, 5, 1, true, false},  {"circular", 48, 36, 5, 5, 2, false, true},
+};
+
+std::string describe(const expand_case &c) {
+  return std::string(c.boundary) + (c.writes ? " writing" : " adding") + ", " +
+         std::to_string(c.nx) + "x" + std::to_string(c.ny) + ", kernel " +
+         std::to_string(c.kern_nx) + "x" + std::to_string(c.kern_ny) + ", step " +
+         std::to_string(c.step);
+}
+
+template <class In>
+int typed_call(const expand_case &c, const In *in, const double *kern, double *kern_buf,
+               double *out) {
+  if (std::string(c.boundary) == "circular")
+    return mexconv::typed_wrap_expand(in, kern, c.kern_nx, c.kern_ny, 0, c.step, c.nx, 0, c.step,
+                                      c.ny, out, c.nx, c.ny, c.writes);
+  return mexconv::typed_expand(in, kern, kern_buf, c.kern_nx, c.kern_ny, 0, c.step, c.nx, 0,
+                               c.step, c.ny, out, c.nx, c.ny, c.boundary, c.writes);
+}
+
+template <class In> void expands_match_double_calls() {
+  std::mt19937_64 rng(13);
+  for (const expand_case &c : expand_cases) {
+    const std::size_t small = (std::size_t)((c.nx + c.step - 1) / c.step) *
+                              ((c.ny + c.step - 1) / c.step);
+    const vector<In> in = random_samples<In>(small, rng);
+    const vector<double> kern = kernel_taps(c.kern_nx * c.kern_ny, c.zero_taps, rng);
+    vector<double> buf(kern.size());
+    // What out holds before: the adding form adds into it.
+    const vector<double> before = as_doubles(random_samples<float>((std::size_t)c.nx * c.ny, rng));
+    vector<double> expected = before, actual = before;
+    ASSERT_EQ(typed_call(c, as_doubles(in).data(), kern.data(), buf.data(), expected.data()), 0);
+    ASSERT_EQ(typed_call(c, in.data(), kern.data(), buf.data(), actual.data()), 0);
+    EXPECT_TRUE(bits_equal(expected, actual)) << describe(c);
+  }
+}
+
+// Every pair of classes the library reads directly.  The expand reads
+// samples of the class into double sums, so it has one test per class of
+// samples (the pair with a double result).
 struct class_pair {
   const char *name;
   void (*walks)();
   void (*blocks)(simd_level);
+  void (*expands)();
 };
 
 template <class In, class Out> constexpr class_pair pair_of(const char *name) {
-  return {name, walks_match_double_calls<In, Out>, streamed_blocks_match_double_blocks<In, Out>};
+  return {name, walks_match_double_calls<In, Out>, streamed_blocks_match_double_blocks<In, Out>,
+          std::is_same_v<Out, double> ? expands_match_double_calls<In> : nullptr};
 }
 
 const class_pair class_pairs[] = {
@@ -220,6 +277,11 @@ protected:
 };
 
 TEST_P(SampleClasses, ReduceIsTheDoubleCallOnTheConvertedSamples) { GetParam().pair.walks(); }
+
+TEST_P(SampleClasses, ExpandIsTheDoubleCallOnTheConvertedSamples) {
+  if (GetParam().pair.expands == nullptr) GTEST_SKIP() << "the expand's sums are doubles";
+  GetParam().pair.expands();
+}
 
 TEST_P(SampleClasses, StreamedInteriorBlocksAreTheDoubleBlocks) {
   GetParam().pair.blocks(GetParam().level);

@@ -3,15 +3,15 @@
 // arrays as two real parts, arrays of more than two dimensions as a run of
 // pages, and results of any class created in one place.
 //
-// The library's reduce reads double, single, int8 ... uint32 and logical
-// samples where they lie, each converted to double as it is read, and
-// writes a single result directly, each sample rounded once
+// The library's reduce and expand read double, single, int8 ... uint32 and
+// logical samples where they lie, each converted to double as it is read,
+// and the reduce writes a single result directly, each sample rounded once
 // (read_directly).  What it does not read directly is converted a page at
 // a time into a scratch array of doubles: int64 and uint64 images (beyond
 // 2^53 they round to the nearest double, as double() does), images that
-// are padded first, images with a KERNEL {u, v} (the separable functions
-// read doubles), the samples of convExpand and a kernel of another class
-// than double.  A result the library does not write directly (any class
+// are padded first (convReduce) or expanded into a widened output
+// (convExpand), images with a KERNEL {u, v} (the separable functions read
+// doubles) and a kernel of another class than double.  A result the library does not write directly (any class
 // 'Class' asks for besides double and single, convExpand's single result,
 // convReduce's with a KERNEL {u, v}) is computed in double and each sample
 // converted once, as MATLAB converts: to the nearest single; to an integer

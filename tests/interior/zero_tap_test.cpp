@@ -1,10 +1,13 @@
 // The zero-tap rule: a product with a tap that is exactly zero (+0.0 or
-// -0.0) is never added.  So a NaN or an infinity reaches exactly the results
-// that read it under a non-zero tap, and an expand leaves a -0.0 of out as it
-// is where it receives nothing else.  Checked for every treatment and the
-// circular pair, with the interior kernels of each level forced, without a
-// model: a result reads a sample exactly when it changes as the sample goes
-// from 1 to 2 (small whole numbers keep every sum exact).
+// -0.0) is never added, but a NaN or an infinity reaches every result that
+// reads it under a non-zero tap of the kernel, also where the treatment
+// folds such taps into an adjusted tap of exactly zero; an expand leaves a
+// -0.0 of out as it is where it receives nothing else.  Checked for every
+// treatment and the circular pair, with the interior kernels of each level
+// forced, without a model: a result reads a sample exactly when it changes
+// as the sample goes from 1 to 2 under a kernel with the same zero taps and
+// generic others (no sum of them cancels), and every other result keeps
+// the bits the real kernel gives it.
 #include <cmath>
 #include <limits>
 #include <random>
@@ -75,16 +78,22 @@ vector<double> whole_numbers(int nx, int ny) {
 }
 
 // Each result of `special` is either non-finite, where the sample is read
-// (`one` and `two` differ there), or the same bits as `one`.
+// (`one` and `two`, the generic kernel's results, differ there), or the
+// same bits as `real_one`, the real kernel's result with 1 in its place.
 ::testing::AssertionResult reaches_only_readers(const vector<double> &one,
                                                 const vector<double> &two,
+                                                const vector<double> &real_one,
                                                 const vector<double> &special) {
   for (std::size_t i = 0; i < one.size(); ++i) {
     const bool reads = one[i] != two[i];
-    if (reads ? std::isfinite(special[i]) : !same_bits(one[i], special[i]))
+    // Where the kernel itself makes a NaN ("ereflect" with taps that
+    // cancel), any NaN will do: which of two NaNs survives a sum is open.
+    const bool kept = same_bits(real_one[i], special[i]) ||
+                      (std::isnan(real_one[i]) && std::isnan(special[i]));
+    if (reads ? std::isfinite(special[i]) : !kept)
       return ::testing::AssertionFailure()
-             << "result " << i << " is " << special[i] << " (" << one[i] << " with 1, "
-             << two[i] << " with 2 in its place)";
+             << "result " << i << " is " << special[i] << " (" << real_one[i]
+             << " with 1 in its place; " << (reads ? "" : "not ") << "read)";
   }
   return ::testing::AssertionSuccess();
 }
@@ -93,7 +102,32 @@ const kernel laplacian{3, 3, {0, 1, 0, 1, -4, 1, 0, 1, 0}};
 // Five rows (the strips of the step-1 reduce), zeros of both signs.
 const kernel ring{5, 5, {0,  -0.0, 1, 0,  0,  2, 0, -1, 0, 1, 0, 3, -0.0,
                          -2, 0,    1, 0, 0, 4, 0, 0, 1,  0, 2, 0}};
-const kernel *const kernels[] = {&laplacian, &ring};
+// Taps that the folds of the treatments cancel at the edges: -1 + 1 under
+// repeat and reflect2, 1 - 1 under reflect1 (both directions) and ereflect,
+// 1 - 2 + 1 and 2v - v under extend, 1 - 1 in the expands of repeat,
+// reflect2 and extend; along x, along y and both at once (the corners).
+const kernel step_row{3, 1, {-1, 1, 0}};
+const kernel difference_column{1, 3, {1, 0, -1}};
+const kernel difference_row{3, 1, {1, 0, -1}};
+const kernel second_difference_row{3, 1, {1, -2, 1}};
+const kernel tail_row{3, 1, {0, 1, -1}};
+const kernel doubled_tail_column{1, 3, {0, 2, -1}};
+const kernel sobel{3, 3, {1, 0, -1, 2, 0, -2, 1, 0, -1}};
+const kernel corners{3, 3, {1, -2, 1, 0, 0, 0, -1, 2, -1}};
+const kernel *const kernels[] = {&laplacian, &ring, &step_row, &difference_column,
+                                 &difference_row, &second_difference_row, &tail_row,
+                                 &doubled_tail_column, &sobel, &corners};
+
+// The same zero taps, the others generic: distinct values in [1, 2), so that
+// no fold of them sums to zero.
+kernel generic(const kernel &k) {
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> value(1.0, 2.0);
+  kernel g = k;
+  for (double &t : g.taps)
+    if (t != 0.0) t = value(rng);
+  return g;
+}
 
 // Every treatment of the library's registry, "circular" included.
 std::vector<const char *> treatment_names() {
@@ -120,8 +154,10 @@ TEST_P(ZeroTaps, NonFiniteSamplesReachOnlyTheResultsThatReadThem) {
   for (const kernel *k : kernels)
     for (int step : {1, 2, 3}) {
       const operation op{name(), nx, ny, k, step};
-      const int positions[][2] = {{0, 0}, {nx - 1, ny - 1}, {1, 0},  {nx - 2, 17},
-                                  {20, 1}, {19, 20},        {21, 22}};
+      const kernel generic_k = generic(*k);
+      const operation probe{name(), nx, ny, &generic_k, step};
+      const int positions[][2] = {{0, 0},  {nx - 1, ny - 1}, {1, 0},  {nx - 2, 17}, {20, 1},
+                                  {19, 20}, {21, 22},        {0, 20}, {nx - 1, 1},  {2, ny - 2}};
       for (const auto &p : positions)
         for (double special : {nan_value, inf, -inf}) {
           SCOPED_TRACE(std::string("kernel ") + std::to_string(k->nx) + "x" +
@@ -131,21 +167,23 @@ TEST_P(ZeroTaps, NonFiniteSamplesReachOnlyTheResultsThatReadThem) {
           vector<double> image = whole_numbers(nx, ny);
           const std::size_t at = (std::size_t)p[1] * nx + p[0];
           image[at] = 1;
-          const vector<double> one = op.reduce(image);
+          const vector<double> one = probe.reduce(image), real_one = op.reduce(image);
           image[at] = 2;
-          const vector<double> two = op.reduce(image);
+          const vector<double> two = probe.reduce(image);
           image[at] = special;
-          ASSERT_TRUE(reaches_only_readers(one, two, op.reduce(image))) << "reduce";
+          ASSERT_TRUE(reaches_only_readers(one, two, real_one, op.reduce(image))) << "reduce";
 
           vector<double> small = whole_numbers(op.grid_nx(), op.grid_ny());
           const std::size_t small_at =
               (std::size_t)(p[1] / step) * op.grid_nx() + (std::size_t)(p[0] / step);
           small[small_at] = 1;
-          const vector<double> one_out = op.expand(small, 0.0);
+          const vector<double> one_out = probe.expand(small, 0.0);
+          const vector<double> real_one_out = op.expand(small, 0.0);
           small[small_at] = 2;
-          const vector<double> two_out = op.expand(small, 0.0);
+          const vector<double> two_out = probe.expand(small, 0.0);
           small[small_at] = special;
-          ASSERT_TRUE(reaches_only_readers(one_out, two_out, op.expand(small, 0.0))) << "expand";
+          ASSERT_TRUE(reaches_only_readers(one_out, two_out, real_one_out, op.expand(small, 0.0)))
+              << "expand";
         }
     }
 }
@@ -191,10 +229,19 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Worked examples, one row each: what padding the image and correlating
-// gives, and what the edge windows gave before the rule (NaN where the
-// non-finite sample sat under a zero tap).
+// gives where the products with zero taps are left out (the first two:
+// the padded window reads the NaN under taps that the fold cancels).
 TEST(ZeroTapExamples, EdgeWindowsMatchPadding) {
   const kernel three{3, 1, {1, 1, 1}};
+  struct folded_example {
+    const char *name;
+    const kernel *k;
+    vector<double> in;
+    vector<double> expected;
+  } folded[] = {
+      {"repeat", &step_row, {nan_value, 2, 3, 4}, {nan_value, nan_value, 1, 1}},
+      {"reflect1", &difference_row, {1, nan_value, 3, 4, 5}, {nan_value, -2, nan_value, -2, 0}},
+  };
   struct example {
     const char *name;
     vector<double> in;
@@ -204,6 +251,11 @@ TEST(ZeroTapExamples, EdgeWindowsMatchPadding) {
       {"reflect1", {1, 2, inf, 4, 5}, {5, inf, inf, inf, 13}},
       {"dont-compute", {nan_value, 1, 2, 3, -inf}, {0, nan_value, 6, -inf, 0}},
   };
+  for (const folded_example &e : folded) {
+    const int n = (int)e.in.size();
+    const operation op{e.name, n, 1, e.k, 1};
+    EXPECT_TRUE(bits_equal(e.expected, op.reduce(e.in))) << e.name;
+  }
   for (const example &e : reduces) {
     const int n = (int)e.in.size();
     const operation op{e.name, n, 1, &three, 1};

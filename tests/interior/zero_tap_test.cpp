@@ -35,19 +35,40 @@ struct kernel {
   vector<double> taps;
 };
 
-// The grid covers the whole image with the given step.
+// The grid covers the whole image with the given step.  With ky, the
+// separable form: the taps of k along x, those of ky along y.
 struct operation {
   const char *name; // a treatment, or "circular"
   int nx, ny;
   const kernel *k;
   int step;
+  const kernel *ky = nullptr;
 
   bool circular() const { return std::string(name) == "circular"; }
   int grid_nx() const { return (nx + step - 1) / step; }
   int grid_ny() const { return (ny + step - 1) / step; }
+  int kx_n() const { return (int)k->taps.size(); }
+  int ky_n() const { return (int)ky->taps.size(); }
+  vector<double> work() const {
+    const long long n =
+        circular() ? internal_sep_wrap_work_size(nx, ny, kx_n(), ky_n(), 0, step, nx, 0, step, ny)
+                   : internal_sep_work_size(nx, ny, kx_n(), ky_n(), 0, step, nx, 0, step, ny);
+    return vector<double>((std::size_t)n);
+  }
 
   vector<double> reduce(const vector<double> &in) const {
     vector<double> out((std::size_t)grid_nx() * grid_ny()), buf(k->taps.size());
+    if (ky) {
+      vector<double> w = work();
+      const double *kx = k->taps.data(), *kyt = ky->taps.data();
+      EXPECT_EQ(0, circular() ? internal_sep_wrap_reduce(in.data(), nx, ny, kx, kx_n(), kyt,
+                                                         ky_n(), 0, step, nx, 0, step, ny,
+                                                         out.data(), w.data())
+                              : internal_sep_reduce(in.data(), nx, ny, kx, kx_n(), kyt, ky_n(),
+                                                    0, step, nx, 0, step, ny, out.data(), name,
+                                                    w.data()));
+      return out;
+    }
     const int status =
         circular() ? internal_wrap_reduce(in.data(), nx, ny, k->taps.data(), k->nx, k->ny, 0,
                                           step, nx, 0, step, ny, out.data())
@@ -59,6 +80,17 @@ struct operation {
 
   vector<double> expand(const vector<double> &in, double out_fill) const {
     vector<double> out((std::size_t)nx * ny, out_fill), buf(k->taps.size());
+    if (ky) {
+      vector<double> w = work();
+      const double *kx = k->taps.data(), *kyt = ky->taps.data();
+      EXPECT_EQ(0, circular() ? internal_sep_wrap_expand(in.data(), kx, kx_n(), kyt, ky_n(), 0,
+                                                         step, nx, 0, step, ny, out.data(), nx,
+                                                         ny, w.data())
+                              : internal_sep_expand(in.data(), kx, kx_n(), kyt, ky_n(), 0, step,
+                                                    nx, 0, step, ny, out.data(), nx, ny, name,
+                                                    w.data()));
+      return out;
+    }
     const int status =
         circular() ? internal_wrap_expand(in.data(), k->taps.data(), k->nx, k->ny, 0, step, nx,
                                           0, step, ny, out.data(), nx, ny)
@@ -112,6 +144,8 @@ const kernel difference_row{3, 1, {1, 0, -1}};
 const kernel second_difference_row{3, 1, {1, -2, 1}};
 const kernel tail_row{3, 1, {0, 1, -1}};
 const kernel doubled_tail_column{1, 3, {0, 2, -1}};
+const kernel doubled_tail_row{3, 1, {0, 2, -1}};
+const kernel five_row{5, 1, {1, 0, -2, 0, 1}};
 const kernel sobel{3, 3, {1, 0, -1, 2, 0, -2, 1, 0, -1}};
 const kernel corners{3, 3, {1, -2, 1, 0, 0, 0, -1, 2, -1}};
 const kernel *const kernels[] = {&laplacian, &ring, &step_row, &difference_column,
@@ -147,44 +181,67 @@ protected:
   const char *name() const { return std::get<1>(GetParam()); }
 };
 
-// NaN, +Inf and -Inf in the corners, on the edges and inside; kernels wide
-// enough that the interior blocks use whole vector groups.
+// NaN, +Inf and -Inf in the corners, on the edges and inside, for the
+// steps 1 to 3: every result that reads the sample is non-finite, every
+// other keeps its bits; reduce, and expand into +0.0.
+void check_non_finite_samples(const operation &op, const operation &probe) {
+  const int nx = op.nx, ny = op.ny;
+  const int positions[][2] = {{0, 0},  {nx - 1, ny - 1}, {1, 0},  {nx - 2, 17}, {20, 1},
+                              {19, 20}, {21, 22},        {0, 20}, {nx - 1, 1},  {2, ny - 2}};
+  const int step = op.step;
+  for (const auto &p : positions)
+    for (double special : {nan_value, inf, -inf}) {
+      SCOPED_TRACE(std::string("step ") + std::to_string(step) + ", " + std::to_string(special) +
+                   " at (" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ")");
+      vector<double> image = whole_numbers(nx, ny);
+      const std::size_t at = (std::size_t)p[1] * nx + p[0];
+      image[at] = 1;
+      const vector<double> one = probe.reduce(image), real_one = op.reduce(image);
+      image[at] = 2;
+      const vector<double> two = probe.reduce(image);
+      image[at] = special;
+      ASSERT_TRUE(reaches_only_readers(one, two, real_one, op.reduce(image))) << "reduce";
+
+      vector<double> small = whole_numbers(op.grid_nx(), op.grid_ny());
+      const std::size_t small_at =
+          (std::size_t)(p[1] / step) * op.grid_nx() + (std::size_t)(p[0] / step);
+      small[small_at] = 1;
+      const vector<double> one_out = probe.expand(small, 0.0);
+      const vector<double> real_one_out = op.expand(small, 0.0);
+      small[small_at] = 2;
+      const vector<double> two_out = probe.expand(small, 0.0);
+      small[small_at] = special;
+      ASSERT_TRUE(reaches_only_readers(one_out, two_out, real_one_out, op.expand(small, 0.0)))
+          << "expand";
+    }
+}
+
+// Kernels wide enough that the interior blocks use whole vector groups.
 TEST_P(ZeroTaps, NonFiniteSamplesReachOnlyTheResultsThatReadThem) {
-  const int nx = 40, ny = 38;
   for (const kernel *k : kernels)
     for (int step : {1, 2, 3}) {
-      const operation op{name(), nx, ny, k, step};
+      SCOPED_TRACE(std::string("kernel ") + std::to_string(k->nx) + "x" + std::to_string(k->ny));
       const kernel generic_k = generic(*k);
-      const operation probe{name(), nx, ny, &generic_k, step};
-      const int positions[][2] = {{0, 0},  {nx - 1, ny - 1}, {1, 0},  {nx - 2, 17}, {20, 1},
-                                  {19, 20}, {21, 22},        {0, 20}, {nx - 1, 1},  {2, ny - 2}};
-      for (const auto &p : positions)
-        for (double special : {nan_value, inf, -inf}) {
-          SCOPED_TRACE(std::string("kernel ") + std::to_string(k->nx) + "x" +
-                       std::to_string(k->ny) + ", step " + std::to_string(step) + ", " +
-                       std::to_string(special) + " at (" + std::to_string(p[0]) + ", " +
-                       std::to_string(p[1]) + ")");
-          vector<double> image = whole_numbers(nx, ny);
-          const std::size_t at = (std::size_t)p[1] * nx + p[0];
-          image[at] = 1;
-          const vector<double> one = probe.reduce(image), real_one = op.reduce(image);
-          image[at] = 2;
-          const vector<double> two = probe.reduce(image);
-          image[at] = special;
-          ASSERT_TRUE(reaches_only_readers(one, two, real_one, op.reduce(image))) << "reduce";
+      check_non_finite_samples({name(), 40, 38, k, step}, {name(), 40, 38, &generic_k, step});
+      if (HasFatalFailure()) return;
+    }
+}
 
-          vector<double> small = whole_numbers(op.grid_nx(), op.grid_ny());
-          const std::size_t small_at =
-              (std::size_t)(p[1] / step) * op.grid_nx() + (std::size_t)(p[0] / step);
-          small[small_at] = 1;
-          const vector<double> one_out = probe.expand(small, 0.0);
-          const vector<double> real_one_out = op.expand(small, 0.0);
-          small[small_at] = 2;
-          const vector<double> two_out = probe.expand(small, 0.0);
-          small[small_at] = special;
-          ASSERT_TRUE(reaches_only_readers(one_out, two_out, real_one_out, op.expand(small, 0.0)))
-              << "expand";
-        }
+// The separable form: the folds of each axis's kernel.
+TEST_P(ZeroTaps, SeparableNonFiniteSamplesReachOnlyTheResultsThatReadThem) {
+  const kernel *const pairs[][2] = {{&step_row, &difference_row},
+                                    {&second_difference_row, &tail_row},
+                                    {&tail_row, &step_row},
+                                    {&difference_row, &doubled_tail_row},
+                                    {&five_row, &five_row}};
+  for (const auto &pair : pairs)
+    for (int step : {1, 2, 3}) {
+      SCOPED_TRACE(std::string("kernels of ") + std::to_string(pair[0]->taps.size()) + " and " +
+                   std::to_string(pair[1]->taps.size()) + " taps");
+      const kernel gx = generic(*pair[0]), gy = generic(*pair[1]);
+      check_non_finite_samples({name(), 40, 38, pair[0], step, pair[1]},
+                               {name(), 40, 38, &gx, step, &gy});
+      if (HasFatalFailure()) return;
     }
 }
 

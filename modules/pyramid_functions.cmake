@@ -10,8 +10,8 @@ set(pyramid_functions gaussianPyramid.m laplacianPyramid.m laplacianCollapse.m)
 set(pyramid_helpers describeValue.m gaussianLevels.m pyramidError.m pyramidExpand.m pyramidFailure.m
                     pyramidFit.m pyramidImage.m pyramidKernel.m pyramidOptions.m pyramidReduce.m
                     pyramidSizes.m)
-set(MEXCONV_PYRAMID_FUNCTIONS ${pyramid_functions} CACHE INTERNAL "the pyramid .m files in gateway/")
-set(MEXCONV_PYRAMID_HELPERS ${pyramid_helpers} CACHE INTERNAL "their helpers in gateway/private/")
+set(MEXCONV_PYRAMID_FUNCTIONS ${pyramid_functions} CACHE INTERNAL "the pyramid .m files in matlab/")
+set(MEXCONV_PYRAMID_HELPERS ${pyramid_helpers} CACHE INTERNAL "their helpers in matlab/private/")
 
 set(pyramid_relative ${pyramid_functions})
 foreach(helper IN LISTS pyramid_helpers)
@@ -23,8 +23,8 @@ foreach(relative IN LISTS pyramid_relative)
     get_filename_component(staged_dir ${folder}/${relative} DIRECTORY)
     add_custom_command(OUTPUT ${folder}/${relative}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${staged_dir}
-      COMMAND ${CMAKE_COMMAND} -E copy ${gateway_dir}/${relative} ${folder}/${relative}
-      DEPENDS ${gateway_dir}/${relative}
+      COMMAND ${CMAKE_COMMAND} -E copy ${matlab_dir}/${relative} ${folder}/${relative}
+      DEPENDS ${matlab_dir}/${relative}
       VERBATIM)
     list(APPEND pyramid_staged ${folder}/${relative})
   endforeach()

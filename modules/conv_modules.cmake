@@ -1,5 +1,5 @@
 # The convReduce and convExpand modules: the convolution library called from
-# MATLAB and Octave.  Included by build/CMakeLists.txt after the three module
+# MATLAB and Octave.  Included by modules/CMakeLists.txt after the three module
 # files, with its names (mexconv_module, the library's sources, the needed
 # libraries) in scope.
 #
@@ -21,7 +21,7 @@ set(MEXCONV_CONV_HELP_DIR ${conv_help_dir} CACHE INTERNAL "usage headers of conv
 set(conv_help_headers)
 
 foreach(name convReduce convExpand)
-  set(help_m ${gateway_dir}/${name}.m)
+  set(help_m ${matlab_dir}/${name}.m)
   set(help_h ${conv_help_dir}/${name}_help.h)
   add_custom_command(OUTPUT ${help_h}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${conv_help_dir}
@@ -40,7 +40,7 @@ foreach(name convReduce convExpand)
     ${library_dir}/wrap.cpp
     ${core_sources}
     ${library_dir}/edges.cpp
-    ${gateway_dir}/mexversion.c
+    ${mexversion_source}
     ${help_h}
     NEEDED ${needed_x86_64})
   target_include_directories(${name}_mexa64 PRIVATE ${gateway_dir} ${conv_help_dir})

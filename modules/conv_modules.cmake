@@ -7,14 +7,9 @@
 # mexFunction and mexVersion exported at MEX) from its gateway, the shared
 # argument checks and the whole library, the circular variants included.
 # The usage text a gateway prints is compiled from the help block of its .m
-# file (help_text.sh), and the .m file is laid out beside the module:
-#   modules/convReduce.mexa64  modules/convReduce.m   (likewise convExpand)
-#   octave/convReduce.mex      octave/convReduce.m
-# where octave/NAME.mex is a relative link to the packaged module, as for
-# colDots, so that Octave runs the very file the packaging produced and
-# `help NAME` finds the text.
+# file (help_text.sh); octave_folders.cmake lays the .m file out beside the
+# module.
 set(conv_help_dir ${CMAKE_CURRENT_BINARY_DIR}/help)
-set(conv_octave_dir ${CMAKE_BINARY_DIR}/octave)
 # The tests compile the gateways too: they find the usage headers here,
 # made by the target conv_help_headers.
 set(MEXCONV_CONV_HELP_DIR ${conv_help_dir} CACHE INTERNAL "usage headers of convReduce and convExpand")
@@ -47,13 +42,6 @@ foreach(name convReduce convExpand)
   # MATLAB and Octave's MEX layer raise their own error when they cannot
   # create an array: the gateway tries the memory first (conv_arrays.cpp).
   target_compile_definitions(${name}_mexa64 PRIVATE MEXCONV_HOST_RAISES_ON_CREATE=1)
-
-  add_custom_command(TARGET ${name}_mexa64 POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy ${help_m} ${module_dir}/${name}.m
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${conv_octave_dir}
-    COMMAND ${CMAKE_COMMAND} -E copy ${help_m} ${conv_octave_dir}/${name}.m
-    COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/${name}.mexa64 ${conv_octave_dir}/${name}.mex
-    VERBATIM)
 endforeach()
 
 add_custom_target(conv_help_headers DEPENDS ${conv_help_headers})

@@ -2,41 +2,16 @@
 # octave/NAME.oct: the same gateway sources and the library linked with the
 # MEX layer over Octave's own arrays (platform/octave), against Octave's
 # development headers and libraries (mkoctfile reports where they are).  Included by
-# modules/CMakeLists.txt after conv_modules.cmake, with its names in scope.
+# modules/CMakeLists.txt after conv_modules.cmake and octave_folders.cmake,
+# with their names in scope.
 #
 # Octave prefers NAME.oct to NAME.mex in the same folder, so octave/ runs the
-# native build wherever it exists; octave-mex/ holds only the MEX modules
-# (links to the packaged files, with the .m help beside them), so that the
-# same Octave tests can run against both; it carries the same .m functions
-# and help as octave/ (the pyramid functions from pyramid_functions.cmake).
+# native build wherever it exists; octave-mex/ (octave_folders.cmake) holds
+# only the MEX modules, so that the same Octave tests can run against both.
 # MATLAB keeps the .mexa64 modules.
 #
 # Like the modules, these are never sanitised: Octave would have to load the
 # sanitisers' run-time before its own libraries.
-
-# octave-mex/: the MEX modules alone, for running Octave against them.
-set(octave_mex_dir ${CMAKE_BINARY_DIR}/octave-mex)
-add_custom_target(octave_mex_layout ALL
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${octave_mex_dir}
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/colDots.mexa64 ${octave_mex_dir}/colDots.mex
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/convReduce.mexa64 ${octave_mex_dir}/convReduce.mex
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/convExpand.mexa64 ${octave_mex_dir}/convExpand.mex
-  COMMAND ${CMAKE_COMMAND} -E copy ${matlab_dir}/colDots.m ${matlab_dir}/convReduce.m ${matlab_dir}/convExpand.m
-          ${octave_mex_dir}
-  VERBATIM)
-add_dependencies(octave_mex_layout colDots_mexa64 convReduce_mexa64 convExpand_mexa64)
-
-# octave-renamed/: the MEX modules as convReduceMex.mex, convExpandMex.mex
-# and colDotsMex.mex, so that one Octave session can call both builds and
-# compare them.
-set(octave_renamed_dir ${CMAKE_BINARY_DIR}/octave-renamed)
-add_custom_target(octave_renamed_layout ALL
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${octave_renamed_dir}
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/convReduce.mexa64 ${octave_renamed_dir}/convReduceMex.mex
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/convExpand.mexa64 ${octave_renamed_dir}/convExpandMex.mex
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/colDots.mexa64 ${octave_renamed_dir}/colDotsMex.mex
-  VERBATIM)
-add_dependencies(octave_renamed_layout colDots_mexa64 convReduce_mexa64 convExpand_mexa64)
 
 find_program(MEXCONV_MKOCTFILE NAMES mkoctfile)
 if(NOT MEXCONV_MKOCTFILE)
@@ -131,7 +106,7 @@ function(mexconv_octave_module name folder)
 endfunction()
 
 foreach(name convReduce convExpand)
-  mexconv_octave_module(${name} ${conv_octave_dir}
+  mexconv_octave_module(${name} ${octave_dir}
     ${gateway_dir}/${name}.cpp $<TARGET_OBJECTS:octave_conv_objects>)
 endforeach()
 
@@ -147,6 +122,6 @@ add_custom_command(OUTPUT ${coldots_help_h}
           colDots_usage
   DEPENDS ${matlab_dir}/colDots.m ${CMAKE_CURRENT_SOURCE_DIR}/help_text.sh
   VERBATIM)
-mexconv_octave_module(colDots ${conv_octave_dir}
+mexconv_octave_module(colDots ${octave_dir}
   ${coldots_dir}/colDots.cpp ${coldots_kernel_sources})
 target_include_directories(colDots_oct PRIVATE ${coldots_kernel_dir})

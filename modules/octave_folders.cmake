@@ -14,22 +14,14 @@
 #   octave-renamed/  the MEX modules alone as convReduceMex.mex,
 #                    convExpandMex.mex and colDotsMex.mex, so that one Octave
 #                    session can call both builds and compare them
-# The pyramid functions gaussianPyramid, laplacianPyramid and
-# laplacianCollapse, plain .m files built on convReduce and convExpand, lie
-# beside the modules in modules/, octave/ and octave-mex/, with their shared
-# helpers in a private/ folder below (visible to them alone); packaging/
-# installs them beside the installed modules.  The links are relative, so the
-# build tree may move.
+# The pyramid functions (pyramid_functions.cmake lists them) lie beside the
+# modules in modules/, octave/ and octave-mex/, with their helpers in
+# private/ below.  The links are relative, so the build tree may move.
 set(octave_dir ${CMAKE_BINARY_DIR}/octave)
 set(octave_mex_dir ${CMAKE_BINARY_DIR}/octave-mex)
 set(octave_renamed_dir ${CMAKE_BINARY_DIR}/octave-renamed)
 set(module_functions colDots convReduce convExpand)
-set(pyramid_functions gaussianPyramid.m laplacianPyramid.m laplacianCollapse.m)
-set(pyramid_helpers describeValue.m gaussianLevels.m pyramidError.m pyramidExpand.m pyramidFailure.m
-                    pyramidFit.m pyramidImage.m pyramidKernel.m pyramidOptions.m pyramidReduce.m
-                    pyramidSizes.m)
-set(MEXCONV_PYRAMID_FUNCTIONS ${pyramid_functions} CACHE INTERNAL "the pyramid .m files in matlab/")
-set(MEXCONV_PYRAMID_HELPERS ${pyramid_helpers} CACHE INTERNAL "their helpers in matlab/private/")
+include(${CMAKE_CURRENT_LIST_DIR}/pyramid_functions.cmake)
 
 set(m_relative ${pyramid_functions})
 foreach(name IN LISTS module_functions)

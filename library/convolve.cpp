@@ -23,6 +23,7 @@
 #include "convolve.h"
 #include "call_limits.h"
 #include "convolve_walk.h"
+#include "handler_calls.h"
 #include "grid.h"
 #include "interior_runner.h"
 #include "window_loops.h"
@@ -396,17 +397,52 @@ void expand_with(edge_handler handler, const double *in, const double *kern,
 
 } // namespace mexconv
 
+namespace {
+
+bool reduce_call_is_valid(int in_nx, int in_ny, int kern_nx, int kern_ny, int x0, int dx, int x1,
+                          int y0, int dy, int y1) {
+  return mexconv::edge_call_is_valid({"internal_reduce", "in_nx", "in_ny", in_nx, in_ny, kern_nx,
+                                      kern_ny, x0, dx, x1, y0, dy, y1});
+}
+
+bool expand_call_is_valid(bool writes, int kern_nx, int kern_ny, int x0, int dx, int x1, int y0,
+                          int dy, int y1, int out_nx, int out_ny) {
+  return mexconv::edge_call_is_valid({writes ? "internal_expand_write" : "internal_expand",
+                                      "out_nx", "out_ny", out_nx, out_ny, kern_nx, kern_ny, x0,
+                                      dx, x1, y0, dy, y1});
+}
+
+} // namespace
+
+int mexconv::reduce_by(edge_handler handler, const double *in, int in_nx, int in_ny,
+                       const double *kern, double *kern_buf, int kern_nx, int kern_ny, int x0,
+                       int dx, int x1, int y0, int dy, int y1, double *out) {
+  if (!reduce_call_is_valid(in_nx, in_ny, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1)) return -1;
+  reduce_with(handler, in, in_nx, in_ny, kern, kern_buf, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1,
+              out);
+  return 0;
+}
+
+int mexconv::expand_by(edge_handler handler, bool writes, const double *in, const double *kern,
+                       double *kern_buf, int kern_nx, int kern_ny, int x0, int dx, int x1, int y0,
+                       int dy, int y1, double *out, int out_nx, int out_ny) {
+  if (!expand_call_is_valid(writes, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1, out_nx, out_ny))
+    return -1;
+  expand_with(handler, in, kern, kern_buf, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1, out, out_nx,
+              out_ny, writes);
+  return 0;
+}
+
+// The named entry points: the arguments are checked first, then the name is
+// resolved, both before anything is read or written: a rejected call leaves
+// out and kern_buf as they were, and a call wrong in both ways prints only
+// the argument's line.
 extern "C" int internal_reduce(const double *in, int in_nx, int in_ny,
                                const double *kern, double *kern_buf,
                                int kern_nx, int kern_ny, int x0, int dx,
                                int x1, int y0, int dy, int y1, double *out,
                                const char *edge_name) {
-  // The arguments are checked first, then the name is resolved, both before
-  // anything is read or written: a rejected call leaves out and kern_buf as
-  // they were.
-  if (!mexconv::edge_call_is_valid({"internal_reduce", "in_nx", "in_ny", in_nx, in_ny, kern_nx,
-                                    kern_ny, x0, dx, x1, y0, dy, y1}))
-    return -1;
+  if (!reduce_call_is_valid(in_nx, in_ny, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1)) return -1;
   const edge_handler handler = edge_function(edge_name);
   if (handler == nullptr) return -1;
   mexconv::reduce_with(handler, in, in_nx, in_ny, kern, kern_buf, kern_nx,
@@ -417,11 +453,10 @@ extern "C" int internal_reduce(const double *in, int in_nx, int in_ny,
 namespace {
 
 // Both expands: checked, looked up, then run adding or writing.
-int expand_call(const char *function, bool writes, const double *in, const double *kern,
-                double *kern_buf, int kern_nx, int kern_ny, int x0, int dx, int x1, int y0,
-                int dy, int y1, double *out, int out_nx, int out_ny, const char *edge_name) {
-  if (!mexconv::edge_call_is_valid({function, "out_nx", "out_ny", out_nx, out_ny, kern_nx,
-                                    kern_ny, x0, dx, x1, y0, dy, y1}))
+int expand_call(bool writes, const double *in, const double *kern, double *kern_buf, int kern_nx,
+                int kern_ny, int x0, int dx, int x1, int y0, int dy, int y1, double *out,
+                int out_nx, int out_ny, const char *edge_name) {
+  if (!expand_call_is_valid(writes, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1, out_nx, out_ny))
     return -1;
   const edge_handler handler = edge_function(edge_name);
   if (handler == nullptr) return -1;
@@ -437,14 +472,14 @@ extern "C" int internal_expand(const double *in, const double *kern,
                                int x0, int dx, int x1, int y0, int dy, int y1,
                                double *out, int out_nx, int out_ny,
                                const char *edge_name) {
-  return expand_call("internal_expand", false, in, kern, kern_buf, kern_nx, kern_ny, x0, dx, x1,
-                     y0, dy, y1, out, out_nx, out_ny, edge_name);
+  return expand_call(false, in, kern, kern_buf, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1, out,
+                     out_nx, out_ny, edge_name);
 }
 
 extern "C" int internal_expand_write(const double *in, const double *kern, double *kern_buf,
                                      int kern_nx, int kern_ny, int x0, int dx, int x1, int y0,
                                      int dy, int y1, double *out, int out_nx, int out_ny,
                                      const char *edge_name) {
-  return expand_call("internal_expand_write", true, in, kern, kern_buf, kern_nx, kern_ny, x0, dx,
-                     x1, y0, dy, y1, out, out_nx, out_ny, edge_name);
+  return expand_call(true, in, kern, kern_buf, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1, out,
+                     out_nx, out_ny, edge_name);
 }

@@ -19,6 +19,7 @@
 #include "convolve.h"
 #include "call_limits.h"
 #include "grid.h"
+#include "handler_calls.h"
 #include "interior_runner.h"
 #include "window_loops.h"
 
@@ -450,13 +451,50 @@ extern "C" long long internal_sep_wrap_work_size(int large_nx, int large_ny, int
   return index_t{large_ny} * grid_nx + large_ny;
 }
 
+namespace {
+
+bool sep_reduce_is_valid(int in_nx, int in_ny, int kern_nx, int kern_ny, int x0, int dx, int x1,
+                         int y0, int dy, int y1) {
+  return mexconv::edge_call_is_valid({"internal_sep_reduce", "in_nx", "in_ny", in_nx, in_ny,
+                                      kern_nx, kern_ny, x0, dx, x1, y0, dy, y1});
+}
+
+bool sep_expand_is_valid(bool writes, int kern_nx, int kern_ny, int x0, int dx, int x1, int y0,
+                         int dy, int y1, int out_nx, int out_ny) {
+  return mexconv::edge_call_is_valid({writes ? "internal_sep_expand_write" : "internal_sep_expand",
+                                      "out_nx", "out_ny", out_nx, out_ny, kern_nx, kern_ny, x0,
+                                      dx, x1, y0, dy, y1});
+}
+
+} // namespace
+
+int mexconv::sep_reduce_by(edge_handler handler, const double *in, int in_nx, int in_ny,
+                           const double *kern_x, int kern_nx, const double *kern_y, int kern_ny,
+                           int x0, int dx, int x1, int y0, int dy, int y1, double *out,
+                           double *work) {
+  if (!sep_reduce_is_valid(in_nx, in_ny, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1)) return -1;
+  sep_reduce_with(handler, in, in_nx, in_ny, kern_x, kern_nx, kern_y, kern_ny, x0, dx, x1, y0, dy,
+                  y1, out, work);
+  return 0;
+}
+
+int mexconv::sep_expand_by(edge_handler handler, bool writes, const double *in,
+                           const double *kern_x, int kern_nx, const double *kern_y, int kern_ny,
+                           int x0, int dx, int x1, int y0, int dy, int y1, double *out,
+                           int out_nx, int out_ny, double *work) {
+  if (!sep_expand_is_valid(writes, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1, out_nx, out_ny))
+    return -1;
+  sep_expand_with(handler, in, kern_x, kern_nx, kern_y, kern_ny, x0, dx, x1, y0, dy, y1, out,
+                  out_nx, out_ny, work, writes);
+  return 0;
+}
+
+// The named entry points: checked, looked up, then run (as internal_reduce).
 extern "C" int internal_sep_reduce(const double *in, int in_nx, int in_ny, const double *kern_x,
                                    int kern_nx, const double *kern_y, int kern_ny, int x0, int dx,
                                    int x1, int y0, int dy, int y1, double *out,
                                    const char *edge_name, double *work) {
-  if (!mexconv::edge_call_is_valid({"internal_sep_reduce", "in_nx", "in_ny", in_nx, in_ny,
-                                    kern_nx, kern_ny, x0, dx, x1, y0, dy, y1}))
-    return -1;
+  if (!sep_reduce_is_valid(in_nx, in_ny, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1)) return -1;
   const edge_handler handler = edge_function(edge_name);
   if (handler == nullptr) return -1;
   mexconv::sep_reduce_with(handler, in, in_nx, in_ny, kern_x, kern_nx, kern_y, kern_ny, x0, dx,
@@ -467,12 +505,11 @@ extern "C" int internal_sep_reduce(const double *in, int in_nx, int in_ny, const
 namespace {
 
 // Both separable expands: checked, looked up, then run adding or writing.
-int sep_expand_call(const char *function, bool writes, const double *in, const double *kern_x,
-                    int kern_nx, const double *kern_y, int kern_ny, int x0, int dx, int x1,
-                    int y0, int dy, int y1, double *out, int out_nx, int out_ny,
-                    const char *edge_name, double *work) {
-  if (!mexconv::edge_call_is_valid({function, "out_nx", "out_ny", out_nx, out_ny, kern_nx,
-                                    kern_ny, x0, dx, x1, y0, dy, y1}))
+int sep_expand_call(bool writes, const double *in, const double *kern_x, int kern_nx,
+                    const double *kern_y, int kern_ny, int x0, int dx, int x1, int y0, int dy,
+                    int y1, double *out, int out_nx, int out_ny, const char *edge_name,
+                    double *work) {
+  if (!sep_expand_is_valid(writes, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1, out_nx, out_ny))
     return -1;
   const edge_handler handler = edge_function(edge_name);
   if (handler == nullptr) return -1;
@@ -487,16 +524,16 @@ extern "C" int internal_sep_expand(const double *in, const double *kern_x, int k
                                    const double *kern_y, int kern_ny, int x0, int dx, int x1,
                                    int y0, int dy, int y1, double *out, int out_nx, int out_ny,
                                    const char *edge_name, double *work) {
-  return sep_expand_call("internal_sep_expand", false, in, kern_x, kern_nx, kern_y, kern_ny, x0,
-                         dx, x1, y0, dy, y1, out, out_nx, out_ny, edge_name, work);
+  return sep_expand_call(false, in, kern_x, kern_nx, kern_y, kern_ny, x0, dx, x1, y0, dy, y1,
+                         out, out_nx, out_ny, edge_name, work);
 }
 
 extern "C" int internal_sep_expand_write(const double *in, const double *kern_x, int kern_nx,
                                          const double *kern_y, int kern_ny, int x0, int dx,
                                          int x1, int y0, int dy, int y1, double *out, int out_nx,
                                          int out_ny, const char *edge_name, double *work) {
-  return sep_expand_call("internal_sep_expand_write", true, in, kern_x, kern_nx, kern_y, kern_ny,
-                         x0, dx, x1, y0, dy, y1, out, out_nx, out_ny, edge_name, work);
+  return sep_expand_call(true, in, kern_x, kern_nx, kern_y, kern_ny, x0, dx, x1, y0, dy, y1, out,
+                         out_nx, out_ny, edge_name, work);
 }
 
 extern "C" int internal_sep_wrap_reduce(const double *in, int in_nx, int in_ny,

@@ -9,7 +9,10 @@
 // registry is a constant table.
 //
 // The per-axis rules the handlers share (decoding a code, the folds, the
-// source taps of an expand destination) are edge_folds.h.
+// source taps of an expand destination) are edge_folds.h.  Each folding
+// treatment is written once, as a rule that names which taps of kern reach
+// which adjusted tap; its handler runs the rule to sum them, and its marker
+// (edge_reach.h) to find the zero taps that a non-zero tap reaches.
 
 #include "convolve.h"
 #include "edge_folds.h"

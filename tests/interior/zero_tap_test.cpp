@@ -78,24 +78,27 @@ struct operation {
     return out;
   }
 
-  vector<double> expand(const vector<double> &in, double out_fill) const {
+  // writes: the writing form (on an out of +0.0 it must give the same).
+  vector<double> expand(const vector<double> &in, double out_fill, bool writes = false) const {
     vector<double> out((std::size_t)nx * ny, out_fill), buf(k->taps.size());
     if (ky) {
       vector<double> w = work();
       const double *kx = k->taps.data(), *kyt = ky->taps.data();
-      EXPECT_EQ(0, circular() ? internal_sep_wrap_expand(in.data(), kx, kx_n(), kyt, ky_n(), 0,
-                                                         step, nx, 0, step, ny, out.data(), nx,
-                                                         ny, w.data())
-                              : internal_sep_expand(in.data(), kx, kx_n(), kyt, ky_n(), 0, step,
-                                                    nx, 0, step, ny, out.data(), nx, ny, name,
-                                                    w.data()));
+      EXPECT_EQ(0, circular() ? (writes ? internal_sep_wrap_expand_write : internal_sep_wrap_expand)(
+                                    in.data(), kx, kx_n(), kyt, ky_n(), 0, step, nx, 0, step, ny,
+                                    out.data(), nx, ny, w.data())
+                              : (writes ? internal_sep_expand_write : internal_sep_expand)(
+                                    in.data(), kx, kx_n(), kyt, ky_n(), 0, step, nx, 0, step, ny,
+                                    out.data(), nx, ny, name, w.data()));
       return out;
     }
     const int status =
-        circular() ? internal_wrap_expand(in.data(), k->taps.data(), k->nx, k->ny, 0, step, nx,
-                                          0, step, ny, out.data(), nx, ny)
-                   : internal_expand(in.data(), k->taps.data(), buf.data(), k->nx, k->ny, 0,
-                                     step, nx, 0, step, ny, out.data(), nx, ny, name);
+        circular() ? (writes ? internal_wrap_expand_write : internal_wrap_expand)(
+                         in.data(), k->taps.data(), k->nx, k->ny, 0, step, nx, 0, step, ny,
+                         out.data(), nx, ny)
+                   : (writes ? internal_expand_write : internal_expand)(
+                         in.data(), k->taps.data(), buf.data(), k->nx, k->ny, 0, step, nx, 0,
+                         step, ny, out.data(), nx, ny, name);
     EXPECT_EQ(status, 0);
     return out;
   }
@@ -183,7 +186,8 @@ protected:
 
 // NaN, +Inf and -Inf in the corners, on the edges and inside, for the
 // steps 1 to 3: every result that reads the sample is non-finite, every
-// other keeps its bits; reduce, and expand into +0.0.
+// other keeps its bits; reduce, and expand into +0.0 in the adding and the
+// writing form.
 void check_non_finite_samples(const operation &op, const operation &probe) {
   const int nx = op.nx, ny = op.ny;
   const int positions[][2] = {{0, 0},  {nx - 1, ny - 1}, {1, 0},  {nx - 2, 17}, {20, 1},
@@ -213,6 +217,9 @@ void check_non_finite_samples(const operation &op, const operation &probe) {
       small[small_at] = special;
       ASSERT_TRUE(reaches_only_readers(one_out, two_out, real_one_out, op.expand(small, 0.0)))
           << "expand";
+      ASSERT_TRUE(
+          reaches_only_readers(one_out, two_out, real_one_out, op.expand(small, 0.0, true)))
+          << "writing expand";
     }
 }
 

@@ -3,9 +3,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
-#include "../library/grid.h"
 
 namespace convmex {
 
@@ -14,10 +12,11 @@ namespace {
 enum continuation { cont_zero, cont_repeat, cont_reflect1, cont_reflect2, cont_extend };
 
 continuation continuation_of(const options &o) {
-  if (std::strcmp(o.boundary, "repeat") == 0) return cont_repeat;
-  if (std::strcmp(o.boundary, "reflect1") == 0) return cont_reflect1;
-  if (std::strcmp(o.boundary, "reflect2") == 0) return cont_reflect2;
-  if (std::strcmp(o.boundary, "extend") == 0) return cont_extend;
+  const edge_handler h = o.treatment->handler;
+  if (h == repeat) return cont_repeat;
+  if (h == reflect1) return cont_reflect1;
+  if (h == reflect2) return cont_reflect2;
+  if (h == Extend) return cont_extend;
   return cont_zero;
 }
 
@@ -53,7 +52,7 @@ long long folded_index(continuation c, long long p, long long n) {
 void axis_padding(const axis_grid &g, int kern_n, int n, long long *before, long long *after) {
   const long long centre = kern_n / 2;
   const long long first = g.first - centre;
-  const long long last = mexconv::last_position(g.first, g.step, g.count) - centre + kern_n - 1;
+  const long long last = mexconv_grid_last(g.first, g.step, g.count) - centre + kern_n - 1;
   *before = std::max(0LL, -first);
   *after = std::max(0LL, last - (n - 1));
 }

@@ -63,8 +63,8 @@ struct job {
 };
 
 template <class In, class Out> void reduce(const job &j, images &im, const In *in, Out *out) {
-  if (mexconv::typed_reduce(in, n, n, im.kern.data(), im.kern_buf.data(), j.k, j.k, 0, j.step, n,
-                            0, j.step, n, out, "reflect1") != 0)
+  if (mexconv::typed_reduce(edge_function("reflect1"), in, n, n, im.kern.data(),
+                            im.kern_buf.data(), j.k, j.k, 0, j.step, n, 0, j.step, n, out) != 0)
     std::abort();
 }
 

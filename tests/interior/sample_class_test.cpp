@@ -115,8 +115,8 @@ template <class In, class Out> int typed_call(const walk_case &c, const In *in, 
   if (circular)
     return mexconv::typed_wrap_reduce(in, c.nx, c.ny, kern, c.kern_nx, c.kern_ny, 0, c.step,
                                       c.nx, 0, c.step, c.ny, out);
-  return mexconv::typed_reduce(in, c.nx, c.ny, kern, kern_buf, c.kern_nx, c.kern_ny, 0, c.step,
-                               c.nx, 0, c.step, c.ny, out, c.boundary);
+  return mexconv::typed_reduce(edge_function(c.boundary), in, c.nx, c.ny, kern, kern_buf,
+                               c.kern_nx, c.kern_ny, 0, c.step, c.nx, 0, c.step, c.ny, out);
 }
 
 template <class In, class Out> void walks_match_double_calls() {
@@ -205,8 +205,9 @@ int typed_call(const expand_case &c, const In *in, const double *kern, double *k
   if (std::string(c.boundary) == "circular")
     return mexconv::typed_wrap_expand(in, kern, c.kern_nx, c.kern_ny, 0, c.step, c.nx, 0, c.step,
                                       c.ny, out, c.nx, c.ny, c.writes);
-  return mexconv::typed_expand(in, kern, kern_buf, c.kern_nx, c.kern_ny, 0, c.step, c.nx, 0,
-                               c.step, c.ny, out, c.nx, c.ny, c.boundary, c.writes);
+  return mexconv::typed_expand(edge_function(c.boundary), c.writes, in, kern, kern_buf,
+                               c.kern_nx, c.kern_ny, 0, c.step, c.nx, 0, c.step, c.ny, out, c.nx,
+                               c.ny);
 }
 
 template <class In> void expands_match_double_calls() {

@@ -134,21 +134,24 @@ reduce_plan padded_plan(const reduce_plan &p, const convmex::padded_layout &layo
   return padded;
 }
 
-// Whether the library reads the image's own samples and writes the result
-// itself: a KERNEL matrix on an image of a class it reads, not padded
-// first, into a double result, or into the single result of a single
-// image when no pad value is added to it afterwards (that addition works
-// on doubles).  Every other call converts the image to doubles first and
-// the result from doubles afterwards.
-bool reduces_directly(const convmex::kernel_arg &k, const convmex::options &o, mxClassID image,
-                      mxClassID result, bool padded_image) {
-  if (k.matrix == nullptr || padded_image || !convmex::reads_directly(image)) return false;
+// Whether the library reads the image's own samples: a KERNEL matrix on an
+// image of a class it reads, not padded first.  Every other call converts
+// the image to doubles first.
+bool reads_image_directly(const convmex::kernel_arg &k, mxClassID image, bool padded_image) {
+  return k.matrix != nullptr && !padded_image && convmex::reads_directly(image);
+}
+
+// Whether, reading the image directly, the library also writes the result
+// itself: a double result, or the single result of a single image when no
+// pad value is added to it afterwards (that addition works on doubles).
+// Every other result is summed in doubles and converted once afterwards.
+bool writes_result_directly(const convmex::options &o, mxClassID image, mxClassID result) {
   if (result == mxDOUBLE_CLASS) return true;
   return result == mxSINGLE_CLASS && image == mxSINGLE_CLASS && !o.padded;
 }
 
 // One part of one page straight from the image's samples into result (as
-// reduces_directly allows), the pad value of a numeric 'Boundary' added to
+// writes_result_directly allows), the pad value of a numeric 'Boundary' added to
 // a double result's real part.
 int reduce_part_directly(const reduce_plan &p, const mxArray *image, convmex::part_id id,
                          long long page, size_t in_size, size_t out_size, mxArray *result) {
@@ -175,9 +178,10 @@ convmex::run_result reduce_pages(const mxArray *image, const convmex::kernel_arg
                                  size_t *failed_bytes) {
   const size_t in_size = static_cast<size_t>(info.page.rows) * info.page.cols;
   const size_t out_size = static_cast<size_t>(gx.count) * gy.count;
-  const bool own_samples =
-      reduces_directly(k, o, info.class_id, mxGetClassID(result), layout != nullptr);
-  const bool converted = !own_samples && mxGetClassID(result) != mxDOUBLE_CLASS;
+  const bool reads_in_place = reads_image_directly(k, info.class_id, layout != nullptr);
+  const bool writes_in_place =
+      reads_in_place && writes_result_directly(o, info.class_id, mxGetClassID(result));
+  const bool converted = !writes_in_place && mxGetClassID(result) != mxDOUBLE_CLASS;
   const bool turned = o.mode == convmex::mode_convolution;
   const size_t kernel_size = convmex::kernel_buffer_size(k, turned);
   // On the padded image the library's scratch is that of the padded call.
@@ -186,7 +190,7 @@ convmex::run_result reduce_pages(const mxArray *image, const convmex::kernel_arg
                                              convmex::moved_grid(gx, layout->before_rows),
                                              convmex::moved_grid(gy, layout->before_cols))
              : convmex::library_scratch_size(o, k, info.page, gx, gy);
-  const bool convert_image = !own_samples && info.class_id != mxDOUBLE_CLASS;
+  const bool convert_image = !reads_in_place && info.class_id != mxDOUBLE_CLASS;
   convmex::scratch s = {};
   double *kernel_buffer = kernel_size > 0 ? convmex::scratch_doubles(&s, kernel_size) : nullptr;
   double *kern_buf = buf_size > 0 ? convmex::scratch_doubles(&s, buf_size) : nullptr;
@@ -209,19 +213,25 @@ convmex::run_result reduce_pages(const mxArray *image, const convmex::kernel_arg
     for (long long page = 0; page < info.pages && status == 0; ++page) {
       for (int part = 0; part < parts && status == 0; ++part) {
         const convmex::part_id id = static_cast<convmex::part_id>(part);
-        if (own_samples) {
+        if (writes_in_place) {
           status = reduce_part_directly(p, image, id, page, in_size, out_size, result);
           continue;
         }
-        const double *in = convmex::page_doubles(image, id, page, in_size, image_buffer);
         double *out = converted ? out_buffer : convmex::result_page(result, id, page, out_size);
-        if (layout) {
-          // The pad value is the real part's; the imaginary part pads with 0.
-          convmex::fill_padded(o, id == convmex::real_part ? o.pad_value : 0.0, in, info.page,
-                               *layout, padded_buffer);
-          in = padded_buffer;
+        if (reads_in_place) {
+          status = convmex::read_directly(image, id, page, in_size, [&](const auto *samples) {
+            return reduce_page(p, samples, out);
+          });
+        } else {
+          const double *in = convmex::page_doubles(image, id, page, in_size, image_buffer);
+          if (layout) {
+            // The pad value is the real part's; the imaginary part pads with 0.
+            convmex::fill_padded(o, id == convmex::real_part ? o.pad_value : 0.0, in, info.page,
+                                 *layout, padded_buffer);
+            in = padded_buffer;
+          }
+          status = reduce_page(p, in, out);
         }
-        status = reduce_page(p, in, out);
         if (o.padded && !layout && id == convmex::real_part && status == 0) add_pad_value(p, out);
         if (converted && status == 0)
           convmex::store_converted_page(result, id, page, out_size, out);

@@ -8,7 +8,8 @@
 % with OMP_NUM_THREADS=1, as make bench-classes does).  Every round times
 % each contender of a job once, in a fresh random order; the table shows,
 % per job, the median of the rounds' paired ratios and their range.  A
-% uint8 image gives a double result; imfilter's result is uint8.
+% uint8 image gives a double result, or with 'Class' 'same' a uint8 one,
+% which is timed against imfilter's (uint8).
 1;
 
 function t = time_call(f)
@@ -42,7 +43,7 @@ kernels = {rand(5) - 0.5, rand(9) - 0.5};
 fprintf('Octave %s, one thread, %d interleaved rounds, %s UTC\n', version(), rounds, ...
         datestr(now(), 'yyyy-mm-dd HH:MM'));
 fprintf('median (min-max) of the paired ratios\n\n');
-fprintf('| job | double ms | single / double | uint8 / double | single / imfilter single | uint8 / imfilter uint8 |\n');
+fprintf('| job | double ms | single / double | uint8 / double | single / imfilter single | uint8 same / imfilter uint8 |\n');
 fprintf('|---|---|---|---|---|---|\n');
 for k = 1:2
   K = kernels{k};
@@ -50,7 +51,8 @@ for k = 1:2
     calls = {@() convReduce(I, K, 'Step', step), @() convReduce(Is, K, 'Step', step), ...
              @() convReduce(Iu, K, 'Step', step), ...
              @() every(imfilter(Is, K, 'symmetric'), step), ...
-             @() every(imfilter(Iu, K, 'symmetric'), step)};
+             @() every(imfilter(Iu, K, 'symmetric'), step), ...
+             @() convReduce(Iu, K, 'Step', step, 'Class', 'same')};
     t = zeros(rounds, numel(calls));
     for r = 1:rounds
       for c = randperm(numel(calls))
@@ -59,6 +61,6 @@ for k = 1:2
     end
     fprintf('| %dx%d step %d | %.1f | %s | %s | %s | %s |\n', rows(K), columns(K), step, ...
             1e3 * median(t(:, 1)), show(t(:, 2) ./ t(:, 1)), show(t(:, 3) ./ t(:, 1)), ...
-            show(t(:, 2) ./ t(:, 4)), show(t(:, 3) ./ t(:, 5)));
+            show(t(:, 2) ./ t(:, 4)), show(t(:, 6) ./ t(:, 5)));
   end
 end

@@ -1,5 +1,5 @@
 // Interior kernels for SSE2 (every x86-64 CPU): two doubles per vector.
-#include <emmintrin.h>
+#include "../cpu/vector_levels.h"
 
 #include <type_traits>
 
@@ -11,13 +11,14 @@
 namespace mexconv {
 namespace {
 
-struct sse2_vec {
-  using reg = __m128d;
-  static constexpr int width = 2;
+// The SSE2 vectors (cpu/vector_levels.h) with the kernels' shapes for them,
+// the loads and stores of the other sample classes, and the add and
+// multiply in their written operand order.
+struct sse2_vec : simd::sse2 {
   static constexpr int block = 4;
   static constexpr int rows = 2;
-  static reg zero() { return _mm_setzero_pd(); }
-  static reg load(const double *p) { return _mm_loadu_pd(p); }
+  using simd::sse2::load;
+  using simd::sse2::store;
   // The other sample classes: two floats widened, or (SSE2 has no integer
   // widening to doubles) two samples converted one by one.
   template <class T> static reg load(const T *p) {
@@ -26,11 +27,9 @@ struct sse2_vec {
     else
       return _mm_setr_pd(sample_value(p[0]), sample_value(p[1]));
   }
-  static void store(double *p, reg v) { _mm_storeu_pd(p, v); }
   static void store(float *p, reg v) {
     _mm_storel_epi64((__m128i *)p, _mm_castps_si128(_mm_cvtpd_ps(v)));
   }
-  static reg bcast(double v) { return _mm_set1_pd(v); }
   // In the written operand order (add_in_order, interior.h).
   static reg add(reg a, reg b) {
     asm("addpd %1, %0" : "+x"(a) : "x"(b));
@@ -39,15 +38,6 @@ struct sse2_vec {
   static reg mul(reg a, reg b) {
     asm("mulpd %1, %0" : "+x"(a) : "x"(b));
     return a;
-  }
-  static void store_from(double *p, reg v, int) { _mm_storeh_pd(p + 1, v); } // skip == 1
-  static void deinterleave(reg lo, reg hi, reg &even, reg &odd) {
-    even = _mm_unpacklo_pd(lo, hi);
-    odd = _mm_unpackhi_pd(lo, hi);
-  }
-  static void interleave(reg even, reg odd, reg &lo, reg &hi) {
-    lo = _mm_unpacklo_pd(even, odd);
-    hi = _mm_unpackhi_pd(even, odd);
   }
 };
 

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "../../cpu/cpu_features.h"
 #include "../bench_support.h"
 #include "bench_run.h"
 #include "convolve.h"

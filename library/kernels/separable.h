@@ -6,6 +6,8 @@
 // out for all of them at once.
 #pragma once
 
+
+
 #include "../interior.h"
 #include "vector.h"
 
@@ -188,31 +190,49 @@ template <class V> constexpr bool has_stream = requires(double *p, typename V::r
   V::stream(p, v);
 };
 
+// How far ahead along its row the y pass fetches each row it loads: the
+// rows of the ring lie in the second-level cache, a dozen and more of them
+// read side by side, and the loads waited on them (8 lines ahead took a
+// tenth off the AVX2 pass at 2048 x 2048).
+constexpr int rows_fetch_ahead = 8 * cache_line_doubles;
+
 // R outputs of G vectors each from i on: each row loaded once, added into
 // every output that takes it (output o takes rows o*row_step ... o*row_step
 // + n - 1), in increasing row order, which is each output's order of terms.
-// w holds the weights, each in every lane; with SkipZeros the zero ones
-// are left out.
+// Each weight is broadcast where it is used (an array of them broadcast
+// once per call measured slower on AVX2); with SkipZeros the zero ones are
+// left out.
 template <class V, int R, int G, bool Stream, bool SkipZeros>
-inline void weighted_rows_group(const weighted_rows_block &b, int i, const typename V::reg *w) {
+inline void weighted_rows_group(const weighted_rows_block &b, int i) {
   constexpr int W = V::width;
   typename V::reg acc[R][G];
   for (int o = 0; o < R; ++o)
     for (int g = 0; g < G; ++g)
       acc[o][g] = b.accumulate ? V::load(b.out + (sep_index)o * b.out_stride + i + g * W)
                                : V::zero();
-  const int rows = b.n + (R - 1) * b.row_step;
-  for (int s = 0; s < rows; ++s) {
+  // Row s adds into output o with weight s - o*row_step where that lies in
+  // [0, n); from (R - 1)*row_step up to n every output takes the row, and
+  // there the outputs go without a test.
+  auto add_row = [&](int s, auto every_output) {
     typename V::reg v[G];
     for (int g = 0; g < G; ++g) v[g] = V::load(b.rows[s] + i + g * W);
+    __builtin_prefetch(b.rows[s] + i + rows_fetch_ahead, 0, 3);
     for (int o = 0; o < R; ++o) {
-      const unsigned k = unsigned(s - o * b.row_step);
-      if (k >= unsigned(b.n)) continue;
+      const int k = s - o * b.row_step;
+      if constexpr (!decltype(every_output)::value)
+        if (unsigned(k) >= unsigned(b.n)) continue;
       if constexpr (SkipZeros)
         if (is_zero_tap(b.weights[k])) continue;
-      for (int g = 0; g < G; ++g) acc[o][g] = V::add(acc[o][g], V::mul(v[g], w[k]));
+      const typename V::reg weight = V::bcast(b.weights[k]);
+      for (int g = 0; g < G; ++g) acc[o][g] = V::add(acc[o][g], V::mul(v[g], weight));
     }
-  }
+  };
+  const int rows = b.n + (R - 1) * b.row_step;
+  const int all_from = (R - 1) * b.row_step, all_end = b.n > all_from ? b.n : all_from;
+  int s = 0;
+  for (; s < all_from; ++s) add_row(s, std::false_type{});
+  for (; s < all_end; ++s) add_row(s, std::true_type{});
+  for (; s < rows; ++s) add_row(s, std::false_type{});
   for (int o = 0; o < R; ++o)
     for (int g = 0; g < G; ++g) {
       double *p = b.out + (sep_index)o * b.out_stride + i + g * W;
@@ -229,8 +249,6 @@ void weighted_rows_outputs(const weighted_rows_block &b) {
   // Accumulators of R outputs x G vectors, the loaded vectors and a weight
   // in the registers.
   constexpr int G = R == 1 ? 4 : W == 8 ? 4 : 2;
-  typename V::reg w[weighted_rows_max_n];
-  for (int k = 0; k < b.n; ++k) w[k] = V::bcast(b.weights[k]);
   auto one = [&](int i) {
     for (int o = 0; o < R; ++o) {
       const double *const *rows = b.rows + (sep_index)o * b.row_step;
@@ -245,23 +263,28 @@ void weighted_rows_outputs(const weighted_rows_block &b) {
   bool streamed = false;
   if constexpr (has_stream<V>) {
     // Past the caches in whole lines, when every output row starts at the
-    // same place in a line: up to the first line by the plain loop.
-    if (b.stream_out && (R == 1 || b.out_stride % W == 0)) {
-      while (i < b.count && reinterpret_cast<std::uintptr_t>(b.out + i) % (W * sizeof(double)))
+    // same place in a line: up to the first line by the plain loop.  The
+    // stores are combined into lines on their way to memory; a group that
+    // fills lines only in part (AVX2's vectors from half a line on) costs a
+    // read of each line and ran the AVX2 pass at half speed.
+    static_assert(G * W % cache_line_doubles == 0, "a streamed group fills whole lines");
+    if (b.stream_out && (R == 1 || b.out_stride % cache_line_doubles == 0)) {
+      while (i < b.count &&
+             reinterpret_cast<std::uintptr_t>(b.out + i) % (cache_line_doubles * sizeof(double)))
         one(i++);
       for (; i + G * W <= b.count; i += G * W)
-        weighted_rows_group<V, R, G, true, SkipZeros>(b, i, w);
-      for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, true, SkipZeros>(b, i, w);
+        weighted_rows_group<V, R, G, true, SkipZeros>(b, i);
+      for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, true, SkipZeros>(b, i);
       streamed = true;
     }
   }
-  for (; i + G * W <= b.count; i += G * W) weighted_rows_group<V, R, G, false, SkipZeros>(b, i, w);
-  for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, false, SkipZeros>(b, i, w);
+  for (; i + G * W <= b.count; i += G * W) weighted_rows_group<V, R, G, false, SkipZeros>(b, i);
+  for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, false, SkipZeros>(b, i);
   // The last sums: a whole vector ending at the last one, when out is not
   // read (the sums it shares with the vector before get the same bits
   // again), else one by one.
   if (i < b.count && b.count >= W && !b.accumulate)
-    weighted_rows_group<V, R, 1, false, SkipZeros>(b, b.count - W, w);
+    weighted_rows_group<V, R, 1, false, SkipZeros>(b, b.count - W);
   else
     for (; i < b.count; ++i) one(i);
   if constexpr (has_stream<V>)

@@ -215,11 +215,11 @@ index_t ring_rows(int kern_ny, int dy) {
 }
 
 // The rows of t start at the same place in a cache line as the rows they
-// are summed into (the reduce's out, whose lines its y pass fills whole),
-// or at a line (the expand's row): a vector load of t that straddles two
-// lines costs both, and the y pass of a reduce waited on such loads.  So
-// t starts up to a line into its part of work, and each row of the ring
-// takes whole lines.
+// are summed into where the y pass streams them (from the first whole
+// line of each), else at a line: a vector load of t that straddles two
+// lines costs both, and the y pass of a large reduce waited on such loads.
+// So t starts up to a line into its part of work, and each row of the
+// ring takes whole lines.
 index_t t_stride(index_t grid_nx) {
   return (grid_nx + cache_line_doubles - 1) / cache_line_doubles * cache_line_doubles;
 }
@@ -254,7 +254,8 @@ void sep_reduce_with(edge_handler handler, const double *in, int in_nx, int in_n
   const clamped_axis ys = clamped_axis_of(y0, dy, y1, kern_ny, in_ny);
   if (xs.count == 0 || ys.count == 0) return;
   const sep_layout l =
-      lay_out(xs, ys, work, handler, kern_x, kern_nx, kern_y, kern_ny, EDGE_REDUCE, out);
+      lay_out(xs, ys, work, handler, kern_x, kern_nx, kern_y, kern_ny, EDGE_REDUCE,
+              streams_output(static_cast<std::size_t>(xs.count * ys.count)) ? out : nullptr);
   const index_t grid_nx = xs.count;
   interior_runner run(sep_call_taps(grid_nx, ys.count, kern_nx, kern_ny),
                       static_cast<std::size_t>(grid_nx * ys.count));

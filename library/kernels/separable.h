@@ -191,19 +191,18 @@ template <class V> constexpr bool has_stream = requires(double *p, typename V::r
 };
 
 // How far ahead along its row the y pass fetches each row it loads: the
-// rows of the ring lie in the second-level cache, a dozen and more of them
-// read side by side, and the loads waited on them (8 lines ahead took a
-// tenth off the AVX2 pass at 2048 x 2048).
+// rows of a wide ring lie in the second-level cache, a dozen and more of
+// them read side by side, and the loads waited on them (8 lines ahead took
+// a tenth off the AVX2 pass of 15 rows at 2048 x 2048).
 constexpr int rows_fetch_ahead = 8 * cache_line_doubles;
 
 // R outputs of G vectors each from i on: each row loaded once, added into
 // every output that takes it (output o takes rows o*row_step ... o*row_step
 // + n - 1), in increasing row order, which is each output's order of terms.
-// Each weight is broadcast where it is used (an array of them broadcast
-// once per call measured slower on AVX2); with SkipZeros the zero ones are
-// left out.
+// w holds the weights, each in every lane; with SkipZeros the zero ones
+// are left out.
 template <class V, int R, int G, bool Stream, bool SkipZeros>
-inline void weighted_rows_group(const weighted_rows_block &b, int i) {
+inline void weighted_rows_group(const weighted_rows_block &b, int i, const typename V::reg *w) {
   constexpr int W = V::width;
   typename V::reg acc[R][G];
   for (int o = 0; o < R; ++o)
@@ -223,8 +222,7 @@ inline void weighted_rows_group(const weighted_rows_block &b, int i) {
         if (unsigned(k) >= unsigned(b.n)) continue;
       if constexpr (SkipZeros)
         if (is_zero_tap(b.weights[k])) continue;
-      const typename V::reg weight = V::bcast(b.weights[k]);
-      for (int g = 0; g < G; ++g) acc[o][g] = V::add(acc[o][g], V::mul(v[g], weight));
+      for (int g = 0; g < G; ++g) acc[o][g] = V::add(acc[o][g], V::mul(v[g], w[k]));
     }
   };
   const int rows = b.n + (R - 1) * b.row_step;
@@ -249,6 +247,8 @@ void weighted_rows_outputs(const weighted_rows_block &b) {
   // Accumulators of R outputs x G vectors, the loaded vectors and a weight
   // in the registers.
   constexpr int G = R == 1 ? 4 : W == 8 ? 4 : 2;
+  typename V::reg w[weighted_rows_max_n];
+  for (int k = 0; k < b.n; ++k) w[k] = V::bcast(b.weights[k]);
   auto one = [&](int i) {
     for (int o = 0; o < R; ++o) {
       const double *const *rows = b.rows + (sep_index)o * b.row_step;
@@ -273,18 +273,18 @@ void weighted_rows_outputs(const weighted_rows_block &b) {
              reinterpret_cast<std::uintptr_t>(b.out + i) % (cache_line_doubles * sizeof(double)))
         one(i++);
       for (; i + G * W <= b.count; i += G * W)
-        weighted_rows_group<V, R, G, true, SkipZeros>(b, i);
-      for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, true, SkipZeros>(b, i);
+        weighted_rows_group<V, R, G, true, SkipZeros>(b, i, w);
+      for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, true, SkipZeros>(b, i, w);
       streamed = true;
     }
   }
-  for (; i + G * W <= b.count; i += G * W) weighted_rows_group<V, R, G, false, SkipZeros>(b, i);
-  for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, false, SkipZeros>(b, i);
+  for (; i + G * W <= b.count; i += G * W) weighted_rows_group<V, R, G, false, SkipZeros>(b, i, w);
+  for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, false, SkipZeros>(b, i, w);
   // The last sums: a whole vector ending at the last one, when out is not
   // read (the sums it shares with the vector before get the same bits
   // again), else one by one.
   if (i < b.count && b.count >= W && !b.accumulate)
-    weighted_rows_group<V, R, 1, false, SkipZeros>(b, b.count - W);
+    weighted_rows_group<V, R, 1, false, SkipZeros>(b, b.count - W, w);
   else
     for (; i < b.count; ++i) one(i);
   if constexpr (has_stream<V>)

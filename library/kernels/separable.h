@@ -196,13 +196,28 @@ template <class V> constexpr bool has_stream = requires(double *p, typename V::r
 // a tenth off the AVX2 pass of 15 rows at 2048 x 2048).
 constexpr int rows_fetch_ahead = 8 * cache_line_doubles;
 
+// Whether the y pass goes tap by tap rather than row by row: with four
+// lanes, and rows that lie in the first-level cache.  Row by row, each row
+// is loaded once for all the outputs it feeds but every output is tested
+// for it, which cost the AVX2 pass of a 512 x 512 pyramid level (step 2,
+// five taps, three outputs at most per row) a third of its time; with
+// wide rows, which come from the second-level cache, and with eight
+// lanes, row by row was the faster.
+constexpr sep_index first_level_bytes = 32 << 10;
+template <class V, int R> bool sums_taps_first(const weighted_rows_block &b) {
+  const sep_index rows = b.n + (sep_index)(R - 1) * b.row_step;
+  return V::width == 4 && R > 1 && rows * b.count * (sep_index)sizeof(double) <= first_level_bytes;
+}
+
 // R outputs of G vectors each from i on: each row loaded once, added into
 // every output that takes it (output o takes rows o*row_step ... o*row_step
-// + n - 1), in increasing row order, which is each output's order of terms.
-// w holds the weights, each in every lane; with SkipZeros the zero ones
-// are left out.
+// + n - 1), in increasing row order, which is each output's order of terms;
+// or tap by tap (taps_first), each output's terms in the same order.  w
+// holds the weights, each in every lane; with SkipZeros the zero ones are
+// left out.
 template <class V, int R, int G, bool Stream, bool SkipZeros>
-inline void weighted_rows_group(const weighted_rows_block &b, int i, const typename V::reg *w) {
+inline void weighted_rows_group(const weighted_rows_block &b, int i, const typename V::reg *w,
+                                bool taps_first) {
   constexpr int W = V::width;
   typename V::reg acc[R][G];
   for (int o = 0; o < R; ++o)
@@ -225,12 +240,27 @@ inline void weighted_rows_group(const weighted_rows_block &b, int i, const typen
       for (int g = 0; g < G; ++g) acc[o][g] = V::add(acc[o][g], V::mul(v[g], w[k]));
     }
   };
-  const int rows = b.n + (R - 1) * b.row_step;
-  const int all_from = (R - 1) * b.row_step, all_end = b.n > all_from ? b.n : all_from;
-  int s = 0;
-  for (; s < all_from; ++s) add_row(s, std::false_type{});
-  for (; s < all_end; ++s) add_row(s, std::true_type{});
-  for (; s < rows; ++s) add_row(s, std::false_type{});
+  if (taps_first) {
+    // Tap by tap, every output at once: no test per row and output, and
+    // each row loaded once per output that takes it, from the first-level
+    // cache.
+    for (int k = 0; k < b.n; ++k) {
+      if constexpr (SkipZeros)
+        if (is_zero_tap(b.weights[k])) continue;
+      for (int o = 0; o < R; ++o) {
+        const double *row = b.rows[o * b.row_step + k] + i;
+        for (int g = 0; g < G; ++g)
+          acc[o][g] = V::add(acc[o][g], V::mul(V::load(row + g * W), w[k]));
+      }
+    }
+  } else {
+    const int rows = b.n + (R - 1) * b.row_step;
+    const int all_from = (R - 1) * b.row_step, all_end = b.n > all_from ? b.n : all_from;
+    int s = 0;
+    for (; s < all_from; ++s) add_row(s, std::false_type{});
+    for (; s < all_end; ++s) add_row(s, std::true_type{});
+    for (; s < rows; ++s) add_row(s, std::false_type{});
+  }
   for (int o = 0; o < R; ++o)
     for (int g = 0; g < G; ++g) {
       double *p = b.out + (sep_index)o * b.out_stride + i + g * W;
@@ -249,6 +279,7 @@ void weighted_rows_outputs(const weighted_rows_block &b) {
   constexpr int G = R == 1 ? 4 : W == 8 ? 4 : 2;
   typename V::reg w[weighted_rows_max_n];
   for (int k = 0; k < b.n; ++k) w[k] = V::bcast(b.weights[k]);
+  const bool taps_first = sums_taps_first<V, R>(b);
   auto one = [&](int i) {
     for (int o = 0; o < R; ++o) {
       const double *const *rows = b.rows + (sep_index)o * b.row_step;
@@ -273,18 +304,18 @@ void weighted_rows_outputs(const weighted_rows_block &b) {
              reinterpret_cast<std::uintptr_t>(b.out + i) % (cache_line_doubles * sizeof(double)))
         one(i++);
       for (; i + G * W <= b.count; i += G * W)
-        weighted_rows_group<V, R, G, true, SkipZeros>(b, i, w);
-      for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, true, SkipZeros>(b, i, w);
+        weighted_rows_group<V, R, G, true, SkipZeros>(b, i, w, taps_first);
+      for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, true, SkipZeros>(b, i, w, taps_first);
       streamed = true;
     }
   }
-  for (; i + G * W <= b.count; i += G * W) weighted_rows_group<V, R, G, false, SkipZeros>(b, i, w);
-  for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, false, SkipZeros>(b, i, w);
+  for (; i + G * W <= b.count; i += G * W) weighted_rows_group<V, R, G, false, SkipZeros>(b, i, w, taps_first);
+  for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, false, SkipZeros>(b, i, w, taps_first);
   // The last sums: a whole vector ending at the last one, when out is not
   // read (the sums it shares with the vector before get the same bits
   // again), else one by one.
   if (i < b.count && b.count >= W && !b.accumulate)
-    weighted_rows_group<V, R, 1, false, SkipZeros>(b, b.count - W, w);
+    weighted_rows_group<V, R, 1, false, SkipZeros>(b, b.count - W, w, taps_first);
   else
     for (; i < b.count; ++i) one(i);
   if constexpr (has_stream<V>)

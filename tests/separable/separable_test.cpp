@@ -411,7 +411,8 @@ TEST(WorkSize, IsMinusOneForBadStepsAndExtentsAndZeroForEmptyGrids) {
 // from the first whole 64-byte line of each output row on: every level
 // against the plain loop for output rows at each offset from a line, one
 // and four outputs at a time, row strides that are whole lines and not,
-// widths that leave less than a vector or a group over.
+// widths that leave less than a vector or a group over, and rows narrow
+// enough for the first-level cache and wider (summed in another order).
 class StreamedRows : public ::testing::TestWithParam<simd_level> {};
 
 TEST_P(StreamedRows, MatchThePlainLoopAtEveryOffsetFromALine) {
@@ -422,7 +423,8 @@ TEST_P(StreamedRows, MatchThePlainLoopAtEveryOffsetFromALine) {
     int n, outputs, row_step, count, out_stride;
   };
   const rows_case cases[] = {{5, 1, 0, 37, 37},  {9, 4, 1, 64, 64},   {5, 4, 2, 100, 104},
-                             {15, 4, 1, 45, 48}, {9, 4, 1, 70, 75},  {1, 4, 1, 19, 24}};
+                             {15, 4, 1, 45, 48}, {9, 4, 1, 70, 75},  {1, 4, 1, 19, 24},
+                             {9, 4, 1, 523, 528}, {5, 4, 2, 1030, 1030}};
   for (const rows_case &c : cases)
     for (int offset = 0; offset < 8; ++offset) {
       const int row_count = c.n + (c.outputs - 1) * c.row_step;

@@ -1,7 +1,6 @@
 // The argument checks shared by convReduce and convExpand; see conv_args.h.
 #include "conv_args.h"
 
-#include "../library/grid.h"
 #include "conv_arrays.h"
 
 #include <climits>
@@ -287,7 +286,7 @@ void read_option(int id, const mxArray *value, options *o) {
 
 // 1-based position of the last grid point (count >= 1).
 long long last_position(const axis_grid &g) {
-  return mexconv::last_position(g.first, g.step, g.count) + 1;
+  return mexconv_grid_last(g.first, g.step, g.count) + 1;
 }
 
 // What the grid error adds when 'Shape' put the grid outside.
@@ -358,7 +357,7 @@ axis_grid grid_between(long long first, long long step, long long last) {
   g.first = static_cast<int>(first - 1);
   g.step = static_cast<int>(step);
   g.end = static_cast<int>(last);
-  g.count = static_cast<int>(mexconv::positions_below(first - 1, step, last));
+  g.count = static_cast<int>(mexconv_grid_count(first - 1, step, last));
   return g;
 }
 

@@ -5,7 +5,6 @@
 #include <climits>
 #include <cstring>
 
-#include "../library/grid.h"
 
 namespace convmex {
 
@@ -53,7 +52,7 @@ long long folded_index(continuation c, long long p, long long n) {
 void axis_padding(const axis_grid &g, int kern_n, int n, long long *before, long long *after) {
   const long long centre = kern_n / 2;
   const long long first = g.first - centre;
-  const long long last = mexconv::last_position(g.first, g.step, g.count) - centre + kern_n - 1;
+  const long long last = mexconv_grid_last(g.first, g.step, g.count) - centre + kern_n - 1;
   *before = std::max(0LL, -first);
   *after = std::max(0LL, last - (n - 1));
 }

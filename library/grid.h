@@ -22,24 +22,27 @@
 
 #include <cstdint>
 
+#include "convolve.h"
+
 namespace mexconv {
 
 using grid_index = std::int64_t;
 
 // Number of positions first, first + step, ... below end; 0 when end <= first.
-// The one place the count is formed: the kernels use it too (the lanes of
-// an expand phase below a column).  Internal linkage: the files built for
-// each instruction set keep their own copies, so no caller of the plain
-// level can be linked to one built for AVX-512.
+// The count is formed in convolve.h, where the gateways find it too; the
+// kernels use it as well (the lanes of an expand phase below a column).
+// Internal linkage: the files built for each instruction set keep their own
+// copies, so no caller of the plain level can be linked to one built for
+// AVX-512.
 namespace {
 constexpr grid_index positions_below(grid_index first, grid_index step, grid_index end) {
-  return end <= first ? 0 : (end - first + step - 1) / step;
+  return mexconv_grid_count(first, step, end);
 }
 } // namespace
 
 // The last of `count` positions (count >= 1).
 constexpr grid_index last_position(grid_index first, grid_index step, grid_index count) {
-  return first + (count - 1) * step;
+  return mexconv_grid_last(first, step, count);
 }
 
 // One axis of the grid, with its bands: positions [0, low_end) are in the

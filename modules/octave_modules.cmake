@@ -2,41 +2,16 @@
 # octave/NAME.oct: the same gateway sources and the library linked with the
 # MEX layer over Octave's own arrays (platform/octave), against Octave's
 # development headers and libraries (mkoctfile reports where they are).  Included by
-# build/CMakeLists.txt after conv_modules.cmake, with its names in scope.
+# modules/CMakeLists.txt after conv_modules.cmake and octave_folders.cmake,
+# with their names in scope.
 #
 # Octave prefers NAME.oct to NAME.mex in the same folder, so octave/ runs the
-# native build wherever it exists; octave-mex/ holds only the MEX modules
-# (links to the packaged files, with the .m help beside them), so that the
-# same Octave tests can run against both; it carries the same .m functions
-# and help as octave/ (the pyramid functions from pyramid_functions.cmake).
+# native build wherever it exists; octave-mex/ (octave_folders.cmake) holds
+# only the MEX modules, so that the same Octave tests can run against both.
 # MATLAB keeps the .mexa64 modules.
 #
 # Like the modules, these are never sanitised: Octave would have to load the
 # sanitisers' run-time before its own libraries.
-
-# octave-mex/: the MEX modules alone, for running Octave against them.
-set(octave_mex_dir ${CMAKE_BINARY_DIR}/octave-mex)
-add_custom_target(octave_mex_layout ALL
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${octave_mex_dir}
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/colDots.mexa64 ${octave_mex_dir}/colDots.mex
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/convReduce.mexa64 ${octave_mex_dir}/convReduce.mex
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/convExpand.mexa64 ${octave_mex_dir}/convExpand.mex
-  COMMAND ${CMAKE_COMMAND} -E copy ${gateway_dir}/colDots.m ${gateway_dir}/convReduce.m ${gateway_dir}/convExpand.m
-          ${octave_mex_dir}
-  VERBATIM)
-add_dependencies(octave_mex_layout colDots_mexa64 convReduce_mexa64 convExpand_mexa64)
-
-# octave-renamed/: the MEX modules as convReduceMex.mex, convExpandMex.mex
-# and colDotsMex.mex, so that one Octave session can call both builds and
-# compare them.
-set(octave_renamed_dir ${CMAKE_BINARY_DIR}/octave-renamed)
-add_custom_target(octave_renamed_layout ALL
-  COMMAND ${CMAKE_COMMAND} -E make_directory ${octave_renamed_dir}
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/convReduce.mexa64 ${octave_renamed_dir}/convReduceMex.mex
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/convExpand.mexa64 ${octave_renamed_dir}/convExpandMex.mex
-  COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/colDots.mexa64 ${octave_renamed_dir}/colDotsMex.mex
-  VERBATIM)
-add_dependencies(octave_renamed_layout colDots_mexa64 convReduce_mexa64 convExpand_mexa64)
 
 find_program(MEXCONV_MKOCTFILE NAMES mkoctfile)
 if(NOT MEXCONV_MKOCTFILE)
@@ -73,7 +48,8 @@ set_source_files_properties(${octave_layer_dir}/octave_arrays.cpp
 function(mexconv_octave_objects objects)
   add_library(${objects} OBJECT ${ARGN})
   target_include_directories(${objects} PRIVATE
-    ${PROJECT_SOURCE_DIR}/platform ${library_dir} ${gateway_dir} ${octave_layer_dir})
+    ${PROJECT_SOURCE_DIR}/platform ${public_include_dir} ${library_dir} ${gateway_dir}
+    ${octave_layer_dir})
   target_include_directories(${objects} SYSTEM PRIVATE
     ${octave_include_root} ${octave_OCTINCLUDEDIR})
   set_target_properties(${objects} PROPERTIES
@@ -102,8 +78,8 @@ function(mexconv_octave_module name folder)
     ${conv_help_dir}/${name}_help.h
     $<TARGET_OBJECTS:octave_layer_objects>)
   target_include_directories(${name}_oct PRIVATE
-    ${PROJECT_SOURCE_DIR}/platform ${library_dir} ${gateway_dir} ${octave_layer_dir}
-    ${conv_help_dir})
+    ${PROJECT_SOURCE_DIR}/platform ${public_include_dir} ${library_dir} ${gateway_dir}
+    ${octave_layer_dir} ${conv_help_dir})
   target_include_directories(${name}_oct SYSTEM PRIVATE
     ${octave_include_root} ${octave_OCTINCLUDEDIR})
   target_compile_definitions(${name}_oct PRIVATE
@@ -130,7 +106,7 @@ function(mexconv_octave_module name folder)
 endfunction()
 
 foreach(name convReduce convExpand)
-  mexconv_octave_module(${name} ${conv_octave_dir}
+  mexconv_octave_module(${name} ${octave_dir}
     ${gateway_dir}/${name}.cpp $<TARGET_OBJECTS:octave_conv_objects>)
 endforeach()
 
@@ -142,10 +118,10 @@ endforeach()
 set(coldots_help_h ${conv_help_dir}/colDots_help.h)
 add_custom_command(OUTPUT ${coldots_help_h}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${conv_help_dir}
-  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/help_text.sh ${gateway_dir}/colDots.m ${coldots_help_h}
+  COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/help_text.sh ${matlab_dir}/colDots.m ${coldots_help_h}
           colDots_usage
-  DEPENDS ${gateway_dir}/colDots.m ${CMAKE_CURRENT_SOURCE_DIR}/help_text.sh
+  DEPENDS ${matlab_dir}/colDots.m ${CMAKE_CURRENT_SOURCE_DIR}/help_text.sh
   VERBATIM)
-mexconv_octave_module(colDots ${conv_octave_dir}
-  ${gateway_dir}/colDots.cpp ${coldots_kernel_sources})
+mexconv_octave_module(colDots ${octave_dir}
+  ${coldots_dir}/colDots.cpp ${coldots_kernel_sources})
 target_include_directories(colDots_oct PRIVATE ${coldots_kernel_dir})

@@ -1,5 +1,5 @@
 # The convReduce and convExpand modules: the convolution library called from
-# MATLAB and Octave.  Included by build/CMakeLists.txt after the three module
+# MATLAB and Octave.  Included by modules/CMakeLists.txt after the three module
 # files, with its names (mexconv_module, the library's sources, the needed
 # libraries) in scope.
 #
@@ -7,21 +7,16 @@
 # mexFunction and mexVersion exported at MEX) from its gateway, the shared
 # argument checks and the whole library, the circular variants included.
 # The usage text a gateway prints is compiled from the help block of its .m
-# file (help_text.sh), and the .m file is laid out beside the module:
-#   modules/convReduce.mexa64  modules/convReduce.m   (likewise convExpand)
-#   octave/convReduce.mex      octave/convReduce.m
-# where octave/NAME.mex is a relative link to the packaged module, as for
-# colDots, so that Octave runs the very file the packaging produced and
-# `help NAME` finds the text.
+# file (help_text.sh); octave_folders.cmake lays the .m file out beside the
+# module.
 set(conv_help_dir ${CMAKE_CURRENT_BINARY_DIR}/help)
-set(conv_octave_dir ${CMAKE_BINARY_DIR}/octave)
 # The tests compile the gateways too: they find the usage headers here,
 # made by the target conv_help_headers.
 set(MEXCONV_CONV_HELP_DIR ${conv_help_dir} CACHE INTERNAL "usage headers of convReduce and convExpand")
 set(conv_help_headers)
 
 foreach(name convReduce convExpand)
-  set(help_m ${gateway_dir}/${name}.m)
+  set(help_m ${matlab_dir}/${name}.m)
   set(help_h ${conv_help_dir}/${name}_help.h)
   add_custom_command(OUTPUT ${help_h}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${conv_help_dir}
@@ -40,20 +35,13 @@ foreach(name convReduce convExpand)
     ${library_dir}/wrap.cpp
     ${core_sources}
     ${library_dir}/edges.cpp
-    ${gateway_dir}/mexversion.c
+    ${mexversion_source}
     ${help_h}
     NEEDED ${needed_x86_64})
   target_include_directories(${name}_mexa64 PRIVATE ${gateway_dir} ${conv_help_dir})
   # MATLAB and Octave's MEX layer raise their own error when they cannot
   # create an array: the gateway tries the memory first (conv_arrays.cpp).
   target_compile_definitions(${name}_mexa64 PRIVATE MEXCONV_HOST_RAISES_ON_CREATE=1)
-
-  add_custom_command(TARGET ${name}_mexa64 POST_BUILD
-    COMMAND ${CMAKE_COMMAND} -E copy ${help_m} ${module_dir}/${name}.m
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${conv_octave_dir}
-    COMMAND ${CMAKE_COMMAND} -E copy ${help_m} ${conv_octave_dir}/${name}.m
-    COMMAND ${CMAKE_COMMAND} -E create_symlink ../modules/${name}.mexa64 ${conv_octave_dir}/${name}.mex
-    VERBATIM)
 endforeach()
 
 add_custom_target(conv_help_headers DEPENDS ${conv_help_headers})

@@ -609,4 +609,26 @@ int internal_sep_wrap_expand_write(const double *in, const double *kern_x,
 }
 #endif
 
+/*
+ * mexconv_grid_count - grid_nx of SAMPLING GRID: the number of positions
+ * first, first + step, ... below end (step >= 1); 0 when end <= first.
+ * Any int arguments are counted without overflow.
+ * mexconv_grid_last - the last of count positions from first (count >= 1).
+ * For a gateway that sizes the small array of a call before making it; the
+ * library counts its own grids with these two.
+ */
+#ifdef __cplusplus
+#define MEXCONV_GRID_CONSTEXPR constexpr
+#else
+#define MEXCONV_GRID_CONSTEXPR
+#endif
+static inline MEXCONV_GRID_CONSTEXPR long long mexconv_grid_count(long long first, long long step,
+                                                                  long long end) {
+  return end <= first ? 0 : (end - first + step - 1) / step;
+}
+static inline MEXCONV_GRID_CONSTEXPR long long mexconv_grid_last(long long first, long long step,
+                                                                 long long count) {
+  return first + (count - 1) * step;
+}
+
 #endif /* MEXCONV_CONVOLVE_H */

@@ -6,7 +6,7 @@
 # is then the very text that `help` shows.
 set -e
 {
-  echo "// Generated from $(basename "$1") by build/help_text.sh."
+  echo "// Generated from $(basename "$1") by modules/help_text.sh."
   echo "#pragma once"
   echo "static const char $3[] ="
   sed -n -e '/^%/!q' -e 's/^%//' -e 's/^ //' -e 's/\\/\\\\/g' -e 's/"/\\"/g' \

@@ -6,8 +6,6 @@
 // out for all of them at once.
 #pragma once
 
-
-
 #include "../interior.h"
 #include "vector.h"
 
@@ -332,12 +330,15 @@ void weighted_rows_outputs(const weighted_rows_block &b) {
         one(i++);
       for (; i + G * W <= b.count; i += G * W)
         weighted_rows_group<V, R, G, true, SkipZeros>(b, i, w, taps_first);
-      for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, true, SkipZeros>(b, i, w, taps_first);
+      for (; i + W <= b.count; i += W)
+        weighted_rows_group<V, R, 1, true, SkipZeros>(b, i, w, taps_first);
       streamed = true;
     }
   }
-  for (; i + G * W <= b.count; i += G * W) weighted_rows_group<V, R, G, false, SkipZeros>(b, i, w, taps_first);
-  for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, false, SkipZeros>(b, i, w, taps_first);
+  for (; i + G * W <= b.count; i += G * W)
+    weighted_rows_group<V, R, G, false, SkipZeros>(b, i, w, taps_first);
+  for (; i + W <= b.count; i += W)
+    weighted_rows_group<V, R, 1, false, SkipZeros>(b, i, w, taps_first);
   // The last sums: a whole vector ending at the last one, when out is not
   // read (the sums it shares with the vector before get the same bits
   // again), else one by one.
@@ -487,16 +488,17 @@ template <class V, bool SkipZeros, int N = 0> void row_adds_step2(const row_adds
 }
 
 template <class V, bool SkipZeros> void row_adds_steps(const row_adds_block &b) {
-  if (b.dx == 1)
+  if (b.dx == 1) {
     row_adds_step1<V, SkipZeros>(b);
-  else if (b.dx == 2 && (b.kern_n >= 2 || b.fresh_from == INT_MAX))
+  } else if (b.dx == 2 && (b.kern_n >= 2 || b.fresh_from == INT_MAX)) {
     // (its odd elements lie between the windows of one tap)
     if (b.kern_n == pyramid_taps)
       row_adds_step2<V, SkipZeros, pyramid_taps>(b);
     else
       row_adds_step2<V, SkipZeros>(b);
-  else
+  } else {
     for (sep_index e = 0; e < (sep_index)(b.count - 1) * b.dx + b.kern_n; ++e) row_adds_one(b, e);
+  }
 }
 
 template <class V> void row_adds_fast(const row_adds_block &b) {

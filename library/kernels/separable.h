@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 namespace mexconv {
 namespace {
@@ -240,10 +241,11 @@ template <class V, int R> bool sums_taps_first(const weighted_rows_block &b) {
 // or tap by tap (taps_first), each output's terms in the same order.  w
 // holds the weights, each in every lane; with SkipZeros the zero ones are
 // left out.
-template <class V, int R, int G, bool Stream, bool SkipZeros>
+template <class V, int R, int G, bool Stream, bool SkipZeros, int Step>
 inline void weighted_rows_group(const weighted_rows_block &b, int i, const typename V::reg *w,
                                 bool taps_first) {
   constexpr int W = V::width;
+  const int n = b.n, row_step = Step > 0 ? Step : b.row_step;
   typename V::reg acc[R][G];
   for (int o = 0; o < R; ++o)
     for (int g = 0; g < G; ++g)
@@ -257,9 +259,9 @@ inline void weighted_rows_group(const weighted_rows_block &b, int i, const typen
     for (int g = 0; g < G; ++g) v[g] = V::load(b.rows[s] + i + g * W);
     __builtin_prefetch(b.rows[s] + i + rows_fetch_ahead, 0, 3);
     for (int o = 0; o < R; ++o) {
-      const int k = s - o * b.row_step;
+      const int k = s - o * row_step;
       if constexpr (!decltype(every_output)::value)
-        if (unsigned(k) >= unsigned(b.n)) continue;
+        if (k < 0 || k >= n) continue;
       if constexpr (SkipZeros)
         if (is_zero_tap(b.weights[k])) continue;
       for (int g = 0; g < G; ++g) acc[o][g] = V::add(acc[o][g], V::mul(v[g], w[k]));
@@ -269,18 +271,47 @@ inline void weighted_rows_group(const weighted_rows_block &b, int i, const typen
     // Tap by tap, every output at once: no test per row and output, and
     // each row loaded once per output that takes it, from the first-level
     // cache.
-    for (int k = 0; k < b.n; ++k) {
+    for (int k = 0; k < n; ++k) {
       if constexpr (SkipZeros)
         if (is_zero_tap(b.weights[k])) continue;
       for (int o = 0; o < R; ++o) {
-        const double *row = b.rows[o * b.row_step + k] + i;
+        const double *row = b.rows[o * row_step + k] + i;
         for (int g = 0; g < G; ++g)
           acc[o][g] = V::add(acc[o][g], V::mul(V::load(row + g * W), w[k]));
       }
     }
+  } else if (Step > 0 && n >= (R - 1) * Step) {
+    // The step known: the first and the last (R - 1)*Step rows, which only
+    // some of the outputs take, unroll with those outputs known, and the
+    // rows between go to every output, with no test per row and output
+    // anywhere (the tests cost the AVX2 pass of a 5-tap Gaussian a fifth).
+    constexpr int edge = (R - 1) * (Step > 0 ? Step : 1);
+    auto outputs_from_to = [&](int s, auto lo, auto hi) {
+      typename V::reg v[G];
+      for (int g = 0; g < G; ++g) v[g] = V::load(b.rows[s] + i + g * W);
+      __builtin_prefetch(b.rows[s] + i + rows_fetch_ahead, 0, 3);
+      for (int o = decltype(lo)::value; o < decltype(hi)::value; ++o) {
+        const int k = s - o * Step;
+        if constexpr (SkipZeros)
+          if (is_zero_tap(b.weights[k])) continue;
+        for (int g = 0; g < G; ++g) acc[o][g] = V::add(acc[o][g], V::mul(v[g], w[k]));
+      }
+    };
+    [&]<int... S>(std::integer_sequence<int, S...>) {
+      (outputs_from_to(S, std::integral_constant<int, 0>{},
+                       std::integral_constant<int, S / (Step > 0 ? Step : 1) + 1>{}),
+       ...);
+    }(std::make_integer_sequence<int, edge>{});
+    for (int s = edge; s < n; ++s)
+      outputs_from_to(s, std::integral_constant<int, 0>{}, std::integral_constant<int, R>{});
+    [&]<int... T>(std::integer_sequence<int, T...>) {
+      (outputs_from_to(n + T, std::integral_constant<int, T / (Step > 0 ? Step : 1) + 1>{},
+                       std::integral_constant<int, R>{}),
+       ...);
+    }(std::make_integer_sequence<int, edge>{});
   } else {
-    const int rows = b.n + (R - 1) * b.row_step;
-    const int all_from = (R - 1) * b.row_step, all_end = b.n > all_from ? b.n : all_from;
+    const int rows = n + (R - 1) * row_step;
+    const int all_from = (R - 1) * row_step, all_end = n > all_from ? n : all_from;
     int s = 0;
     for (; s < all_from; ++s) add_row(s, std::false_type{});
     for (; s < all_end; ++s) add_row(s, std::true_type{});
@@ -296,7 +327,7 @@ inline void weighted_rows_group(const weighted_rows_block &b, int i, const typen
     }
 }
 
-template <class V, int R, bool SkipZeros>
+template <class V, int R, bool SkipZeros, int Step>
 void weighted_rows_outputs(const weighted_rows_block &b) {
   constexpr int W = V::width;
   // Accumulators of R outputs x G vectors, the loaded vectors and a weight
@@ -329,32 +360,43 @@ void weighted_rows_outputs(const weighted_rows_block &b) {
              reinterpret_cast<std::uintptr_t>(b.out + i) % (cache_line_doubles * sizeof(double)))
         one(i++);
       for (; i + G * W <= b.count; i += G * W)
-        weighted_rows_group<V, R, G, true, SkipZeros>(b, i, w, taps_first);
+        weighted_rows_group<V, R, G, true, SkipZeros, Step>(b, i, w, taps_first);
       for (; i + W <= b.count; i += W)
-        weighted_rows_group<V, R, 1, true, SkipZeros>(b, i, w, taps_first);
+        weighted_rows_group<V, R, 1, true, SkipZeros, Step>(b, i, w, taps_first);
       streamed = true;
     }
   }
   for (; i + G * W <= b.count; i += G * W)
-    weighted_rows_group<V, R, G, false, SkipZeros>(b, i, w, taps_first);
+    weighted_rows_group<V, R, G, false, SkipZeros, Step>(b, i, w, taps_first);
   for (; i + W <= b.count; i += W)
-    weighted_rows_group<V, R, 1, false, SkipZeros>(b, i, w, taps_first);
+    weighted_rows_group<V, R, 1, false, SkipZeros, Step>(b, i, w, taps_first);
   // The last sums: a whole vector ending at the last one, when out is not
   // read (the sums it shares with the vector before get the same bits
   // again), else one by one.
   if (i < b.count && b.count >= W && !b.accumulate)
-    weighted_rows_group<V, R, 1, false, SkipZeros>(b, b.count - W, w, taps_first);
+    weighted_rows_group<V, R, 1, false, SkipZeros, Step>(b, b.count - W, w, taps_first);
   else
     for (; i < b.count; ++i) one(i);
   if constexpr (has_stream<V>)
     if (streamed) V::fence();
 }
 
-template <class V, int R> void weighted_rows_outputs(const weighted_rows_block &b) {
+template <class V, int R, int Step> void weighted_rows_stepped(const weighted_rows_block &b) {
   if (has_zero_tap(b.weights, b.n))
-    weighted_rows_outputs<V, R, true>(b);
+    weighted_rows_outputs<V, R, true, Step>(b);
   else
-    weighted_rows_outputs<V, R, false>(b);
+    weighted_rows_outputs<V, R, false, Step>(b);
+}
+
+// Several outputs at a time have their step (1 or 2, the steps of
+// Gaussians and of pyramid levels) fixed at compile time.
+template <class V, int R> void weighted_rows_outputs(const weighted_rows_block &b) {
+  if (R > 1 && b.row_step == 1)
+    weighted_rows_stepped<V, R, 1>(b);
+  else if (R > 1 && b.row_step == 2)
+    weighted_rows_stepped<V, R, 2>(b);
+  else
+    weighted_rows_stepped<V, R, 0>(b);
 }
 
 template <class V> void weighted_rows_fast(const weighted_rows_block &b) {

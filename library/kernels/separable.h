@@ -42,25 +42,6 @@ template <class V, bool SkipZeros> struct lane_taps {
   typename V::reg operator[](int c) const { return V::bcast(kern[c]); }
 };
 
-// The taps of a pyramid level's kernel along each axis ([1 4 6 4 1]/16 and
-// its like), which the step-2 passes also have with the count fixed at
-// compile time: their loops over the taps then unroll, which took a sixth
-// off a 512 x 512 expand and a tenth off the x pass of its reduce.
-constexpr int pyramid_taps = 5;
-
-// The same taps with their count fixed at compile time.
-template <class V, bool SkipZeros, int N> struct fixed_lane_taps {
-  const double *kern;
-  static constexpr int n = N;
-
-  explicit fixed_lane_taps(const double *k) : kern(k) {}
-  bool left_out(int c) const {
-    if constexpr (SkipZeros) return is_zero_tap(kern[c]);
-    return false;
-  }
-  typename V::reg operator[](int c) const { return V::bcast(kern[c]); }
-};
-
 // G vectors of dot products side by side: lane l of vector g is output
 // i + g*W + l, whose tap c reads the sample load_at(g, c) gives.
 template <class V, int G, class Taps, class Load>
@@ -196,18 +177,10 @@ template <class V, class Taps> void row_dots_run(const row_dots_block &b, const 
 }
 
 template <class V> void row_dots_fast(const row_dots_block &b) {
-  const bool zeros = has_zero_tap(b.kern, b.kern_n);
-  // (With AVX2's sixteen registers the unrolled taps were slower.)
-  if (V::width == 8 && b.dx == 2 && b.kern_n == pyramid_taps) {
-    if (zeros)
-      row_dots_run<V>(b, fixed_lane_taps<V, true, pyramid_taps>(b.kern));
-    else
-      row_dots_run<V>(b, fixed_lane_taps<V, false, pyramid_taps>(b.kern));
-  } else if (zeros) {
+  if (has_zero_tap(b.kern, b.kern_n))
     row_dots_run<V>(b, lane_taps<V, true>(b.kern, b.kern_n));
-  } else {
+  else
     row_dots_run<V>(b, lane_taps<V, false>(b.kern, b.kern_n));
-  }
   leave_clean<V>();
 }
 
@@ -406,6 +379,13 @@ template <class V> void weighted_rows_fast(const weighted_rows_block &b) {
     weighted_rows_outputs<V, 1>(b);
   leave_clean<V>();
 }
+
+// The taps of a pyramid level's kernel along each axis ([1 4 6 4 1]/8 and
+// its like), which the step-2 x pass of an expand also has with the count
+// fixed at compile time: its loops over the taps then unroll, which took a
+// sixth off a 512 x 512 expand.  (The x pass of a reduce, so unrolled,
+// measured no faster, and with AVX2's sixteen registers slower.)
+constexpr int pyramid_taps = 5;
 
 // One element e (counted from ox0) of a row of scaled kernels: every
 // product that reaches it, in increasing i.

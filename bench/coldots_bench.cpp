@@ -29,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include "coldots_kernel.h"
+#include "../cpu/cpu_features.h"
 
 #ifdef COLDOTS_MODULE
 #include <dlfcn.h>
@@ -45,6 +46,10 @@ struct shape {
 };
 
 const shape shapes[] = {{200, 200}, {1000, 1000}, {2000, 2000}, {4000, 500}, {500, 4000}};
+
+// The kernels timed beside the plain loop, the widest first.
+const mexconv::simd_level vector_levels[] = {mexconv::simd_level::avx512,
+                                             mexconv::simd_level::avx2, mexconv::simd_level::sse2};
 
 constexpr int repetitions = 5;
 
@@ -241,9 +246,8 @@ int main(int argc, char **argv) {
 
   reference_results references;
   std::vector<std::string> contenders = {"reference"};
-  for (int i = 0; i < mexconv::column_dots_level_count; ++i)
-    if (mexconv::column_dots_level_available(mexconv::column_dots_levels[i]))
-      contenders.push_back(mexconv::column_dots_levels[i].name);
+  for (const mexconv::simd_level level : vector_levels)
+    if (mexconv::level_available(level)) contenders.push_back(mexconv::simd_level_name(level));
 #ifdef COLDOTS_MODULE
   void *module = dlopen(COLDOTS_MODULE, RTLD_NOW | RTLD_LOCAL);
   mex_gateway *gateway =
@@ -269,11 +273,11 @@ int main(int argc, char **argv) {
     benchmark::RegisterBenchmark(run_name("reference", s).c_str(), run_fill,
                                  mexconv::column_dots_reference, s, std::cref(references))
         ->Unit(benchmark::kMillisecond)->UseRealTime();
-    for (int i = 0; i < mexconv::column_dots_level_count; ++i) {
-      const mexconv::column_dots_level &level = mexconv::column_dots_levels[i];
-      if (!mexconv::column_dots_level_available(level)) continue;
-      benchmark::RegisterBenchmark(run_name(level.name, s).c_str(),
-                                   run_fill, level.fill, s, std::cref(references))
+    for (const mexconv::simd_level level : vector_levels) {
+      if (!mexconv::level_available(level)) continue;
+      benchmark::RegisterBenchmark(run_name(mexconv::simd_level_name(level), s).c_str(), run_fill,
+                                   mexconv::column_dots_by_level[(int)level], s,
+                                   std::cref(references))
           ->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(repetitions);
     }
 #ifdef COLDOTS_MODULE

@@ -1,8 +1,10 @@
-// What the processor and its operating system let the vector kernels use:
-// the one reader of cpuid and xgetbv, shared by the convolution library and
-// the colDots kernels.  It comes in two halves so that the decision can be
-// tested on any machine: read_cpu_words() asks the processor for the raw
-// words, and features_of() is a pure function of those words.
+// What the processor and its operating system let the vector kernels use,
+// and which level of kernels that makes: the one reader of cpuid and xgetbv
+// and the one choice of level, shared by the convolution library and the
+// colDots kernels.  The decision can be tested on any machine:
+// read_cpu_words() asks the processor for the raw words, features_of() is a
+// pure function of those words and level_for() a pure function of the
+// features.
 //
 // Header only, and free of any library call: it is compiled into modules
 // that import a fixed list of functions.  Include it only from files built
@@ -11,6 +13,8 @@
 #pragma once
 
 #include <cpuid.h>
+
+#include "simd_level.h"
 
 namespace mexconv {
 
@@ -53,16 +57,24 @@ constexpr cpu_features features_of(const cpu_words &w) {
   return {avx2, avx512};
 }
 
+// The level of kernels a processor with these features runs: the widest its
+// features allow.  Each level's features include those of the levels below
+// it, so every level up to this one is available too.
+constexpr simd_level level_for(const cpu_features &f) {
+  return f.avx512 ? simd_level::avx512 : f.avx2 ? simd_level::avx2 : simd_level::sse2;
+}
+
 // When a call asks the processor: the one rule for the convolution library
 // and colDots alike.  Reading the words (two cpuid instructions, which a
 // hypervisor traps, and an xgetbv) costs microseconds (8 measured on a
-// virtual Zen 4 machine): more than the whole work of a small call.  A
-// call of fewer than small_call_multiply_adds multiply-adds therefore runs
-// on its scalar code and never asks; a larger call asks once, when it
-// first has work for the vectors, and keeps the answer until it returns,
-// in a local of its own (nothing is kept between calls, nothing runs at
-// load time).  The scalar code and the vectors give the same bits, so the
-// rule decides only where the time goes.
+// virtual Zen 4 machine): more than the whole work of a small call.  A call
+// of fewer than small_call_multiply_adds multiply-adds therefore runs on its
+// scalar code and never asks; a larger call asks once, when it first has
+// work for the vectors (colDots before its one kernel, the library's runner
+// at its first block that is not small), and keeps the answer until it
+// returns, in a local of its own (nothing is kept between calls, nothing
+// runs at load time).  The scalar code and the vectors give the same bits,
+// so the rule decides only where the time goes.
 constexpr double small_call_multiply_adds = 8192;
 constexpr bool is_small_call(double multiply_adds) {
   return multiply_adds < small_call_multiply_adds;
@@ -93,6 +105,11 @@ inline cpu_words read_cpu_words() {
 }
 
 inline cpu_features read_cpu_features() { return features_of(read_cpu_words()); }
+
+// The level of this processor, and whether it runs a level's kernels: each
+// asks the processor when called (see the rule above for when a call may).
+inline simd_level best_level() { return level_for(read_cpu_features()); }
+inline bool level_available(simd_level level) { return (int)level <= (int)best_level(); }
 
 // Whether XGETBV with ECX = 1 (XINUSE: which register states are in use
 // now) is offered: OSXSAVE, and cpuid leaf 13 sub-leaf 1, eax bit 2.  The

@@ -22,6 +22,7 @@
 #include "conv_arrays.h"
 #include "conv_pad.h"
 #include "conv_padded.h"
+#include "handler_calls.h"
 #include "convExpand_help.h"
 #include "convolve.h"
 #include "interrupt.h"
@@ -133,16 +134,17 @@ int expand_page(const expand_plan &p, const double *small, double *out) {
         small, p.taps.x, p.kern.rows, p.taps.y, p.kern.cols, p.gx.first, p.gx.step, p.gx.end,
         p.gy.first, p.gy.step, p.gy.end, out, p.out.rows, p.out.cols, p.kern_buf);
   if (p.taps.matrix == nullptr)
-    return (p.writes ? internal_sep_expand_write : internal_sep_expand)(
-        small, p.taps.x, p.kern.rows, p.taps.y, p.kern.cols, p.gx.first, p.gx.step, p.gx.end,
-        p.gy.first, p.gy.step, p.gy.end, out, p.out.rows, p.out.cols, p.o->boundary, p.kern_buf);
+    return mexconv::sep_expand_by(p.o->treatment->handler, p.writes, small, p.taps.x, p.kern.rows,
+                                  p.taps.y, p.kern.cols, p.gx.first, p.gx.step, p.gx.end,
+                                  p.gy.first, p.gy.step, p.gy.end, out, p.out.rows, p.out.cols,
+                                  p.kern_buf);
   if (p.o->circular)
     return (p.writes ? internal_wrap_expand_write : internal_wrap_expand)(
         small, p.taps.matrix, p.kern.rows, p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first,
         p.gy.step, p.gy.end, out, p.out.rows, p.out.cols);
-  return (p.writes ? internal_expand_write : internal_expand)(
-      small, p.taps.matrix, p.kern_buf, p.kern.rows, p.kern.cols, p.gx.first, p.gx.step, p.gx.end,
-      p.gy.first, p.gy.step, p.gy.end, out, p.out.rows, p.out.cols, p.o->boundary);
+  return mexconv::expand_by(p.o->treatment->handler, p.writes, small, p.taps.matrix, p.kern_buf,
+                            p.kern.rows, p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first,
+                            p.gy.step, p.gy.end, out, p.out.rows, p.out.cols);
 }
 
 // Whether the grid's windows cover every element of the output: without

@@ -17,6 +17,7 @@
 #include "conv_padded.h"
 #include "convReduce_help.h"
 #include "convolve.h"
+#include "handler_calls.h"
 #include "interrupt.h"
 
 #include <algorithm>
@@ -32,7 +33,7 @@ using convmex::extents;
 // What one library call of a page needs besides its image and output.
 struct reduce_plan {
   const convmex::options *o;
-  const char *boundary; // the library's treatment: o->boundary, or "zero" when padded
+  edge_handler handler; // the treatment's handler, or zero's when padded (null: circular)
   extents in, kern;
   axis_grid gx, gy;
   convmex::kernel_taps taps; // as doubles, turned for 'Mode' 'convolution'
@@ -56,16 +57,16 @@ int reduce_grid(const reduce_plan &p, const axis_grid &gx, const axis_grid &gy,
                                     p.kern.cols, gx.first, gx.step, gx.end, gy.first, gy.step,
                                     gy.end, out, p.kern_buf);
   if (p.taps.matrix == nullptr)
-    return internal_sep_reduce(image, p.in.rows, p.in.cols, p.taps.x, p.kern.rows, p.taps.y,
-                               p.kern.cols, gx.first, gx.step, gx.end, gy.first, gy.step, gy.end,
-                               out, p.boundary, p.kern_buf);
+    return mexconv::sep_reduce_by(p.handler, image, p.in.rows, p.in.cols, p.taps.x, p.kern.rows,
+                                  p.taps.y, p.kern.cols, gx.first, gx.step, gx.end, gy.first,
+                                  gy.step, gy.end, out, p.kern_buf);
   if (p.o->circular)
     return internal_wrap_reduce(image, p.in.rows, p.in.cols, p.taps.matrix, p.kern.rows,
                                 p.kern.cols, gx.first, gx.step, gx.end, gy.first, gy.step, gy.end,
                                 out);
-  return internal_reduce(image, p.in.rows, p.in.cols, p.taps.matrix, p.kern_buf, p.kern.rows,
-                         p.kern.cols, gx.first, gx.step, gx.end, gy.first, gy.step, gy.end, out,
-                         p.boundary);
+  return mexconv::reduce_by(p.handler, image, p.in.rows, p.in.cols, p.taps.matrix, p.kern_buf,
+                            p.kern.rows, p.kern.cols, gx.first, gx.step, gx.end, gy.first,
+                            gy.step, gy.end, out);
 }
 
 // Positions from .. from + count - 1 of the axis g (count >= 1).
@@ -118,7 +119,7 @@ int reduce_page(const reduce_plan &p, const double *image, double *out) {
 // "zero", the grid moved onto it.
 reduce_plan padded_plan(const reduce_plan &p, const convmex::padded_layout &layout) {
   reduce_plan padded = p;
-  padded.boundary = "zero";
+  padded.handler = zero;
   padded.in = layout.size;
   padded.gx = convmex::moved_grid(p.gx, layout.before_rows);
   padded.gy = convmex::moved_grid(p.gy, layout.before_cols);
@@ -160,7 +161,7 @@ convmex::run_result reduce_pages(const mxArray *image, const convmex::kernel_arg
                      (padded_buffer != nullptr || layout == nullptr);
   int status = ready ? 0 : -1;
   if (ready && out_size > 0) {
-    const reduce_plan direct = {&o,     o.boundary, info.page, k.size, gx, gy,
+    const reduce_plan direct = {&o,     o.treatment->handler, info.page, k.size, gx, gy,
                                 convmex::kernel_taps_of(k, turned, kernel_buffer), kern_buf};
     const reduce_plan p = layout ? padded_plan(direct, *layout) : direct;
     const int parts = info.complex ? 2 : 1;

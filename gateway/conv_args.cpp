@@ -391,10 +391,11 @@ long long page_count(const mxArray *a) {
 const char *const shape_names[3] = {"same", "valid", "full"};
 
 bool continues_signal(const options &o) {
-  if (same_text(o.boundary, "zero", false)) return true;
-  const char *const folding[] = {"repeat", "reflect1", "reflect2", "extend"};
-  for (const char *name : folding)
-    if (gateway_pads_folds && same_text(o.boundary, name, false)) return true;
+  const edge_handler h = o.treatment->handler;
+  if (h == zero) return true;
+  const edge_handler folding[] = {repeat, reflect1, reflect2, Extend};
+  for (edge_handler f : folding)
+    if (gateway_pads_folds && h == f) return true;
   return false;
 }
 

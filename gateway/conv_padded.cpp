@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
 
 namespace convmex {
@@ -13,10 +12,11 @@ namespace {
 enum continuation { cont_zero, cont_repeat, cont_reflect1, cont_reflect2, cont_extend };
 
 continuation continuation_of(const options &o) {
-  if (std::strcmp(o.boundary, "repeat") == 0) return cont_repeat;
-  if (std::strcmp(o.boundary, "reflect1") == 0) return cont_reflect1;
-  if (std::strcmp(o.boundary, "reflect2") == 0) return cont_reflect2;
-  if (std::strcmp(o.boundary, "extend") == 0) return cont_extend;
+  const edge_handler h = o.treatment->handler;
+  if (h == repeat) return cont_repeat;
+  if (h == reflect1) return cont_reflect1;
+  if (h == reflect2) return cont_reflect2;
+  if (h == Extend) return cont_extend;
   return cont_zero;
 }
 

@@ -23,6 +23,7 @@
 #include "convolve.h"
 #include "call_limits.h"
 #include "convolve_walk.h"
+#include "handler_calls.h"
 #include "grid.h"
 #include "interior_runner.h"
 #include "window_loops.h"
@@ -107,7 +108,9 @@ void walk_grid(const axis_bands &xs, const axis_bands &ys, Op &op) {
 }
 
 // What every operation asks of the handler: the adjusted kernel for one
-// pair of codes, written into kern_buf, and whether it has zero taps.  The
+// pair of codes, written into kern_buf, whether it has zero taps, and
+// whether any of them is reached (edge_reach.h; asked only at an edge and
+// only of a kernel with zero taps, so other kernels pay nothing).  The
 // handler's result carries no information.
 struct kernel_source {
   edge_handler handler;
@@ -115,12 +118,16 @@ struct kernel_source {
   double *kern_buf;
   int kern_nx, kern_ny;
   int direction;
+  reach_marker marker; // null: the treatment folds no taps
   bool buf_has_zeros = false;
+  bool buf_reaches = false;
 
   void adjust(int x_edge, int y_edge) {
     (void)handler(kern, kern_nx, kern_ny, x_edge, y_edge, kern_buf,
                   direction);
     buf_has_zeros = zero_skip_for(kern_buf, kern_nx, kern_ny);
+    buf_reaches = buf_has_zeros && marker != nullptr && (x_edge != 0 || y_edge != 0) &&
+                  marker(kern, kern_nx, kern_ny, x_edge, y_edge, kern_buf, direction);
   }
 };
 
@@ -160,19 +167,24 @@ struct reduce_op : grid_op {
   index out_stride; // grid_nx
 
   void point(index i, index j, index ax, index ay) const {
-    out[j * out_stride + i] = with_zero_skip(buf_has_zeros, [&](auto skip) {
-      return window_dot<decltype(skip)::value>(
-          strided_rows<const double>{in + ay * in_nx + ax, in_nx}, plain_columns, kern_buf,
-          kern_nx, kern_ny);
+    const double *window = in + ay * in_nx + ax;
+    double &o = out[j * out_stride + i];
+    o = with_zero_skip(buf_has_zeros, [&](auto skip) {
+      return window_dot<decltype(skip)::value>(strided_rows<const double>{window, in_nx},
+                                               plain_columns, kern_buf, kern_nx, kern_ny);
     });
+    if (buf_reaches) poison_dots(window, 0, in_nx, kern_buf, kern_nx, kern_ny, 1, &o, 0);
   }
 
   void row_run(index i0, index ni, index j, index ay) const {
     run_block(i0, ni, j, 1, ay, kern_buf);
+    if (buf_reaches)
+      poison_dots(in + ay * in_nx + xs->origin(i0), xs->step, in_nx, kern_buf, kern_nx, kern_ny,
+                  ni, out + j * out_stride + i0, 1);
   }
 
   void column(index i, index j0, index nj, index ax) const {
-    column_with(i, j0, nj, ax, kern_buf);
+    column_with(i, j0, nj, ax, kern_buf, buf_reaches);
   }
 
   void interior(index i0, index ni, index j0, index nj) const {
@@ -190,8 +202,10 @@ struct reduce_op : grid_op {
     const index columns = xs.low_end + (xs.count - xs.high_begin);
     if ((columns + 1) * kern_size > banded_kernel_doubles) return false;
     double kernels[banded_kernel_doubles];
+    bool reaches[banded_kernel_doubles];
     auto keep = [&](index slot) {
       for (index e = 0; e < kern_size; ++e) kernels[slot * kern_size + e] = kern_buf[e];
+      reaches[slot] = buf_reaches;
     };
     // Slots: the left columns, the interior, the right columns.
     index slot = 0;
@@ -208,20 +222,28 @@ struct reduce_op : grid_op {
       if (has_interior)
         run_block(xs.low_end, xs.high_begin - xs.low_end, j0, nj, ys.origin(j0),
                   interior_kernel);
-      for (index i = 0; i < xs.low_end; ++i) column_with(i, j0, nj, 0, kernels + i * kern_size);
-      for (index i = xs.high_begin; i < xs.count; ++i)
-        column_with(i, j0, nj, xs.high_limit, right_kernels + (i - xs.high_begin) * kern_size);
+      for (index i = 0; i < xs.low_end; ++i)
+        column_with(i, j0, nj, 0, kernels + i * kern_size, reaches[i]);
+      for (index i = xs.high_begin; i < xs.count; ++i) {
+        const index slot = i - xs.high_begin;
+        column_with(i, j0, nj, xs.high_limit, right_kernels + slot * kern_size,
+                    reaches[xs.low_end + 1 + slot]);
+      }
     }
     return true;
   }
 
-  void column_with(index i, index j0, index nj, index ax, const double *taps) const {
+  void column_with(index i, index j0, index nj, index ax, const double *taps,
+                   bool reaches) const {
+    const double *window = in + ys->origin(j0) * in_nx + ax;
+    double *first_out = out + j0 * out_stride + i;
     with_zero_skip(zero_skip_for(taps, kern_nx, kern_ny), [&](auto skip) {
-      window_dots_in_column<decltype(skip)::value>(in + ys->origin(j0) * in_nx + ax,
-                                                   ys->step * in_nx, in_nx, taps, kern_nx,
-                                                   kern_ny, nj, out + j0 * out_stride + i,
-                                                   out_stride);
+      window_dots_in_column<decltype(skip)::value>(window, ys->step * in_nx, in_nx, taps,
+                                                   kern_nx, kern_ny, nj, first_out, out_stride);
     });
+    if (reaches)
+      poison_dots(window, ys->step * in_nx, in_nx, taps, kern_nx, kern_ny, nj, first_out,
+                  out_stride);
   }
 
   // Grid points i0.. x j0.., windows from x origin(i0) and y origin_y on,
@@ -246,15 +268,20 @@ struct expand_op : grid_op {
   bool writes; // the writing expand: the interior block's sums start afresh
 
   void point(index i, index j, index ax, index ay) const {
+    double *window = out + ay * out_nx + ax;
+    const double *v = in + j * in_stride + i;
     with_zero_skip(buf_has_zeros, [&](auto skip) {
-      window_add<decltype(skip)::value>(strided_rows<double>{out + ay * out_nx + ax, out_nx},
-                                        plain_columns, in[j * in_stride + i], kern_buf, kern_nx,
-                                        kern_ny);
+      window_add<decltype(skip)::value>(strided_rows<double>{window, out_nx}, plain_columns, *v,
+                                        kern_buf, kern_nx, kern_ny);
     });
+    if (buf_reaches) poison_adds(window, 0, out_nx, v, 0, 1, kern_buf, kern_nx, kern_ny);
   }
 
   void row_run(index i0, index ni, index j, index ay) const {
     run_block(i0, ni, j, 1, ay, false);
+    if (buf_reaches)
+      poison_adds(out + ay * out_nx + xs->origin(i0), xs->step, out_nx, in + j * in_stride + i0,
+                  1, ni, kern_buf, kern_nx, kern_ny);
   }
 
   void column(index i, index j0, index nj, index ax) const {
@@ -346,7 +373,8 @@ void reduce_with(edge_handler handler, const double *in, int in_nx,
 
   interior_runner run(call_taps(xs.count, ys.count, kern_nx, kern_ny),
                       static_cast<std::size_t>(xs.count * ys.count));
-  reduce_op op{{{handler, kern, kern_buf, kern_nx, kern_ny, EDGE_REDUCE}, &xs, &ys, &run},
+  reduce_op op{{{handler, kern, kern_buf, kern_nx, kern_ny, EDGE_REDUCE, reach_marker_of(handler)},
+                &xs, &ys, &run},
                in, in_nx, out, xs.count};
   walk_grid(xs, ys, op);
 }
@@ -361,24 +389,60 @@ void expand_with(edge_handler handler, const double *in, const double *kern,
 
   if (writes) clear_outside_fresh(xs, ys, kern_nx, kern_ny, out, out_nx);
   interior_runner run(call_taps(xs.count, ys.count, kern_nx, kern_ny));
-  expand_op op{{{handler, kern, kern_buf, kern_nx, kern_ny, EDGE_EXPAND}, &xs, &ys, &run},
+  expand_op op{{{handler, kern, kern_buf, kern_nx, kern_ny, EDGE_EXPAND, reach_marker_of(handler)},
+                &xs, &ys, &run},
                in, xs.count, out, out_nx, writes};
   walk_grid(xs, ys, op);
 }
 
 } // namespace mexconv
 
+namespace {
+
+bool reduce_call_is_valid(int in_nx, int in_ny, int kern_nx, int kern_ny, int x0, int dx, int x1,
+                          int y0, int dy, int y1) {
+  return mexconv::edge_call_is_valid({"internal_reduce", "in_nx", "in_ny", in_nx, in_ny, kern_nx,
+                                      kern_ny, x0, dx, x1, y0, dy, y1});
+}
+
+bool expand_call_is_valid(bool writes, int kern_nx, int kern_ny, int x0, int dx, int x1, int y0,
+                          int dy, int y1, int out_nx, int out_ny) {
+  return mexconv::edge_call_is_valid({writes ? "internal_expand_write" : "internal_expand",
+                                      "out_nx", "out_ny", out_nx, out_ny, kern_nx, kern_ny, x0,
+                                      dx, x1, y0, dy, y1});
+}
+
+} // namespace
+
+int mexconv::reduce_by(edge_handler handler, const double *in, int in_nx, int in_ny,
+                       const double *kern, double *kern_buf, int kern_nx, int kern_ny, int x0,
+                       int dx, int x1, int y0, int dy, int y1, double *out) {
+  if (!reduce_call_is_valid(in_nx, in_ny, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1)) return -1;
+  reduce_with(handler, in, in_nx, in_ny, kern, kern_buf, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1,
+              out);
+  return 0;
+}
+
+int mexconv::expand_by(edge_handler handler, bool writes, const double *in, const double *kern,
+                       double *kern_buf, int kern_nx, int kern_ny, int x0, int dx, int x1, int y0,
+                       int dy, int y1, double *out, int out_nx, int out_ny) {
+  if (!expand_call_is_valid(writes, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1, out_nx, out_ny))
+    return -1;
+  expand_with(handler, in, kern, kern_buf, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1, out, out_nx,
+              out_ny, writes);
+  return 0;
+}
+
+// The named entry points: the arguments are checked first, then the name is
+// resolved, both before anything is read or written: a rejected call leaves
+// out and kern_buf as they were, and a call wrong in both ways prints only
+// the argument's line.
 extern "C" int internal_reduce(const double *in, int in_nx, int in_ny,
                                const double *kern, double *kern_buf,
                                int kern_nx, int kern_ny, int x0, int dx,
                                int x1, int y0, int dy, int y1, double *out,
                                const char *edge_name) {
-  // The arguments are checked first, then the name is resolved, both before
-  // anything is read or written: a rejected call leaves out and kern_buf as
-  // they were.
-  if (!mexconv::edge_call_is_valid({"internal_reduce", "in_nx", "in_ny", in_nx, in_ny, kern_nx,
-                                    kern_ny, x0, dx, x1, y0, dy, y1}))
-    return -1;
+  if (!reduce_call_is_valid(in_nx, in_ny, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1)) return -1;
   const edge_handler handler = edge_function(edge_name);
   if (handler == nullptr) return -1;
   mexconv::reduce_with(handler, in, in_nx, in_ny, kern, kern_buf, kern_nx,
@@ -389,11 +453,10 @@ extern "C" int internal_reduce(const double *in, int in_nx, int in_ny,
 namespace {
 
 // Both expands: checked, looked up, then run adding or writing.
-int expand_call(const char *function, bool writes, const double *in, const double *kern,
-                double *kern_buf, int kern_nx, int kern_ny, int x0, int dx, int x1, int y0,
-                int dy, int y1, double *out, int out_nx, int out_ny, const char *edge_name) {
-  if (!mexconv::edge_call_is_valid({function, "out_nx", "out_ny", out_nx, out_ny, kern_nx,
-                                    kern_ny, x0, dx, x1, y0, dy, y1}))
+int expand_call(bool writes, const double *in, const double *kern, double *kern_buf, int kern_nx,
+                int kern_ny, int x0, int dx, int x1, int y0, int dy, int y1, double *out,
+                int out_nx, int out_ny, const char *edge_name) {
+  if (!expand_call_is_valid(writes, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1, out_nx, out_ny))
     return -1;
   const edge_handler handler = edge_function(edge_name);
   if (handler == nullptr) return -1;
@@ -409,14 +472,14 @@ extern "C" int internal_expand(const double *in, const double *kern,
                                int x0, int dx, int x1, int y0, int dy, int y1,
                                double *out, int out_nx, int out_ny,
                                const char *edge_name) {
-  return expand_call("internal_expand", false, in, kern, kern_buf, kern_nx, kern_ny, x0, dx, x1,
-                     y0, dy, y1, out, out_nx, out_ny, edge_name);
+  return expand_call(false, in, kern, kern_buf, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1, out,
+                     out_nx, out_ny, edge_name);
 }
 
 extern "C" int internal_expand_write(const double *in, const double *kern, double *kern_buf,
                                      int kern_nx, int kern_ny, int x0, int dx, int x1, int y0,
                                      int dy, int y1, double *out, int out_nx, int out_ny,
                                      const char *edge_name) {
-  return expand_call("internal_expand_write", true, in, kern, kern_buf, kern_nx, kern_ny, x0, dx,
-                     x1, y0, dy, y1, out, out_nx, out_ny, edge_name);
+  return expand_call(true, in, kern, kern_buf, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1, out,
+                     out_nx, out_ny, edge_name);
 }

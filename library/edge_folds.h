@@ -104,16 +104,42 @@ index_t fold_repeat(index_t p, const axis_code &a) {
   return p;
 }
 
-// Adds every tap of kern, in index order (rows outer), to the element of
-// adjusted that the fold of its position selects on each axis.  adjusted
-// must be cleared; every fold must land inside the kernel.
-template <class Fold>
-void fold_taps(const double *kern, const axis_code &ax, const axis_code &ay,
-               double *adjusted, Fold fold) {
+// --- how a handler combines source taps: every handler body names, for each
+// --- adjusted tap `to`, the taps `from` of kern that reach it and how (added,
+// --- subtracted, added twice), in its order of summation.  tap_sums does the
+// --- arithmetic; tap_reach only records which adjusted taps a non-zero tap
+// --- of kern reaches, so that one statement of a treatment serves both.
+
+// adjusted[to] receives kern[from]; adjusted starts cleared (+0.0).
+struct tap_sums {
+  const double *kern;
+  double *adjusted;
+  void add(index_t to, index_t from) const { adjusted[to] += kern[from]; }
+  void subtract(index_t to, index_t from) const { adjusted[to] -= kern[from]; }
+  void add_twice(index_t to, index_t from) const { adjusted[to] += kern[from] + kern[from]; }
+};
+
+// adjusted holds the handler's taps with every zero as +0.0; a zero tap that
+// a non-zero tap of kern reaches becomes -0.0 (a zero tap adds no product
+// whatever its sign, so the sign is free to carry the mark).
+struct tap_reach {
+  const double *kern;
+  double *adjusted;
+  void add(index_t to, index_t from) const {
+    if (kern[from] != 0.0 && adjusted[to] == 0.0) adjusted[to] = -0.0;
+  }
+  void subtract(index_t to, index_t from) const { add(to, from); }
+  void add_twice(index_t to, index_t from) const { add(to, from); }
+};
+
+// Hands every tap of kern, in index order (rows outer), to the element of
+// adjusted that the fold of its position selects on each axis.  Every fold
+// must land inside the kernel.
+template <class Taps, class Fold>
+void fold_taps(const axis_code &ax, const axis_code &ay, const Taps &taps, Fold fold) {
   for (index_t y = 0; y < ay.n; ++y) {
     index_t row = fold(y + ay.s, ay) * ax.n;
-    for (index_t x = 0; x < ax.n; ++x)
-      adjusted[row + fold(x + ax.s, ax)] += kern[y * ax.n + x];
+    for (index_t x = 0; x < ax.n; ++x) taps.add(row + fold(x + ax.s, ax), y * ax.n + x);
   }
 }
 

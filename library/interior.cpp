@@ -117,20 +117,14 @@ void row_adds_scalar(const row_adds_block &b) {
 
 // The kernels of every level, in the order of simd_level.
 const block_kernels block_kernels_by_level[simd_level_count] = {
-    {"scalar", reduce_block_scalar, expand_block_scalar, row_dots_scalar, weighted_rows_scalar,
-     row_adds_scalar},
-    {"sse2", reduce_block_sse2, expand_block_sse2, row_dots_sse2, weighted_rows_sse2,
-     row_adds_sse2},
-    {"avx2", reduce_block_avx2, expand_block_avx2, row_dots_avx2, weighted_rows_avx2,
-     row_adds_avx2},
-    {"avx512", reduce_block_avx512, expand_block_avx512, row_dots_avx512, weighted_rows_avx512,
-     row_adds_avx512},
+    {simd_level_name(simd_level::scalar), reduce_block_scalar, expand_block_scalar,
+     row_dots_scalar, weighted_rows_scalar, row_adds_scalar},
+    {simd_level_name(simd_level::sse2), reduce_block_sse2, expand_block_sse2, row_dots_sse2,
+     weighted_rows_sse2, row_adds_sse2},
+    {simd_level_name(simd_level::avx2), reduce_block_avx2, expand_block_avx2, row_dots_avx2,
+     weighted_rows_avx2, row_adds_avx2},
+    {simd_level_name(simd_level::avx512), reduce_block_avx512, expand_block_avx512,
+     row_dots_avx512, weighted_rows_avx512, row_adds_avx512},
 };
-
-simd_level best_level() { return level_for(read_cpu_features()); }
-
-// Every level up to the best one is available: each level's features
-// include those of the levels below it.
-bool level_available(simd_level level) { return (int)level <= (int)best_level(); }
 
 } // namespace mexconv

@@ -40,6 +40,8 @@
 // No heap, no state, no threads; multiply and add are never fused.
 #pragma once
 
+#include "../cpu/simd_level.h"
+
 #include <climits>
 #include <cstddef>
 
@@ -189,20 +191,12 @@ void row_dots_scalar(const row_dots_block &b);
 void weighted_rows_scalar(const weighted_rows_block &b);
 void row_adds_scalar(const row_adds_block &b);
 
-// The instruction-set levels that have kernels, in increasing order of
-// speed.  Every level gives results bit-identical to the scalar definitions:
-// the fast kernels work across outputs (each vector lane is one output
-// sample) and repeat, lane by lane, the scalar order of its own sum.
-enum class simd_level : int { scalar, sse2, avx2, avx512 };
-constexpr int simd_level_count = 4;
-
-// Whether this CPU and its operating system can run the level's kernels,
-// and the highest such level: the processor is asked on every call (the
-// choice itself is level_for() in interior_runner.h).
-bool level_available(simd_level level);
-simd_level best_level();
-
-// The kernels of one level.  block_kernels_by_level[int(level)] is constant.
+// The kernels of one level (cpu/simd_level.h; which level a processor
+// runs is level_for() in cpu/cpu_features.h).  Every level gives results
+// bit-identical to the scalar definitions: the fast kernels work across
+// outputs (each vector lane is one output sample) and repeat, lane by lane,
+// the scalar order of its own sum.  block_kernels_by_level[int(level)] is
+// constant.
 struct block_kernels {
   const char *name;
   void (*reduce)(const reduce_block &b);

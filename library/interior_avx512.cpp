@@ -1,6 +1,6 @@
 // Interior kernels for AVX-512F: eight doubles per vector.  Compiled with
 // -mavx512f -mavx512vl; -ffp-contract=off keeps every multiply and add separate.
-#include <immintrin.h>
+#include "../cpu/vector_levels.h"
 
 #include "kernels/expand.h"
 #include "kernels/reduce.h"
@@ -9,56 +9,17 @@
 namespace mexconv {
 namespace {
 
-struct avx512_vec {
-  using reg = __m512d;
-  static constexpr int width = 8;
+// The AVX-512 vectors (cpu/vector_levels.h) with the kernels' shapes for
+// them.
+struct avx512_vec : simd::avx512 {
   static constexpr int block = 4;
   static constexpr int rows = 4;
   // Vectors per strip of the step-1 reduce with a five-row kernel: five
   // rows of accumulators, the input vectors and a tap in the registers.
   static constexpr int strip_vectors = 4;
-  static reg zero() { return _mm512_setzero_pd(); }
-  static reg load(const double *p) { return _mm512_loadu_pd(p); }
-  static void store(double *p, reg v) { _mm512_storeu_pd(p, v); }
-  // A non-temporal store of a whole 64-byte line (p aligned to 64), and
-  // the fence that orders such stores after the earlier ones.
-  static void stream(double *p, reg v) { _mm512_stream_pd(p, v); }
-  static void fence() { _mm_sfence(); }
-  static void clear_upper() { _mm256_zeroupper(); }
-  // Stores lanes first ... end - 1 of v (0 <= first < end <= width).
-  static void store_lanes(double *p, reg v, int first, int end) {
-    _mm512_mask_storeu_pd(p, (__mmask8)((0xffu << first) & (0xffu >> (8 - end))), v);
-  }
   // The kernels of a pyramid level (steps 2, 5 x 5: reduce_pair_sweep.h,
   // expand_pair_rows.h).
   static constexpr bool pyramid_kernels = true;
-  // The step-2 sweep's samples: unpack_lo(load(p), load(p + 8)) is
-  // (p0 p8 p2 p10 p4 p12 p6 p14), the even samples of p[0 ... 15] in the
-  // lane order 0 4 1 5 2 6 3 7, which in_order undoes.
-  static constexpr int pair_offset = 8;
-  // The zero-masking forms with every lane kept compile to the plain
-  // instructions; the plain intrinsics start from an undefined vector,
-  // which GCC 12 warns of as uninitialised.
-  static reg unpack_lo(reg a, reg b) { return _mm512_maskz_unpacklo_pd(all_lanes, a, b); }
-  static reg unpack_hi(reg a, reg b) { return _mm512_maskz_unpackhi_pd(all_lanes, a, b); }
-  static reg in_order(reg v) {
-    return _mm512_maskz_permutexvar_pd(all_lanes, _mm512_setr_epi64(0, 2, 4, 6, 1, 3, 5, 7), v);
-  }
-  static constexpr __mmask8 all_lanes = 0xff;
-  static reg bcast(double v) { return _mm512_set1_pd(v); }
-  static reg add(reg a, reg b) { return _mm512_add_pd(a, b); }
-  static reg mul(reg a, reg b) { return _mm512_mul_pd(a, b); }
-  static void store_from(double *p, reg v, int skip) {
-    _mm512_mask_storeu_pd(p, (__mmask8)(0xff << skip), v);
-  }
-  static void deinterleave(reg lo, reg hi, reg &even, reg &odd) {
-    even = _mm512_permutex2var_pd(lo, _mm512_setr_epi64(0, 2, 4, 6, 8, 10, 12, 14), hi);
-    odd = _mm512_permutex2var_pd(lo, _mm512_setr_epi64(1, 3, 5, 7, 9, 11, 13, 15), hi);
-  }
-  static void interleave(reg even, reg odd, reg &lo, reg &hi) {
-    lo = _mm512_permutex2var_pd(even, _mm512_setr_epi64(0, 8, 1, 9, 2, 10, 3, 11), odd);
-    hi = _mm512_permutex2var_pd(even, _mm512_setr_epi64(4, 12, 5, 13, 6, 14, 7, 15), odd);
-  }
 };
 
 } // namespace

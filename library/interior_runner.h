@@ -1,9 +1,8 @@
-// Which kernels run an interior block: the one place that decides it.  The
-// walks hand every interior block to a runner and know nothing of levels,
-// thresholds or caches.  Three rules live here:
+// Which kernels run an interior block: the one place in the library that
+// decides it.  The walks hand every interior block to a runner and know
+// nothing of levels, thresholds or caches.  Three rules apply here:
 //   level      the kernels of the highest level the processor and its
-//              operating system support (level_for, a pure function of the
-//              features)
+//              operating system support (level_for, cpu/cpu_features.h)
 //   small      a small call (is_small_call, the rule of when to ask the
 //              processor, cpu/cpu_features.h) runs wholly on the scalar
 //              kernel and never asks; in a larger call, a block of fewer
@@ -26,10 +25,6 @@
 #include <cstddef>
 
 namespace mexconv {
-
-constexpr simd_level level_for(const cpu_features &f) {
-  return f.avx512 ? simd_level::avx512 : f.avx2 ? simd_level::avx2 : simd_level::sse2;
-}
 
 // A small call is done by the scalar kernel alone; in a larger call, so is
 // a block below small_block_taps (the edge bands and corners of a small

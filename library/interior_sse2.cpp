@@ -1,5 +1,5 @@
 // Interior kernels for SSE2 (every x86-64 CPU): two doubles per vector.
-#include <emmintrin.h>
+#include "../cpu/vector_levels.h"
 
 #include "kernels/expand.h"
 #include "kernels/reduce.h"
@@ -8,26 +8,10 @@
 namespace mexconv {
 namespace {
 
-struct sse2_vec {
-  using reg = __m128d;
-  static constexpr int width = 2;
+// The SSE2 vectors (cpu/vector_levels.h) with the kernels' shapes for them.
+struct sse2_vec : simd::sse2 {
   static constexpr int block = 4;
   static constexpr int rows = 2;
-  static reg zero() { return _mm_setzero_pd(); }
-  static reg load(const double *p) { return _mm_loadu_pd(p); }
-  static void store(double *p, reg v) { _mm_storeu_pd(p, v); }
-  static reg bcast(double v) { return _mm_set1_pd(v); }
-  static reg add(reg a, reg b) { return _mm_add_pd(a, b); }
-  static reg mul(reg a, reg b) { return _mm_mul_pd(a, b); }
-  static void store_from(double *p, reg v, int) { _mm_storeh_pd(p + 1, v); } // skip == 1
-  static void deinterleave(reg lo, reg hi, reg &even, reg &odd) {
-    even = _mm_unpacklo_pd(lo, hi);
-    odd = _mm_unpackhi_pd(lo, hi);
-  }
-  static void interleave(reg even, reg odd, reg &lo, reg &hi) {
-    lo = _mm_unpacklo_pd(even, odd);
-    hi = _mm_unpackhi_pd(even, odd);
-  }
 };
 
 } // namespace

@@ -19,7 +19,9 @@
 #include "convolve.h"
 #include "call_limits.h"
 #include "grid.h"
+#include "handler_calls.h"
 #include "interior_runner.h"
+#include "window_loops.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,6 +38,7 @@ struct sep_axis {
   clamped_axis bands;
   double *kernels;
   int n;
+  bool reaches = false; // an edge kernel has a reached zero tap (edge_reach.h)
 
   static index_t slots(const clamped_axis &a) { return a.low_end + 1 + (a.count - a.high_begin); }
   index_t slot(index_t i) const {
@@ -51,6 +54,12 @@ struct sep_axis {
     return bands.high_limit;
   }
   index_t interior_count() const { return bands.high_begin - bands.low_end; }
+  bool is_edge(index_t i) const { return i < bands.low_end || i >= bands.high_begin; }
+  // visit(i) for the positions of both edge bands, in increasing order.
+  template <class Visit> void edge_positions(Visit &&visit) const {
+    for (index_t i = 0; i < bands.low_end; ++i) visit(i);
+    for (index_t i = bands.high_begin; i < bands.count; ++i) visit(i);
+  }
 };
 
 // The one-dimensional kernels of an axis from the handler: kern as a
@@ -59,12 +68,14 @@ struct sep_axis {
 sep_axis make_axis(const clamped_axis &a, double *kernels, edge_handler handler,
                    const double *kern, int n, bool along_x, int direction) {
   sep_axis s{a, kernels, n};
+  const reach_marker marker = reach_marker_of(handler);
   auto adjust = [&](index_t slot, int code) {
     double *dst = kernels + slot * n;
-    if (along_x)
-      (void)handler(kern, n, 1, code, 0, dst, direction);
-    else
-      (void)handler(kern, 1, n, 0, code, dst, direction);
+    const int nx = along_x ? n : 1, ny = along_x ? 1 : n;
+    const int x_edge = along_x ? code : 0, y_edge = along_x ? 0 : code;
+    (void)handler(kern, nx, ny, x_edge, y_edge, dst, direction);
+    if (code != 0 && marker != nullptr && marker(kern, nx, ny, x_edge, y_edge, dst, direction))
+      s.reaches = true;
   };
   for (index_t i = 0; i < a.low_end; ++i) adjust(i, a.low_code(i));
   adjust(a.low_end, 0);
@@ -177,6 +188,10 @@ void x_dots(const sep_axis &ax, const double *row, index_t row_n, double *t,
                   ax.kernel(b.low_end), ax.n, t + b.low_end, ahead});
   for (index_t i = b.high_begin; i < b.count; ++i)
     t[i] = dot(row + b.high_limit, ax.kernel(i), ax.n);
+  if (ax.reaches)
+    ax.edge_positions([&](index_t i) {
+      poison_dots(row + ax.laid(i), 0, 0, ax.kernel(i), ax.n, 1, 1, t + i, 0);
+    });
 }
 
 // The x pass of an expand: one row of t added into one out row, the grid
@@ -293,6 +308,10 @@ void sep_reduce_with(edge_handler handler, const double *in, int in_nx, int in_n
     for (index_t r = 0; r < kern_ny; ++r)
       if (ky[r] != 0.0) sum.add(ring_row(ay + r), ky[r]);
     sum.finish();
+    if (l.y.reaches && l.y.is_edge(j))
+      for (index_t r = 0; r < kern_ny; ++r)
+        if (is_reached_zero(ky[r]))
+          for (index_t i = 0; i < grid_nx; ++i) poison(out[j * grid_nx + i], ring_row(ay + r)[i]);
   }
 }
 
@@ -306,6 +325,34 @@ void clear_row(const sep_axis &ax, int out_nx, bool covers, double *out_row) {
   }
   for (index_t i = 0; i < ax.bands.count; ++i)
     for (index_t c = 0; c < ax.n; ++c) out_row[ax.laid(i) + c] = 0.0;
+}
+
+// The expand's fix-ups for reached zero taps (edge_reach.h).  A grid row j
+// that reaches out row y only through such a tap of its y kernel adds no
+// product there; its non-finite samples still reach the row: through t
+// where the row has products (reached_y), else straight into the samples
+// of out under their x kernels' taps (spread_into).  After the x pass, a
+// non-finite t reaches the samples under the reached taps of the edge
+// x kernels (reached_x).
+void reached_y(const double *values, index_t count, double *t) {
+  for (index_t i = 0; i < count; ++i) poison(t[i], values[i]);
+}
+
+void spread_into(const sep_axis &ax, const double *values, double *out_row) {
+  for (index_t i = 0; i < ax.bands.count; ++i) {
+    const double v = values[i];
+    if (__builtin_isfinite(v)) continue;
+    const double *k = ax.kernel(i);
+    const bool edge = ax.reaches && ax.is_edge(i);
+    for (index_t c = 0; c < ax.n; ++c)
+      if (k[c] != 0.0 || (edge && is_reached_zero(k[c]))) poison(out_row[ax.laid(i) + c], v);
+  }
+}
+
+void reached_x(const sep_axis &ax, const double *t, double *out_row) {
+  ax.edge_positions([&](index_t i) {
+    poison_adds(out_row + ax.laid(i), 0, 0, t + i, 0, 1, ax.kernel(i), ax.n, 1);
+  });
 }
 
 void sep_expand_with(edge_handler handler, const double *in, const double *kern_x, int kern_nx,
@@ -327,13 +374,24 @@ void sep_expand_with(edge_handler handler, const double *in, const double *kern_
       const double w = l.y.kernel(j)[y - l.y.laid(j)];
       if (w != 0.0) sum.add(in + j * grid_nx, w);
     }
+    // The grid rows that reach row y through a reached zero tap.
+    auto reached_rows = [&](auto visit) {
+      if (l.y.reaches)
+        for (index_t j = first; j < grid_ny && l.y.laid(j) <= y; ++j)
+          if (l.y.is_edge(j) && is_reached_zero(l.y.kernel(j)[y - l.y.laid(j)]))
+            visit(in + j * grid_nx);
+    };
+    double *out_row = out + y * out_nx;
     if (!sum.any()) { // no product reaches this row
       if (writes && first < grid_ny && l.y.laid(first) <= y)
-        clear_row(l.x, out_nx, covers_rows, out + y * out_nx);
+        clear_row(l.x, out_nx, covers_rows, out_row);
+      reached_rows([&](const double *values) { spread_into(l.x, values, out_row); });
       continue;
     }
     sum.finish();
-    x_adds(l.x, l.t, out + y * out_nx, run, writes);
+    reached_rows([&](const double *values) { reached_y(values, grid_nx, l.t); });
+    x_adds(l.x, l.t, out_row, run, writes);
+    if (l.x.reaches) reached_x(l.x, l.t, out_row);
   }
 }
 
@@ -414,13 +472,50 @@ extern "C" long long internal_sep_wrap_work_size(int large_nx, int large_ny, int
   return index_t{large_ny} * grid_nx + large_ny;
 }
 
+namespace {
+
+bool sep_reduce_is_valid(int in_nx, int in_ny, int kern_nx, int kern_ny, int x0, int dx, int x1,
+                         int y0, int dy, int y1) {
+  return mexconv::edge_call_is_valid({"internal_sep_reduce", "in_nx", "in_ny", in_nx, in_ny,
+                                      kern_nx, kern_ny, x0, dx, x1, y0, dy, y1});
+}
+
+bool sep_expand_is_valid(bool writes, int kern_nx, int kern_ny, int x0, int dx, int x1, int y0,
+                         int dy, int y1, int out_nx, int out_ny) {
+  return mexconv::edge_call_is_valid({writes ? "internal_sep_expand_write" : "internal_sep_expand",
+                                      "out_nx", "out_ny", out_nx, out_ny, kern_nx, kern_ny, x0,
+                                      dx, x1, y0, dy, y1});
+}
+
+} // namespace
+
+int mexconv::sep_reduce_by(edge_handler handler, const double *in, int in_nx, int in_ny,
+                           const double *kern_x, int kern_nx, const double *kern_y, int kern_ny,
+                           int x0, int dx, int x1, int y0, int dy, int y1, double *out,
+                           double *work) {
+  if (!sep_reduce_is_valid(in_nx, in_ny, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1)) return -1;
+  sep_reduce_with(handler, in, in_nx, in_ny, kern_x, kern_nx, kern_y, kern_ny, x0, dx, x1, y0, dy,
+                  y1, out, work);
+  return 0;
+}
+
+int mexconv::sep_expand_by(edge_handler handler, bool writes, const double *in,
+                           const double *kern_x, int kern_nx, const double *kern_y, int kern_ny,
+                           int x0, int dx, int x1, int y0, int dy, int y1, double *out,
+                           int out_nx, int out_ny, double *work) {
+  if (!sep_expand_is_valid(writes, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1, out_nx, out_ny))
+    return -1;
+  sep_expand_with(handler, in, kern_x, kern_nx, kern_y, kern_ny, x0, dx, x1, y0, dy, y1, out,
+                  out_nx, out_ny, work, writes);
+  return 0;
+}
+
+// The named entry points: checked, looked up, then run (as internal_reduce).
 extern "C" int internal_sep_reduce(const double *in, int in_nx, int in_ny, const double *kern_x,
                                    int kern_nx, const double *kern_y, int kern_ny, int x0, int dx,
                                    int x1, int y0, int dy, int y1, double *out,
                                    const char *edge_name, double *work) {
-  if (!mexconv::edge_call_is_valid({"internal_sep_reduce", "in_nx", "in_ny", in_nx, in_ny,
-                                    kern_nx, kern_ny, x0, dx, x1, y0, dy, y1}))
-    return -1;
+  if (!sep_reduce_is_valid(in_nx, in_ny, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1)) return -1;
   const edge_handler handler = edge_function(edge_name);
   if (handler == nullptr) return -1;
   mexconv::sep_reduce_with(handler, in, in_nx, in_ny, kern_x, kern_nx, kern_y, kern_ny, x0, dx,
@@ -431,12 +526,11 @@ extern "C" int internal_sep_reduce(const double *in, int in_nx, int in_ny, const
 namespace {
 
 // Both separable expands: checked, looked up, then run adding or writing.
-int sep_expand_call(const char *function, bool writes, const double *in, const double *kern_x,
-                    int kern_nx, const double *kern_y, int kern_ny, int x0, int dx, int x1,
-                    int y0, int dy, int y1, double *out, int out_nx, int out_ny,
-                    const char *edge_name, double *work) {
-  if (!mexconv::edge_call_is_valid({function, "out_nx", "out_ny", out_nx, out_ny, kern_nx,
-                                    kern_ny, x0, dx, x1, y0, dy, y1}))
+int sep_expand_call(bool writes, const double *in, const double *kern_x, int kern_nx,
+                    const double *kern_y, int kern_ny, int x0, int dx, int x1, int y0, int dy,
+                    int y1, double *out, int out_nx, int out_ny, const char *edge_name,
+                    double *work) {
+  if (!sep_expand_is_valid(writes, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1, out_nx, out_ny))
     return -1;
   const edge_handler handler = edge_function(edge_name);
   if (handler == nullptr) return -1;
@@ -451,16 +545,16 @@ extern "C" int internal_sep_expand(const double *in, const double *kern_x, int k
                                    const double *kern_y, int kern_ny, int x0, int dx, int x1,
                                    int y0, int dy, int y1, double *out, int out_nx, int out_ny,
                                    const char *edge_name, double *work) {
-  return sep_expand_call("internal_sep_expand", false, in, kern_x, kern_nx, kern_y, kern_ny, x0,
-                         dx, x1, y0, dy, y1, out, out_nx, out_ny, edge_name, work);
+  return sep_expand_call(false, in, kern_x, kern_nx, kern_y, kern_ny, x0, dx, x1, y0, dy, y1,
+                         out, out_nx, out_ny, edge_name, work);
 }
 
 extern "C" int internal_sep_expand_write(const double *in, const double *kern_x, int kern_nx,
                                          const double *kern_y, int kern_ny, int x0, int dx,
                                          int x1, int y0, int dy, int y1, double *out, int out_nx,
                                          int out_ny, const char *edge_name, double *work) {
-  return sep_expand_call("internal_sep_expand_write", true, in, kern_x, kern_nx, kern_y, kern_ny,
-                         x0, dx, x1, y0, dy, y1, out, out_nx, out_ny, edge_name, work);
+  return sep_expand_call(true, in, kern_x, kern_nx, kern_y, kern_ny, x0, dx, x1, y0, dy, y1, out,
+                         out_nx, out_ny, edge_name, work);
 }
 
 extern "C" int internal_sep_wrap_reduce(const double *in, int in_nx, int in_ny,

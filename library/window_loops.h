@@ -22,6 +22,7 @@
 // Internal to the library (C++ only); not part of the public interface.
 #pragma once
 
+#include "edge_reach.h"
 #include "interior.h"
 
 #include <cstddef>
@@ -159,6 +160,38 @@ inline void window_add(const Rows &rows, const window_columns &cols, double v,
       if (adds_tap<SkipZeros>(*taps)) sample = sample + v * *taps;
       if (++column == cols.period) column = 0;
     }
+  }
+}
+
+// The reached zero taps of an edge kernel (edge_reach.h), after its block's
+// sums: reduce outputs out[n * out_step] of windows window_step apart
+// (rows row_stride apart) become NaN where a non-finite sample lies under
+// such a tap.  Taps outer, so that each tap is tested once per block.
+inline void poison_dots(const double *window, window_index window_step,
+                        window_index row_stride, const double *taps, int kern_nx, int kern_ny,
+                        window_index count, double *out, window_index out_step) {
+  for (window_index r = 0; r < kern_ny; ++r)
+    for (window_index c = 0; c < kern_nx; ++c) {
+      if (!is_reached_zero(taps[r * kern_nx + c])) continue;
+      const double *sample = window + r * row_stride + c;
+      for (window_index n = 0; n < count; ++n)
+        poison(out[n * out_step], sample[n * window_step]);
+    }
+}
+
+// The same for expand contributions: the samples values[n * value_step]
+// (n < count) were added into windows window_step apart; a non-finite one
+// makes NaN the samples of its window under reached zero taps.
+inline void poison_adds(double *window, window_index window_step, window_index row_stride,
+                        const double *values, window_index value_step, window_index count,
+                        const double *taps, int kern_nx, int kern_ny) {
+  for (window_index n = 0; n < count; ++n) {
+    const double v = values[n * value_step];
+    if (__builtin_isfinite(v)) continue;
+    double *w = window + n * window_step;
+    for (window_index r = 0; r < kern_ny; ++r)
+      for (window_index c = 0; c < kern_nx; ++c)
+        if (is_reached_zero(taps[r * kern_nx + c])) poison(w[r * row_stride + c], v);
   }
 }
 

@@ -114,7 +114,10 @@
 % KERNEL longer than the upsampled SMALL gives one, as conv2 does).
 %
 % Exactness: every product is rounded and added to the result on its own,
-% in a fixed order; results are reproducible to the last bit.
+% in a fixed order; results are reproducible to the last bit.  A NaN or an
+% Inf in SMALL reaches exactly the samples of R that it, or its images past
+% an edge, reaches under a non-zero tap of KERNEL (also where folded taps
+% cancel to zero), and no other: a zero tap of KERNEL does not spread it.
 %
 % Separable kernels: KERNEL = {u, v} adds the kernel u(:) * v(:).' with
 % numel(u) + numel(v) products per sample instead of numel(u) * numel(v),

@@ -108,7 +108,11 @@
 % Exactness: every sum starts at +0 and adds one rounded product at a time,
 % the taps in column-major order (rows inner); where a window crosses an
 % edge, the folded taps are summed into one adjusted kernel first, so the
-% result agrees with padding and filter2 to rounding there.
+% result agrees with padding and filter2 to rounding there.  A NaN or an
+% Inf in IMAGE reaches exactly the samples of R whose window, laid on IMAGE
+% continued as the treatment continues it, reads it under a non-zero tap
+% of KERNEL (also where folded taps cancel to zero), and no other: a zero
+% tap of KERNEL does not spread it, as 0 * NaN would.
 %
 % Separable kernels: KERNEL = {u, v} gives the samples of KERNEL =
 % u(:) * v(:).' with numel(u) + numel(v) products per sample instead of

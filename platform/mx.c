@@ -9,7 +9,7 @@
  * element so that an empty array still has a valid pointer: a gateway that
  * reads a sparse matrix or a char array as if it held rows x columns doubles
  * reads past the end, where the memory checkers see it (on the arrays below
- * the large-array size: the large ones are mappings in whole huge pages). */
+ * the large-array size: the large ones are mappings of their own). */
 #include <limits.h>
 #include <stdint.h>
 #include <stdlib.h>
@@ -17,7 +17,7 @@
 #include <sys/mman.h>
 
 #include "host_api.h"
-#include "huge_pages.h"
+#include "large_arrays.h"
 
 struct mxArray_tag {
   mexhost_class class_id;
@@ -59,22 +59,15 @@ static size_t element_size(mexhost_class c) {
   return 0;
 }
 
-/* Arrays of LARGE_ARRAY_BYTES or more get a mapping of their own (the rule
- * of huge_pages.h): a zeroed mapping of at least bytes, starting on a
- * huge-page boundary and a whole number of huge pages long, so that all of
- * it may be backed by them; or NULL. *mapped receives the length to unmap. */
+/* Arrays of LARGE_ARRAY_BYTES or more get a mapping of their own, zeroed
+ * without a pass over it and readied as large_arrays.h says; or NULL.
+ * *mapped receives the length to unmap. */
 static void *mapped_zeroes(size_t bytes, size_t *mapped) {
-  const size_t length = (bytes + HUGE_PAGE_BYTES - 1) / HUGE_PAGE_BYTES * HUGE_PAGE_BYTES;
-  if (length < bytes || length > SIZE_MAX - HUGE_PAGE_BYTES) return NULL;
-  char *area = (char *)mmap(NULL, length + HUGE_PAGE_BYTES, PROT_READ | PROT_WRITE,
-                            MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (area == (char *)MAP_FAILED) return NULL;
-  const size_t lead = (HUGE_PAGE_BYTES - (uintptr_t)area % HUGE_PAGE_BYTES) % HUGE_PAGE_BYTES;
-  if (lead > 0) munmap(area, lead);
-  if (HUGE_PAGE_BYTES - lead > 0) munmap(area + lead + length, HUGE_PAGE_BYTES - lead);
-  prefer_huge_pages(area + lead, length);
-  *mapped = length;
-  return area + lead;
+  void *area = mmap(NULL, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (area == MAP_FAILED) return NULL;
+  prepare_large_array(area, bytes);
+  *mapped = bytes;
+  return area;
 }
 
 /* count + 1 zeroed elements of size bytes, or NULL when that overflows or

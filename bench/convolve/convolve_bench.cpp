@@ -28,6 +28,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "../../cpu/cpu_features.h"
 #include "../bench_support.h"
 #include "bench_run.h"
 #include "convolve.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../cpu/cpu_features.h"
 #include "../bench_support.h"
 #include "interior.h"
 

@@ -1,13 +1,14 @@
-// The blocked walk shared by the vector levels of column_dots. Each level's
-// source includes this file inside an anonymous namespace, after defining a
-// vector-operations type V, so every level gets its own copy compiled with
-// its own instruction-set flags (nothing here may be shared between levels:
-// a shared inline copy could be the wrong level's code).
+// The blocked walk shared by the vector levels of column_dots, written over
+// a vector type V of cpu/vector_levels.h (V::width is the lanes of a vector;
+// a plain `width` is the matrix's).  Each level's source includes this file
+// and instantiates the walk with its own V, so every level gets its own copy
+// compiled with its own instruction-set flags; everything here has internal
+// linkage, so no copy is ever shared between levels (a shared inline copy
+// could be the wrong level's code).
 //
-// V provides: vec, lanes, zero(), load(p) (64-byte aligned), loadu(p),
-// storeu(p, v), add(a, b), times(a, p): each lane of a multiplied by *p, and
-// transposes: whether transpose_store(rows, out, stride) exists, which stores
-// lane l of rows[0 .. lanes-1] as the vector at out + l*stride.
+// Of V's vocabulary the walk uses reg, width, zero, load (of the results),
+// load_aligned (of the packed panels, 64-byte aligned), store, add,
+// mul_bcast, and transpose_store where the level has it.
 //
 // Walk. The stored half of R is R[i*width + k] for k >= i: column i, rows
 // i .. width-1, so a column of R runs along k. A tile covers MR consecutive
@@ -37,7 +38,20 @@
 // mirror, but where the copy of the same or a later block overwrites them,
 // and no partial sum is ever read back from there.
 
+#pragma once
+
+#include "../../cpu/vector_levels.h"
+
+namespace mexconv {
+namespace {
+
 inline long min_of(long a, long b) { return a < b ? a : b; }
+
+// Whether V stores a tile transposed in registers (transpose_store).
+template <class V>
+constexpr bool transposes = requires(const typename V::reg (&rows)[V::width], double *out) {
+  V::transpose_store(rows, out, 1L);
+};
 
 // A ROWS x NR tile over `steps` values of l. The ROWS values of k come from
 // a packed panel, STRIDE values apart from one l to the next; the NR values
@@ -52,14 +66,14 @@ inline __attribute__((always_inline)) void
 tile_kernel(const double *__restrict k_panel, const double *const *i_column,
             long steps, double *__restrict c, long ldc, bool resume,
             double *__restrict mirror = nullptr) {
-  constexpr int per_column = ROWS / V::lanes;
-  typename V::vec sum[NR][per_column];
+  constexpr int per_column = ROWS / V::width;
+  typename V::reg sum[NR][per_column];
   if (resume) {
 #pragma GCC unroll 16
     for (int j = 0; j < NR; ++j)
 #pragma GCC unroll 8
       for (int v = 0; v < per_column; ++v)
-        sum[j][v] = V::loadu(c + j * ldc + v * V::lanes);
+        sum[j][v] = V::load(c + j * ldc + v * V::width);
   } else {
 #pragma GCC unroll 16
     for (int j = 0; j < NR; ++j)
@@ -70,29 +84,29 @@ tile_kernel(const double *__restrict k_panel, const double *const *i_column,
 #pragma GCC unroll 16
   for (int j = 0; j < NR; ++j) column[j] = i_column[j];
   for (long l = 0; l < steps; ++l) {
-    typename V::vec a_k[per_column];
+    typename V::reg a_k[per_column];
 #pragma GCC unroll 8
     for (int v = 0; v < per_column; ++v)
-      a_k[v] = V::load(k_panel + l * STRIDE + v * V::lanes);
+      a_k[v] = V::load_aligned(k_panel + l * STRIDE + v * V::width);
 #pragma GCC unroll 16
     for (int j = 0; j < NR; ++j)
 #pragma GCC unroll 8
       for (int v = 0; v < per_column; ++v)
-        sum[j][v] = V::add(sum[j][v], V::times(a_k[v], column[j] + l));
+        sum[j][v] = V::add(sum[j][v], V::mul_bcast(a_k[v], column[j] + l));
   }
 #pragma GCC unroll 16
   for (int j = 0; j < NR; ++j)
 #pragma GCC unroll 8
     for (int v = 0; v < per_column; ++v)
-      V::storeu(c + j * ldc + v * V::lanes, sum[j][v]);
-  if constexpr (V::transposes && NR == V::lanes) {
+      V::store(c + j * ldc + v * V::width, sum[j][v]);
+  if constexpr (transposes<V> && NR == V::width) {
     if (mirror != nullptr) {
 #pragma GCC unroll 8
       for (int v = 0; v < per_column; ++v) {
-        typename V::vec block[NR];
+        typename V::reg block[NR];
 #pragma GCC unroll 16
         for (int j = 0; j < NR; ++j) block[j] = sum[j][v];
-        V::transpose_store(block, mirror + v * V::lanes * ldc, ldc);
+        V::transpose_store(block, mirror + v * V::width * ldc, ldc);
       }
     }
   }
@@ -141,7 +155,7 @@ void buffered_tile(const double *k_panel, const double *const *i_column,
 // vectors of a panel on the diagonal hold only k < i, and a panel at the end
 // of R has fewer rows). Such a tile is computed by a narrower kernel, in
 // place when all its rows and columns exist, else through a buffer.
-template <class V, int MR, int NR, int VECTORS = MR / V::lanes>
+template <class V, int MR, int NR, int VECTORS = MR / V::width>
 void partial_tile(const double *k_panel, const double *const *i_column,
                   long steps, double *c, long ldc, int vectors, long rows_valid,
                   long columns_valid, bool resume) {
@@ -152,7 +166,7 @@ void partial_tile(const double *k_panel, const double *const *i_column,
       return;
     }
   }
-  constexpr int rows = VECTORS * V::lanes;
+  constexpr int rows = VECTORS * V::width;
   if (rows_valid >= rows && columns_valid == NR)
     tile_kernel<V, rows, NR, MR>(k_panel, i_column, steps, c, ldc, resume);
   else
@@ -177,7 +191,7 @@ inline void prefetch_tile(const double *c, long ldc) {
 // the mirror of such a tile.
 template <class V, int MR, int NR>
 constexpr bool tile_mirrors_itself(long i_base, long k0, long width) {
-  return V::transposes && NR == V::lanes && k0 >= i_base + NR && k0 + MR <= width &&
+  return transposes<V> && NR == V::width && k0 >= i_base + NR && k0 + MR <= width &&
          i_base + NR <= width;
 }
 
@@ -213,7 +227,7 @@ void mirror_block(double *R, long width, long k_base, long k_end) {
 
 template <class V, int MR, int NR, long KC, long KBLOCK>
 void column_dots_blocked(const double *A, long len, long width, double *R) {
-  static_assert(MR % V::lanes == 0 && KBLOCK % MR == 0);
+  static_assert(MR % V::width == 0 && KBLOCK % MR == 0);
   if (width <= 0) return;
   if (len <= 0) {
     for (long e = 0; e < width * width; ++e) R[e] = 0.0;
@@ -248,8 +262,8 @@ void column_dots_blocked(const double *A, long len, long width, double *R) {
           const long rows_valid = min_of(MR, width - k0);
           // Vectors of the panel lying wholly below i_base, and vectors
           // wholly past the last row, are left out.
-          const int first_vector = i_base > k0 ? int((i_base - k0) / V::lanes) : 0;
-          const int end_vector = int((rows_valid + V::lanes - 1) / V::lanes);
+          const int first_vector = i_base > k0 ? int((i_base - k0) / V::width) : 0;
+          const int end_vector = int((rows_valid + V::width - 1) / V::width);
           if (first_vector == 0 && rows_valid == MR && i_count == NR) {
             // The next tile along k, or else the first of the next group.
             const long next_p = (p + 1) * MR < k_count ? p + 1 : first_panel;
@@ -261,7 +275,7 @@ void column_dots_blocked(const double *A, long len, long width, double *R) {
                                  : nullptr;
             tile_kernel<V, MR, NR, MR>(k_panel, i_column, steps, c, width, resume, mirror);
           } else {
-            const long skipped = first_vector * V::lanes;
+            const long skipped = first_vector * V::width;
             partial_tile<V, MR, NR>(k_panel + skipped, i_column, steps, c + skipped, width,
                                     end_vector - first_vector, rows_valid - skipped,
                                     i_count, resume);
@@ -272,3 +286,6 @@ void column_dots_blocked(const double *A, long len, long width, double *R) {
     mirror_block<V, MR, NR>(R, width, k_base, i_end);
   }
 }
+
+} // namespace
+} // namespace mexconv

@@ -26,6 +26,8 @@
 // are plain loops, so the module that carries it imports nothing new.
 #pragma once
 
+#include "../../cpu/simd_level.h"
+
 namespace mexconv {
 
 using column_dots_fn = void (*)(const double *A, long len, long width, double *R);
@@ -34,35 +36,16 @@ using column_dots_fn = void (*)(const double *A, long len, long width, double *R
 void column_dots_reference(const double *A, long len, long width, double *R);
 
 // Packed, register- and cache-blocked kernels, one per instruction-set level.
-// Each may be called only where its level is available (see below).
+// Each may be called only where its level is available (level_available,
+// cpu/cpu_features.h).
 void column_dots_sse2(const double *A, long len, long width, double *R);
 void column_dots_avx2(const double *A, long len, long width, double *R);
 void column_dots_avx512(const double *A, long len, long width, double *R);
 
-// Processor features a level needs, as bits of column_dots_level::needs.
-enum : unsigned {
-  column_dots_needs_avx2 = 1u << 0,   // AVX2 instructions, YMM state saved
-  column_dots_needs_avx512 = 1u << 1, // AVX-512F and VL instructions, ZMM state saved
-};
-
-struct column_dots_level {
-  const char *name;    // "sse2", "avx2", "avx512"
-  unsigned needs;      // column_dots_needs_* bits; SSE2 is part of x86-64
-  column_dots_fn fill; // the kernel of that level
-};
-
-// The levels in order of preference, the widest vectors first, and how many.
-extern const column_dots_level column_dots_levels[];
-extern const int column_dots_level_count;
-
-// The level chosen for a processor with these features (cpu/cpu_features.h):
-// the first in the table whose needs they meet.
-struct cpu_features;
-const column_dots_level &column_dots_level_for(const cpu_features &f);
-
-// True when this processor and its operating system support the level
-// (cpuid for the instructions, xgetbv for the saved vector state).
-bool column_dots_level_available(const column_dots_level &level);
+// The kernel of each level, in the order of simd_level (cpu/simd_level.h):
+// the plain loop for the scalar level.  Which level a processor runs is
+// level_for() (cpu/cpu_features.h), the library's choice too.
+extern const column_dots_fn column_dots_by_level[simd_level_count];
 
 // The multiply-adds of a call: one inner product of len terms for each of
 // the width * (width + 1) / 2 pairs of columns.
@@ -70,7 +53,7 @@ double column_dots_multiply_adds(long len, long width);
 
 // The kernel of a call of len x width: the plain loop for a small call
 // (is_small_call, cpu/cpu_features.h), which does not ask the processor;
-// else the widest level available, asked for once.
+// else the kernel of the processor's level, asked for once.
 column_dots_fn column_dots_kernel_for(long len, long width);
 
 // Fills R with the kernel of the call.

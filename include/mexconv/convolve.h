@@ -59,22 +59,34 @@
  *   in all four operations, on every path and at every vector level; the
  *   taps are those of the kernel actually applied (the adjusted kernel at
  *   an edge, the kernel itself inside and in the circular pair).  So a NaN
- *   or an infinity of the input does not reach a result through a zero tap
- *   (0 * NaN and 0 * Inf would be NaN).  With "zero" the adjusted kernel at
- *   an edge is the kernel with the taps outside the image left out, so a
- *   NaN or an infinity reaches exactly the results whose window holds it
- *   under a non-zero tap of kern.
- *   With "repeat", "reflect1", "reflect2" and "extend" the taps that read
- *   the same sample are folded into one adjusted tap; where they cancel to
- *   exactly zero the product is skipped, so a NaN or an infinity at an edge
- *   can vanish from a result whose window holds it under non-zero taps of
- *   kern (with
- *   {1, 0, -1} under "reflect1" the first result reads the second sample
- *   under the taps 1 and -1, which fold to 0).  For finite samples skipping
- *   a zero-tap product changes no reduce result (adding +-0.0 to a sum
- *   leaves it as it is, and a sum that starts at +0.0 is never -0.0); an
- *   element of out that holds -0.0 and receives nothing but zero-tap
- *   products in an expand stays -0.0.  Kernels with zero taps may run faster.
+ *   or an infinity of the input does not spread through a zero tap of kern
+ *   as 0 * NaN would.  It does reach every result that reads it under a
+ *   non-zero tap of kern:
+ *   - under a treatment that continues the image ("zero", "repeat",
+ *     "reflect1", "reflect2", "extend", the circular pair, and "qreflect2"
+ *     in reduce), exactly the
+ *     results whose window, laid on the image continued as the treatment
+ *     continues it, reads the sample (with "extend": a value made from it)
+ *     under a non-zero tap of kern, and no other; in an expand, the
+ *     results that the sample or one of its images past the edge reaches
+ *     under a non-zero tap;
+ *   - under every treatment, a product is left out only where no non-zero
+ *     tap of kern folds into that adjusted tap.
+ *   Where a treatment folds the taps that read one sample into one
+ *   adjusted tap and they cancel to exactly zero ({1, 0, -1} under
+ *   "reflect1": the first result reads the second sample under 1 and -1),
+ *   that result becomes NaN when the sample is a NaN or an infinity (x - x
+ *   of the sample is added to it once, after its sums); for a finite
+ *   sample nothing is added, so every finite result keeps its bits.  A
+ *   result that an infinity reaches is +-Inf or NaN, and which of the two
+ *   may differ from the padded sum's, since the fold adds the taps before
+ *   the product.  "dont-compute" folds nothing: its windows over an edge
+ *   give +0.0 (reduce) or add nothing (expand) whatever the input holds.
+ *   For finite samples skipping a zero-tap product changes no reduce
+ *   result (adding +-0.0 to a sum leaves it as it is, and a sum that
+ *   starts at +0.0 is never -0.0); an element of out that holds -0.0 and
+ *   receives nothing but zero-tap products in an expand stays -0.0.
+ *   Kernels with zero taps may run faster.
  *
  * THE SAME BITS
  *   Every level (plain loops, SSE2, AVX2, AVX-512) gives bit-identical
@@ -433,7 +445,10 @@ int internal_wrap_expand_write(const double *in, const double *kern,
  * first and then the result linearly along y, where the two-dimensional
  * treatment continues it linearly through the corner (both reproduce a
  * plane exactly).
- * Zero taps (ZERO TAPS) are those of kx_i and ky_j.
+ * Zero taps (ZERO TAPS) are those of kx_i and ky_j; a NaN or an infinity
+ * reaches through the cancelled folds of each axis as in the
+ * two-dimensional operations (each pass makes NaN, after its sums, the
+ * values whose window holds a non-finite sample or t under such a tap).
  *
  * internal_sep_reduce, definition.
  *   Pass 1, along x: for every input row y that pass 2 reads and every

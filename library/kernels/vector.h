@@ -1,9 +1,9 @@
-// The vocabulary every interior kernel is written in: the contract of the
-// vector type, a one-lane stand-in for plain doubles, and a partial store.
-// The kernel headers beside this one are written once over a vector type and
-// compiled once per instruction-set level by interior_sse2.cpp,
-// interior_avx2.cpp and interior_avx512.cpp, each with its own compiler
-// flags.  Include them only from those files, after defining the vector type.
+// What every interior kernel is written over: a vector type, a one-lane
+// stand-in for plain doubles, and a partial store.  The kernel headers
+// beside this one are written once over a vector type and compiled once per
+// instruction-set level by interior_sse2.cpp, interior_avx2.cpp and
+// interior_avx512.cpp, each with its own compiler flags.  Include them only
+// from those files.
 //
 // Everything in these headers has internal linkage: the copies compiled for
 // different instruction sets must never be merged by the linker.
@@ -14,18 +14,14 @@
 // scalar definition for that sample, with the running sum as the first
 // operand of each add.  Only the work across samples is done side by side.
 //
-// A vector type V provides:
-//   reg, width, block, rows        register type, lanes, vectors per group,
-//                                  output rows per group (step-1 reduce and
-//                                  expand)
-//   zero, load, store, bcast,      +0.0 in every lane, unaligned load/store,
-//   add, mul                       one value in every lane, lane-wise ops
-//   deinterleave(lo, hi, e, o)     e/o = even/odd lanes of the 2*width
-//                                  values lo, hi
-//   interleave(e, o, lo, hi)       the inverse
-//   store_from(p, v, skip)         stores lanes skip ... width - 1 only
-//                                  (0 < skip < width)
-//   clear_upper()                  (AVX levels only) vzeroupper
+// A vector type V is one of cpu/vector_levels.h, in its vocabulary, with
+// the kernels' shapes for it added by its level's file:
+//   block, rows                vectors per group, output rows per group
+//                              (step-1 reduce and expand)
+//   strip_vectors              (where given) vectors per strip of the
+//                              step-1 reduce with a five-row kernel
+//   pyramid_kernels            (where true) the kernels of a pyramid level
+//                              run at steps 2, 5 x 5
 //
 // Zero taps (interior.h): a kernel is tested for them once per block;
 // without any, the kernels run as written; with some, they run over

@@ -3,7 +3,7 @@
 // Octave.  See octave_arrays.h and octave_call.h.
 #include "octave_call.h"
 
-#include "huge_pages.h"
+#include "large_arrays.h"
 
 #include <climits>
 #include <cstdint>
@@ -208,7 +208,7 @@ octave_value new_array(const dim_vector &dv, std::size_t count, bool zeroed, voi
   using T = typename A::element_type;
   std::allocator<T> allocator;
   T *elements = allocator.allocate(count);
-  prefer_huge_pages(elements, count * sizeof(T)); // huge_pages.h
+  prepare_large_array(elements, count * sizeof(T)); // large_arrays.h
   if (zeroed) std::memset(static_cast<void *>(elements), 0, count * sizeof(T));
   *data = elements;
   // The Array owns the elements from here on and frees them as it would

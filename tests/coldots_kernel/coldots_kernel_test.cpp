@@ -46,15 +46,13 @@ std::vector<double> kernel_result(mexconv::column_dots_fn fill,
   return r;
 }
 
-class ColumnDotsLevel : public ::testing::TestWithParam<int> {
+class ColumnDotsLevel : public ::testing::TestWithParam<mexconv::simd_level> {
 protected:
   void SetUp() override {
-    if (!mexconv::column_dots_level_available(level()))
-      GTEST_SKIP() << level().name << " is not available on this processor";
+    if (!mexconv::level_available(GetParam()))
+      GTEST_SKIP() << mexconv::simd_level_name(GetParam()) << " is not available on this processor";
   }
-  const mexconv::column_dots_level &level() const {
-    return mexconv::column_dots_levels[GetParam()];
-  }
+  mexconv::column_dots_fn fill() const { return mexconv::column_dots_by_level[(int)GetParam()]; }
 };
 
 // Degenerate shapes; widths around the tile sizes (4, 6, 8, 24), whose last
@@ -72,7 +70,7 @@ TEST_P(ColumnDotsLevel, MatchesThePlainLoopOnManyShapes) {
   for (const shape s : shapes) {
     SCOPED_TRACE(std::to_string(s.len) + " x " + std::to_string(s.width));
     const std::vector<double> a = random_matrix(s, seed++);
-    EXPECT_TRUE(bits_equal(reference_of(a, s), kernel_result(level().fill, a, s)));
+    EXPECT_TRUE(bits_equal(reference_of(a, s), kernel_result(fill(), a, s)));
   }
 }
 
@@ -100,18 +98,18 @@ TEST_P(ColumnDotsLevel, MatchesThePlainLoopWithSpecialValues) {
   a[60 * s.len + 4] = inf; // 0 * inf against the zero columns 3 and 4
 
   const std::vector<double> expected = reference_of(a, s);
-  EXPECT_TRUE(bits_equal(expected, kernel_result(level().fill, a, s)));
+  EXPECT_TRUE(bits_equal(expected, kernel_result(fill(), a, s)));
   // +0.0 + (-0.0) is +0.0: a column of -0.0 has the inner products +0.0.
   EXPECT_TRUE(mexconv_test::same_bits(0.0, expected[3 * s.width + 3]));
   EXPECT_TRUE(mexconv_test::same_bits(0.0, expected[3 * s.width + 4]));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kernels, ColumnDotsLevel,
-    ::testing::Range(0, mexconv::column_dots_level_count),
-    [](const ::testing::TestParamInfo<int> &info) {
-      return std::string(mexconv::column_dots_levels[info.param].name);
-    });
+INSTANTIATE_TEST_SUITE_P(Kernels, ColumnDotsLevel,
+                         ::testing::Values(mexconv::simd_level::avx512, mexconv::simd_level::avx2,
+                                           mexconv::simd_level::sse2),
+                         [](const ::testing::TestParamInfo<mexconv::simd_level> &info) {
+                           return std::string(mexconv::simd_level_name(info.param));
+                         });
 
 // The plain loop itself, on cases whose result is known exactly.
 TEST(ColumnDotsReference, KnownResults) {
@@ -123,29 +121,27 @@ TEST(ColumnDotsReference, KnownResults) {
   EXPECT_TRUE(bits_equal({0.0, 0.0, 0.0, 0.0}, reference_of({}, {0, 2})));
 }
 
-// The dispatcher on every set of features the reader gives: the widest
-// level they allow, and that level's own kernel.
+// The kernel of the level each set of features the reader gives gets: the
+// widest level they allow, as for the library (tests/cpu), and that
+// level's own kernel.
 struct feature_row {
   const char *name;
   mexconv::cpu_features features;
-  const char *level;
   mexconv::column_dots_fn fill;
 };
 void PrintTo(const feature_row &r, std::ostream *os) { *os << r.name; }
 
 const feature_row feature_rows[] = {
-    {"no_avx", {false, false}, "sse2", mexconv::column_dots_sse2},
-    {"avx2", {true, false}, "avx2", mexconv::column_dots_avx2},
-    {"avx512", {true, true}, "avx512", mexconv::column_dots_avx512},
+    {"no_avx", {false, false}, mexconv::column_dots_sse2},
+    {"avx2", {true, false}, mexconv::column_dots_avx2},
+    {"avx512", {true, true}, mexconv::column_dots_avx512},
 };
 
 class ColumnDotsDispatch : public ::testing::TestWithParam<feature_row> {};
 
-TEST_P(ColumnDotsDispatch, TakesTheWidestLevelTheFeaturesAllow) {
+TEST_P(ColumnDotsDispatch, TakesTheKernelOfTheWidestLevelTheFeaturesAllow) {
   const feature_row &r = GetParam();
-  const mexconv::column_dots_level &chosen = mexconv::column_dots_level_for(r.features);
-  EXPECT_STREQ(chosen.name, r.level);
-  EXPECT_EQ(chosen.fill, r.fill);
+  EXPECT_EQ(mexconv::column_dots_by_level[(int)mexconv::level_for(r.features)], r.fill);
 }
 
 INSTANTIATE_TEST_SUITE_P(Features, ColumnDotsDispatch, ::testing::ValuesIn(feature_rows),
@@ -179,7 +175,7 @@ class ColumnDotsSmallRule : public ::testing::TestWithParam<call_row> {};
 TEST_P(ColumnDotsSmallRule, PlainLoopOrTheProcessorsLevel) {
   const call_row &r = GetParam();
   const mexconv::column_dots_fn widest =
-      mexconv::column_dots_level_for(mexconv::read_cpu_features()).fill;
+      mexconv::column_dots_by_level[(int)mexconv::level_for(mexconv::read_cpu_features())];
   EXPECT_EQ(mexconv::column_dots_kernel_for(r.s.len, r.s.width),
             r.vector ? widest : mexconv::column_dots_reference);
 }

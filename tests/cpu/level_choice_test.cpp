@@ -1,14 +1,13 @@
 // Which kernel level each set of processor features gets: the words that
-// cpuid and xgetbv report, through the one feature reader, to the level of
-// the convolution kernels and to that of colDots.  Every row is a processor
-// (or a hypervisor's view of one) that this machine need not be.
+// cpuid and xgetbv report, through the one feature reader, to the one
+// choice of level, the convolution kernels' and colDots'.  Every row is a
+// processor (or a hypervisor's view of one) that this machine need not be.
 #include <climits>
 #include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "coldots_kernel.h"
 #include "interior_runner.h"
 
 namespace {
@@ -27,48 +26,43 @@ constexpr unsigned long long os_zmm = os_ymm | opmask | zmm_hi256 | hi16_zmm;
 struct row {
   const char *processor;
   cpu_words words;
-  simd_level convolve;
-  const char *coldots;
+  simd_level level;
 };
 
 const row rows[] = {
-    {"no cpuid leaf 1", {0, 0, 0, 0}, simd_level::sse2, "sse2"},
-    {"SSE only", {13, 0, 0, 0}, simd_level::sse2, "sse2"},
-    {"AVX2 but no OSXSAVE", {13, avx, avx2 | avx512, 0}, simd_level::sse2, "sse2"},
-    {"AVX2 but AVX off", {13, osxsave, avx2, os_ymm}, simd_level::sse2, "sse2"},
-    {"AVX2, no leaf 7", {6, osxsave | avx, avx2, os_ymm}, simd_level::sse2, "sse2"},
-    {"AVX2, YMM not saved", {13, osxsave | avx, avx2, 0x1 | xmm}, simd_level::sse2, "sse2"},
-    {"AVX without AVX2", {13, osxsave | avx, 0, os_ymm}, simd_level::sse2, "sse2"},
-    {"AVX2", {13, osxsave | avx, avx2, os_ymm}, simd_level::avx2, "avx2"},
-    {"AVX2, ZMM saved but no AVX-512F", {13, osxsave | avx, avx2, os_zmm}, simd_level::avx2,
-     "avx2"},
-    {"AVX-512, only YMM saved", {13, osxsave | avx, avx2 | avx512, os_ymm}, simd_level::avx2,
-     "avx2"},
+    {"no cpuid leaf 1", {0, 0, 0, 0}, simd_level::sse2},
+    {"SSE only", {13, 0, 0, 0}, simd_level::sse2},
+    {"AVX2 but no OSXSAVE", {13, avx, avx2 | avx512, 0}, simd_level::sse2},
+    {"AVX2 but AVX off", {13, osxsave, avx2, os_ymm}, simd_level::sse2},
+    {"AVX2, no leaf 7", {6, osxsave | avx, avx2, os_ymm}, simd_level::sse2},
+    {"AVX2, YMM not saved", {13, osxsave | avx, avx2, 0x1 | xmm}, simd_level::sse2},
+    {"AVX without AVX2", {13, osxsave | avx, 0, os_ymm}, simd_level::sse2},
+    {"AVX2", {13, osxsave | avx, avx2, os_ymm}, simd_level::avx2},
+    {"AVX2, ZMM saved but no AVX-512F", {13, osxsave | avx, avx2, os_zmm}, simd_level::avx2},
+    {"AVX-512, only YMM saved", {13, osxsave | avx, avx2 | avx512, os_ymm}, simd_level::avx2},
     {"AVX-512, Hi16_ZMM not saved", {13, osxsave | avx, avx2 | avx512, os_zmm & ~hi16_zmm},
-     simd_level::avx2, "avx2"},
+     simd_level::avx2},
     {"AVX-512, opmask not saved", {13, osxsave | avx, avx2 | avx512, os_zmm & ~opmask},
-     simd_level::avx2, "avx2"},
+     simd_level::avx2},
     {"AVX-512, ZMM saved, YMM not", {13, osxsave | avx, avx2 | avx512, os_zmm & ~ymm},
-     simd_level::sse2, "sse2"},
-    {"AVX-512 without AVX2", {13, osxsave | avx, avx512, os_zmm}, simd_level::sse2, "sse2"},
+     simd_level::sse2},
+    {"AVX-512 without AVX2", {13, osxsave | avx, avx512, os_zmm}, simd_level::sse2},
     {"AVX-512F without VL (Xeon Phi)", {13, osxsave | avx, avx2 | avx512f, os_zmm},
-     simd_level::avx2, "avx2"},
-    {"AVX-512F and VL", {13, osxsave | avx, avx2 | avx512, os_zmm}, simd_level::avx512,
-     "avx512"},
+     simd_level::avx2},
+    {"AVX-512F and VL", {13, osxsave | avx, avx2 | avx512, os_zmm}, simd_level::avx512},
 };
 
 TEST(LevelChoice, EachProcessorGetsTheWidestLevelItAndItsSystemSupport) {
   for (const row &r : rows) {
     const mexconv::cpu_features f = mexconv::features_of(r.words);
-    EXPECT_EQ(mexconv::level_for(f), r.convolve) << r.processor;
-    EXPECT_EQ(std::string(mexconv::column_dots_level_for(f).name), r.coldots) << r.processor;
+    EXPECT_EQ(mexconv::level_for(f), r.level) << r.processor;
   }
 }
 
 // This processor, as the compiler's own run-time reads it (its cpuid and
 // xgetbv checks, written apart from ours): the features we read from it, the
-// level the library takes and the levels it calls available, and the level
-// colDots takes, all follow from that reading.
+// level they give and the levels called available all follow from that
+// reading.
 TEST(LevelChoice, ThisProcessorGetsTheLevelItsCompilerRunTimeReports) {
   __builtin_cpu_init();
   const bool avx2 = __builtin_cpu_supports("avx2");
@@ -81,15 +75,7 @@ TEST(LevelChoice, ThisProcessorGetsTheLevelItsCompilerRunTimeReports) {
   EXPECT_EQ(mexconv::best_level(), expected);
   for (int l = 0; l < mexconv::simd_level_count; ++l)
     EXPECT_EQ(mexconv::level_available((simd_level)l), l <= (int)expected)
-        << mexconv::block_kernels_by_level[l].name;
-  const char *coldots = avx512 ? "avx512" : avx2 ? "avx2" : "sse2";
-  for (int l = 0; l < mexconv::column_dots_level_count; ++l) {
-    const mexconv::column_dots_level &level = mexconv::column_dots_levels[l];
-    const std::string name = level.name;
-    const bool runs = name == "sse2" || (name == "avx2" && avx2) || (name == "avx512" && avx512);
-    EXPECT_EQ(mexconv::column_dots_level_available(level), runs) << name;
-  }
-  EXPECT_STREQ(mexconv::column_dots_level_for(read).name, coldots);
+        << mexconv::simd_level_name((simd_level)l);
 }
 
 // The small rule on calls and blocks as the walks make them.  A call of

@@ -2,6 +2,7 @@
 // against the scalar definitions, bit for bit: reduce and expand blocks of
 // any shape whose windows lie inside the array, steps up to INT_MAX (with
 // one window per axis), expand in both orders and with any column clip.
+#include "../../cpu/cpu_features.h"
 #include "fuzz_support.h"
 #include "interior.h"
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "../../cpu/cpu_features.h"
 #include "interior.h"
 
 namespace mexconv_test {

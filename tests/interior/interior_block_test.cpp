@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../../cpu/cpu_features.h"
 #include "interior.h"
 #include "test_support.h"
 

@@ -1,10 +1,13 @@
 // The zero-tap rule: a product with a tap that is exactly zero (+0.0 or
-// -0.0) is never added.  So a NaN or an infinity reaches exactly the results
-// that read it under a non-zero tap, and an expand leaves a -0.0 of out as it
-// is where it receives nothing else.  Checked for every treatment and the
-// circular pair, with the interior kernels of each level forced, without a
-// model: a result reads a sample exactly when it changes as the sample goes
-// from 1 to 2 (small whole numbers keep every sum exact).
+// -0.0) is never added, but a NaN or an infinity reaches every result that
+// reads it under a non-zero tap of the kernel, also where the treatment
+// folds such taps into an adjusted tap of exactly zero; an expand leaves a
+// -0.0 of out as it is where it receives nothing else.  Checked for every
+// treatment and the circular pair, with the interior kernels of each level
+// forced, without a model: a result reads a sample exactly when it changes
+// as the sample goes from 1 to 2 under a kernel with the same zero taps and
+// generic others (no sum of them cancels), and every other result keeps
+// the bits the real kernel gives it.
 #include <cmath>
 #include <limits>
 #include <random>
@@ -32,19 +35,40 @@ struct kernel {
   vector<double> taps;
 };
 
-// The grid covers the whole image with the given step.
+// The grid covers the whole image with the given step.  With ky, the
+// separable form: the taps of k along x, those of ky along y.
 struct operation {
   const char *name; // a treatment, or "circular"
   int nx, ny;
   const kernel *k;
   int step;
+  const kernel *ky = nullptr;
 
   bool circular() const { return std::string(name) == "circular"; }
   int grid_nx() const { return (nx + step - 1) / step; }
   int grid_ny() const { return (ny + step - 1) / step; }
+  int kx_n() const { return (int)k->taps.size(); }
+  int ky_n() const { return (int)ky->taps.size(); }
+  vector<double> work() const {
+    const long long n =
+        circular() ? internal_sep_wrap_work_size(nx, ny, kx_n(), ky_n(), 0, step, nx, 0, step, ny)
+                   : internal_sep_work_size(nx, ny, kx_n(), ky_n(), 0, step, nx, 0, step, ny);
+    return vector<double>((std::size_t)n);
+  }
 
   vector<double> reduce(const vector<double> &in) const {
     vector<double> out((std::size_t)grid_nx() * grid_ny()), buf(k->taps.size());
+    if (ky) {
+      vector<double> w = work();
+      const double *kx = k->taps.data(), *kyt = ky->taps.data();
+      EXPECT_EQ(0, circular() ? internal_sep_wrap_reduce(in.data(), nx, ny, kx, kx_n(), kyt,
+                                                         ky_n(), 0, step, nx, 0, step, ny,
+                                                         out.data(), w.data())
+                              : internal_sep_reduce(in.data(), nx, ny, kx, kx_n(), kyt, ky_n(),
+                                                    0, step, nx, 0, step, ny, out.data(), name,
+                                                    w.data()));
+      return out;
+    }
     const int status =
         circular() ? internal_wrap_reduce(in.data(), nx, ny, k->taps.data(), k->nx, k->ny, 0,
                                           step, nx, 0, step, ny, out.data())
@@ -54,13 +78,27 @@ struct operation {
     return out;
   }
 
-  vector<double> expand(const vector<double> &in, double out_fill) const {
+  // writes: the writing form (on an out of +0.0 it must give the same).
+  vector<double> expand(const vector<double> &in, double out_fill, bool writes = false) const {
     vector<double> out((std::size_t)nx * ny, out_fill), buf(k->taps.size());
+    if (ky) {
+      vector<double> w = work();
+      const double *kx = k->taps.data(), *kyt = ky->taps.data();
+      EXPECT_EQ(0, circular() ? (writes ? internal_sep_wrap_expand_write : internal_sep_wrap_expand)(
+                                    in.data(), kx, kx_n(), kyt, ky_n(), 0, step, nx, 0, step, ny,
+                                    out.data(), nx, ny, w.data())
+                              : (writes ? internal_sep_expand_write : internal_sep_expand)(
+                                    in.data(), kx, kx_n(), kyt, ky_n(), 0, step, nx, 0, step, ny,
+                                    out.data(), nx, ny, name, w.data()));
+      return out;
+    }
     const int status =
-        circular() ? internal_wrap_expand(in.data(), k->taps.data(), k->nx, k->ny, 0, step, nx,
-                                          0, step, ny, out.data(), nx, ny)
-                   : internal_expand(in.data(), k->taps.data(), buf.data(), k->nx, k->ny, 0,
-                                     step, nx, 0, step, ny, out.data(), nx, ny, name);
+        circular() ? (writes ? internal_wrap_expand_write : internal_wrap_expand)(
+                         in.data(), k->taps.data(), k->nx, k->ny, 0, step, nx, 0, step, ny,
+                         out.data(), nx, ny)
+                   : (writes ? internal_expand_write : internal_expand)(
+                         in.data(), k->taps.data(), buf.data(), k->nx, k->ny, 0, step, nx, 0,
+                         step, ny, out.data(), nx, ny, name);
     EXPECT_EQ(status, 0);
     return out;
   }
@@ -75,16 +113,22 @@ vector<double> whole_numbers(int nx, int ny) {
 }
 
 // Each result of `special` is either non-finite, where the sample is read
-// (`one` and `two` differ there), or the same bits as `one`.
+// (`one` and `two`, the generic kernel's results, differ there), or the
+// same bits as `real_one`, the real kernel's result with 1 in its place.
 ::testing::AssertionResult reaches_only_readers(const vector<double> &one,
                                                 const vector<double> &two,
+                                                const vector<double> &real_one,
                                                 const vector<double> &special) {
   for (std::size_t i = 0; i < one.size(); ++i) {
     const bool reads = one[i] != two[i];
-    if (reads ? std::isfinite(special[i]) : !same_bits(one[i], special[i]))
+    // Where the kernel itself makes a NaN ("ereflect" with taps that
+    // cancel), any NaN will do: which of two NaNs survives a sum is open.
+    const bool kept = same_bits(real_one[i], special[i]) ||
+                      (std::isnan(real_one[i]) && std::isnan(special[i]));
+    if (reads ? std::isfinite(special[i]) : !kept)
       return ::testing::AssertionFailure()
-             << "result " << i << " is " << special[i] << " (" << one[i] << " with 1, "
-             << two[i] << " with 2 in its place)";
+             << "result " << i << " is " << special[i] << " (" << real_one[i]
+             << " with 1 in its place; " << (reads ? "" : "not ") << "read)";
   }
   return ::testing::AssertionSuccess();
 }
@@ -93,7 +137,34 @@ const kernel laplacian{3, 3, {0, 1, 0, 1, -4, 1, 0, 1, 0}};
 // Five rows (the strips of the step-1 reduce), zeros of both signs.
 const kernel ring{5, 5, {0,  -0.0, 1, 0,  0,  2, 0, -1, 0, 1, 0, 3, -0.0,
                          -2, 0,    1, 0, 0, 4, 0, 0, 1,  0, 2, 0}};
-const kernel *const kernels[] = {&laplacian, &ring};
+// Taps that the folds of the treatments cancel at the edges: -1 + 1 under
+// repeat and reflect2, 1 - 1 under reflect1 (both directions) and ereflect,
+// 1 - 2 + 1 and 2v - v under extend, 1 - 1 in the expands of repeat,
+// reflect2 and extend; along x, along y and both at once (the corners).
+const kernel step_row{3, 1, {-1, 1, 0}};
+const kernel difference_column{1, 3, {1, 0, -1}};
+const kernel difference_row{3, 1, {1, 0, -1}};
+const kernel second_difference_row{3, 1, {1, -2, 1}};
+const kernel tail_row{3, 1, {0, 1, -1}};
+const kernel doubled_tail_column{1, 3, {0, 2, -1}};
+const kernel doubled_tail_row{3, 1, {0, 2, -1}};
+const kernel five_row{5, 1, {1, 0, -2, 0, 1}};
+const kernel sobel{3, 3, {1, 0, -1, 2, 0, -2, 1, 0, -1}};
+const kernel corners{3, 3, {1, -2, 1, 0, 0, 0, -1, 2, -1}};
+const kernel *const kernels[] = {&laplacian, &ring, &step_row, &difference_column,
+                                 &difference_row, &second_difference_row, &tail_row,
+                                 &doubled_tail_column, &sobel, &corners};
+
+// The same zero taps, the others generic: distinct values in [1, 2), so that
+// no fold of them sums to zero.
+kernel generic(const kernel &k) {
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> value(1.0, 2.0);
+  kernel g = k;
+  for (double &t : g.taps)
+    if (t != 0.0) t = value(rng);
+  return g;
+}
 
 // Every treatment of the library's registry, "circular" included.
 std::vector<const char *> treatment_names() {
@@ -113,40 +184,71 @@ protected:
   const char *name() const { return std::get<1>(GetParam()); }
 };
 
-// NaN, +Inf and -Inf in the corners, on the edges and inside; kernels wide
-// enough that the interior blocks use whole vector groups.
+// NaN, +Inf and -Inf in the corners, on the edges and inside, for the
+// steps 1 to 3: every result that reads the sample is non-finite, every
+// other keeps its bits; reduce, and expand into +0.0 in the adding and the
+// writing form.
+void check_non_finite_samples(const operation &op, const operation &probe) {
+  const int nx = op.nx, ny = op.ny;
+  const int positions[][2] = {{0, 0},  {nx - 1, ny - 1}, {1, 0},  {nx - 2, 17}, {20, 1},
+                              {19, 20}, {21, 22},        {0, 20}, {nx - 1, 1},  {2, ny - 2}};
+  const int step = op.step;
+  for (const auto &p : positions)
+    for (double special : {nan_value, inf, -inf}) {
+      SCOPED_TRACE(std::string("step ") + std::to_string(step) + ", " + std::to_string(special) +
+                   " at (" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ")");
+      vector<double> image = whole_numbers(nx, ny);
+      const std::size_t at = (std::size_t)p[1] * nx + p[0];
+      image[at] = 1;
+      const vector<double> one = probe.reduce(image), real_one = op.reduce(image);
+      image[at] = 2;
+      const vector<double> two = probe.reduce(image);
+      image[at] = special;
+      ASSERT_TRUE(reaches_only_readers(one, two, real_one, op.reduce(image))) << "reduce";
+
+      vector<double> small = whole_numbers(op.grid_nx(), op.grid_ny());
+      const std::size_t small_at =
+          (std::size_t)(p[1] / step) * op.grid_nx() + (std::size_t)(p[0] / step);
+      small[small_at] = 1;
+      const vector<double> one_out = probe.expand(small, 0.0);
+      const vector<double> real_one_out = op.expand(small, 0.0);
+      small[small_at] = 2;
+      const vector<double> two_out = probe.expand(small, 0.0);
+      small[small_at] = special;
+      ASSERT_TRUE(reaches_only_readers(one_out, two_out, real_one_out, op.expand(small, 0.0)))
+          << "expand";
+      ASSERT_TRUE(
+          reaches_only_readers(one_out, two_out, real_one_out, op.expand(small, 0.0, true)))
+          << "writing expand";
+    }
+}
+
+// Kernels wide enough that the interior blocks use whole vector groups.
 TEST_P(ZeroTaps, NonFiniteSamplesReachOnlyTheResultsThatReadThem) {
-  const int nx = 40, ny = 38;
   for (const kernel *k : kernels)
     for (int step : {1, 2, 3}) {
-      const operation op{name(), nx, ny, k, step};
-      const int positions[][2] = {{0, 0}, {nx - 1, ny - 1}, {1, 0},  {nx - 2, 17},
-                                  {20, 1}, {19, 20},        {21, 22}};
-      for (const auto &p : positions)
-        for (double special : {nan_value, inf, -inf}) {
-          SCOPED_TRACE(std::string("kernel ") + std::to_string(k->nx) + "x" +
-                       std::to_string(k->ny) + ", step " + std::to_string(step) + ", " +
-                       std::to_string(special) + " at (" + std::to_string(p[0]) + ", " +
-                       std::to_string(p[1]) + ")");
-          vector<double> image = whole_numbers(nx, ny);
-          const std::size_t at = (std::size_t)p[1] * nx + p[0];
-          image[at] = 1;
-          const vector<double> one = op.reduce(image);
-          image[at] = 2;
-          const vector<double> two = op.reduce(image);
-          image[at] = special;
-          ASSERT_TRUE(reaches_only_readers(one, two, op.reduce(image))) << "reduce";
+      SCOPED_TRACE(std::string("kernel ") + std::to_string(k->nx) + "x" + std::to_string(k->ny));
+      const kernel generic_k = generic(*k);
+      check_non_finite_samples({name(), 40, 38, k, step}, {name(), 40, 38, &generic_k, step});
+      if (HasFatalFailure()) return;
+    }
+}
 
-          vector<double> small = whole_numbers(op.grid_nx(), op.grid_ny());
-          const std::size_t small_at =
-              (std::size_t)(p[1] / step) * op.grid_nx() + (std::size_t)(p[0] / step);
-          small[small_at] = 1;
-          const vector<double> one_out = op.expand(small, 0.0);
-          small[small_at] = 2;
-          const vector<double> two_out = op.expand(small, 0.0);
-          small[small_at] = special;
-          ASSERT_TRUE(reaches_only_readers(one_out, two_out, op.expand(small, 0.0))) << "expand";
-        }
+// The separable form: the folds of each axis's kernel.
+TEST_P(ZeroTaps, SeparableNonFiniteSamplesReachOnlyTheResultsThatReadThem) {
+  const kernel *const pairs[][2] = {{&step_row, &difference_row},
+                                    {&second_difference_row, &tail_row},
+                                    {&tail_row, &step_row},
+                                    {&difference_row, &doubled_tail_row},
+                                    {&five_row, &five_row}};
+  for (const auto &pair : pairs)
+    for (int step : {1, 2, 3}) {
+      SCOPED_TRACE(std::string("kernels of ") + std::to_string(pair[0]->taps.size()) + " and " +
+                   std::to_string(pair[1]->taps.size()) + " taps");
+      const kernel gx = generic(*pair[0]), gy = generic(*pair[1]);
+      check_non_finite_samples({name(), 40, 38, pair[0], step, pair[1]},
+                               {name(), 40, 38, &gx, step, &gy});
+      if (HasFatalFailure()) return;
     }
 }
 
@@ -191,10 +293,19 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // Worked examples, one row each: what padding the image and correlating
-// gives, and what the edge windows gave before the rule (NaN where the
-// non-finite sample sat under a zero tap).
+// gives where the products with zero taps are left out (the first two:
+// the padded window reads the NaN under taps that the fold cancels).
 TEST(ZeroTapExamples, EdgeWindowsMatchPadding) {
   const kernel three{3, 1, {1, 1, 1}};
+  struct folded_example {
+    const char *name;
+    const kernel *k;
+    vector<double> in;
+    vector<double> expected;
+  } folded[] = {
+      {"repeat", &step_row, {nan_value, 2, 3, 4}, {nan_value, nan_value, 1, 1}},
+      {"reflect1", &difference_row, {1, nan_value, 3, 4, 5}, {nan_value, -2, nan_value, -2, 0}},
+  };
   struct example {
     const char *name;
     vector<double> in;
@@ -204,6 +315,11 @@ TEST(ZeroTapExamples, EdgeWindowsMatchPadding) {
       {"reflect1", {1, 2, inf, 4, 5}, {5, inf, inf, inf, 13}},
       {"dont-compute", {nan_value, 1, 2, 3, -inf}, {0, nan_value, 6, -inf, 0}},
   };
+  for (const folded_example &e : folded) {
+    const int n = (int)e.in.size();
+    const operation op{e.name, n, 1, e.k, 1};
+    EXPECT_TRUE(bits_equal(e.expected, op.reduce(e.in))) << e.name;
+  }
   for (const example &e : reduces) {
     const int n = (int)e.in.size();
     const operation op{e.name, n, 1, &three, 1};

@@ -1,7 +1,8 @@
 // The argument checks of the four operations.  A rejected call gets null
 // arrays: reading or writing any of them would crash, so a pass shows that
 // nothing was touched.  Calls exactly at the limits are accepted and give
-// the results of the tests' independent models.
+// the results of the tests' independent models.  The library's entries that
+// take the handler instead of the name (handler_calls.h) check alike.
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "convolve_model.h"
 #include "convolve.h"
+#include "handler_calls.h"
 #include "test_support.h"
 
 namespace {
@@ -19,7 +21,9 @@ using mexconv_test::bits_equal;
 using mexconv_test::captured_stdout;
 using std::vector;
 
-enum class operation { reduce, expand, wrap_reduce, wrap_expand };
+// reduce_by and expand_by: the handler-taking entries, given the handler of
+// the call's name.
+enum class operation { reduce, expand, wrap_reduce, wrap_expand, reduce_by, expand_by };
 
 // One call's integer arguments and name; large_* are the extents of the
 // large array (in_* of a reduce, out_* of an expand).
@@ -44,6 +48,13 @@ int run(operation op, const call_args &a, const double *in, const double *kern,
   case operation::wrap_expand:
     return internal_wrap_expand(in, kern, a.kern_nx, a.kern_ny, a.x0, a.dx, a.x1, a.y0, a.dy,
                                 a.y1, out, a.large_nx, a.large_ny);
+  case operation::reduce_by:
+    return mexconv::reduce_by(edge_function(a.name), in, a.large_nx, a.large_ny, kern, kern_buf,
+                              a.kern_nx, a.kern_ny, a.x0, a.dx, a.x1, a.y0, a.dy, a.y1, out);
+  case operation::expand_by:
+    return mexconv::expand_by(edge_function(a.name), false, in, kern, kern_buf, a.kern_nx,
+                              a.kern_ny, a.x0, a.dx, a.x1, a.y0, a.dy, a.y1, out, a.large_nx,
+                              a.large_ny);
   }
   return -2;
 }
@@ -66,6 +77,11 @@ void PrintTo(const rejected_case &c, std::ostream *os) { *os << c.label; }
 const rejected_case rejected_cases[] = {
     {"ReduceStepZero", operation::reduce, with([](call_args &a) { a.dx = 0; }),
      "internal_reduce: dx must be at least 1 (got 0)\n"},
+    {"ReduceByHandlerStepZero", operation::reduce_by, with([](call_args &a) { a.dx = 0; }),
+     "internal_reduce: dx must be at least 1 (got 0)\n"},
+    {"ExpandByHandlerNegativeExtent", operation::expand_by,
+     with([](call_args &a) { a.large_ny = -4; }),
+     "internal_expand: out_ny must be at least 1 (got -4)\n"},
     {"ReduceStepZeroOnEmptyGrid", operation::reduce,
      with([](call_args &a) { a.dx = 0, a.x1 = a.x0; }),
      "internal_reduce: dx must be at least 1 (got 0)\n"},
@@ -196,6 +212,10 @@ const accepted_case accepted_cases[] = {
      with([](call_args &a) { a.kern_nx = 5, a.kern_ny = 4, a.x0 = -1, a.x1 = 7, a.name = "reflect1"; })},
     {"ExpandKernelAsLargeAsImage", operation::expand,
      with([](call_args &a) { a.kern_nx = 5, a.kern_ny = 4, a.y0 = -2, a.y1 = 6, a.name = "extend"; })},
+    {"ReduceByHandlerKernelAsLargeAsImage", operation::reduce_by,
+     with([](call_args &a) { a.kern_nx = 5, a.kern_ny = 4, a.x0 = -1, a.x1 = 7, a.name = "reflect1"; })},
+    {"ExpandByHandlerKernelAsLargeAsImage", operation::expand_by,
+     with([](call_args &a) { a.kern_nx = 5, a.kern_ny = 4, a.y0 = -2, a.y1 = 6, a.name = "extend"; })},
     {"ReduceOneTapUpToTheLastColumn", operation::reduce,
      with([](call_args &a) { a.kern_nx = 1, a.x0 = -3, a.x1 = 5, a.name = "repeat"; })},
     {"ExpandOneTapUpToTheLastRow", operation::expand,
@@ -229,16 +249,19 @@ TEST_P(Accepted, GivesTheModelsResult) {
   const vector<double> kern = ramp((std::size_t)a.kern_nx * a.kern_ny, 0.375);
   vector<double> kern_buf(kern.size());
   const convolve_model::grid g{a.x0, a.dx, a.x1, a.y0, a.dy, a.y1};
-  const bool reduces = c.op == operation::reduce || c.op == operation::wrap_reduce;
+  const bool reduces = c.op == operation::reduce || c.op == operation::wrap_reduce ||
+                       c.op == operation::reduce_by;
   const vector<double> in = ramp(reduces ? large : grid, 1.5);
   vector<double> out(reduces ? grid : large, 0.5), expected = out;
 
   switch (c.op) {
   case operation::reduce:
+  case operation::reduce_by:
     expected = convolve_model::reduce(edge_function(a.name), in, a.large_nx, a.large_ny, kern,
                                       a.kern_nx, a.kern_ny, g);
     break;
   case operation::expand:
+  case operation::expand_by:
     convolve_model::expand(edge_function(a.name), in, kern, a.kern_nx, a.kern_ny, g, expected,
                            a.large_nx, a.large_ny);
     break;

@@ -10,6 +10,7 @@
 // visited in the order of accumulation that the walk defines.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -47,6 +48,36 @@ struct grid {
   int x0, dx, x1, y0, dy, y1;
 };
 
+// The kernel with the same zero taps and generic others: distinct values in
+// [1, 2) (a hash of the index), which no sum of a handler cancels.
+inline std::vector<double> generic_taps(const std::vector<double> &kern) {
+  std::vector<double> g(kern.size());
+  for (std::size_t i = 0; i < kern.size(); ++i) {
+    std::uint64_t h = (i + 1) * 0x9e3779b97f4a7c15ULL;
+    h = (h ^ (h >> 31)) * 0xbf58476d1ce4e5b9ULL;
+    g[i] = kern[i] == 0.0 ? 0.0 : 1.0 + static_cast<double>(h >> 11) * 0x1p-53;
+  }
+  return g;
+}
+
+// The zero taps of a handler's adjusted kernel that a non-zero tap of the
+// kernel reaches (the treatment folds taps that cancel there): those that
+// the same handler makes non-zero from the generic taps.
+inline std::vector<bool> reached_zeros(edge_handler handler, const std::vector<double> &generic,
+                                       int kern_nx, int kern_ny, int x_edge, int y_edge,
+                                       const std::vector<double> &adjusted, int direction) {
+  std::vector<double> g(generic.size());
+  handler(generic.data(), kern_nx, kern_ny, x_edge, y_edge, g.data(), direction);
+  std::vector<bool> reached(generic.size());
+  for (std::size_t i = 0; i < g.size(); ++i) reached[i] = adjusted[i] == 0.0 && g[i] != 0.0;
+  return reached;
+}
+
+// What a non-finite sample read under a reached zero tap adds: x - x, a NaN.
+inline void poison(double &result, double sample) {
+  if (!std::isfinite(sample)) result = result + (sample - sample);
+}
+
 // out[j*grid_nx + i] for every grid point, grid_nx = number of x positions.
 inline std::vector<double> reduce(edge_handler handler,
                                   const std::vector<double> &in, int in_nx,
@@ -56,18 +87,25 @@ inline std::vector<double> reduce(edge_handler handler,
   const std::vector<index_t> ys = positions(g.y0, g.dy, g.y1);
   std::vector<double> out(xs.size() * ys.size());
   std::vector<double> adjusted(kern.size());
+  const std::vector<double> generic = generic_taps(kern);
   for (std::size_t j = 0; j < ys.size(); ++j) {
     const axis_place py = place(ys[j], kern_ny, in_ny);
     for (std::size_t i = 0; i < xs.size(); ++i) {
       const axis_place px = place(xs[i], kern_nx, in_nx);
       handler(kern.data(), kern_nx, kern_ny, px.code, py.code,
               adjusted.data(), EDGE_REDUCE);
+      const std::vector<bool> reached = reached_zeros(handler, generic, kern_nx, kern_ny, px.code,
+                                                      py.code, adjusted, EDGE_REDUCE);
       double sum = 0.0;
       for (index_t r = 0; r < kern_ny; ++r)
         for (index_t c = 0; c < kern_nx; ++c)
           if (adjusted[r * kern_nx + c] != 0.0) // a zero tap's product is not added
             sum = sum + in[(py.origin + r) * in_nx + px.origin + c] *
                             adjusted[r * kern_nx + c];
+      // ... but a non-finite sample under a reached zero tap makes it NaN.
+      for (index_t r = 0; r < kern_ny; ++r)
+        for (index_t c = 0; c < kern_nx; ++c)
+          if (reached[r * kern_nx + c]) poison(sum, in[(py.origin + r) * in_nx + px.origin + c]);
       out[j * xs.size() + i] = sum;
     }
   }
@@ -84,16 +122,20 @@ inline void expand(edge_handler handler, const std::vector<double> &in,
   const std::vector<index_t> xs = positions(g.x0, g.dx, g.x1);
   const std::vector<index_t> ys = positions(g.y0, g.dy, g.y1);
   std::vector<double> adjusted(kern.size());
+  const std::vector<double> generic = generic_taps(kern);
   auto add_point = [&](std::size_t i, std::size_t j) {
     const axis_place px = place(xs[i], kern_nx, out_nx);
     const axis_place py = place(ys[j], kern_ny, out_ny);
     handler(kern.data(), kern_nx, kern_ny, px.code, py.code, adjusted.data(),
             EDGE_EXPAND);
+    const std::vector<bool> reached = reached_zeros(handler, generic, kern_nx, kern_ny, px.code,
+                                                    py.code, adjusted, EDGE_EXPAND);
     const double v = in[j * xs.size() + i];
     for (index_t r = 0; r < kern_ny; ++r)
       for (index_t c = 0; c < kern_nx; ++c) {
         double &o = out[(py.origin + r) * out_nx + px.origin + c];
         if (adjusted[r * kern_nx + c] != 0.0) o = o + v * adjusted[r * kern_nx + c];
+        if (reached[r * kern_nx + c]) poison(o, v);
       }
   };
   auto y_code = [&](std::size_t j) { return place(ys[j], kern_ny, out_ny).code; };

@@ -20,7 +20,8 @@ namespace mexconv {
 
 // The words the decision reads.
 struct cpu_words {
-  unsigned max_leaf;       // highest standard cpuid leaf (leaf 0, eax)
+  unsigned max_leaf;       // highest standard cpuid leaf known to be there
+                           // (read_cpu_words: 1, or 13 where OSXSAVE is set)
   unsigned leaf1_ecx;      // leaf 1, ecx: OSXSAVE (bit 27), AVX (bit 28)
   unsigned leaf7_ebx;      // leaf 7 subleaf 0, ebx: AVX2 (bit 5), AVX-512F
                            // (bit 16), AVX-512VL (bit 31); 0 when the leaf
@@ -64,8 +65,8 @@ constexpr simd_level level_for(const cpu_features &f) {
 }
 
 // When a call asks the processor: the one rule for the convolution library
-// and colDots alike.  Reading the words (a few cpuid instructions and an
-// xgetbv, which a hypervisor traps) costs microseconds (12 measured on a
+// and colDots alike.  Reading the words (two cpuid instructions, which a
+// hypervisor traps, and an xgetbv) costs microseconds (8 measured on a
 // virtual Zen 4 machine): more than the whole work of a small call.  A call
 // of fewer than small_call_multiply_adds multiply-adds therefore runs on its
 // scalar code and never asks; a larger call asks once, when it first has
@@ -79,23 +80,27 @@ constexpr bool is_small_call(double multiply_adds) {
   return multiply_adds < small_call_multiply_adds;
 }
 
-// The raw words; see the rule above for when to call it.
+// The raw words; see the rule above for when to call it.  Each cpuid costs
+// about 4 us under this project's hypervisor (xgetbv is not trapped), so
+// only the leaves the decision needs are read: leaf 1, which every x86-64
+// processor has, and leaf 7 only where AVX and the YMM state are there to
+// use.  Leaf 0 (the highest leaf) is not asked: OSXSAVE means the system
+// has enabled XSAVE, whose state is described by leaf 13, so a processor
+// that reports it has the leaves up to 13.
 inline cpu_words read_cpu_words() {
   cpu_words w{};
-  w.max_leaf = __get_cpuid_max(0, nullptr);
-  if (w.max_leaf < 1) return w;
   unsigned eax, ebx, ecx, edx;
   __cpuid(1, eax, ebx, ecx, edx);
+  w.max_leaf = 1;
   w.leaf1_ecx = ecx;
-  if (bit_set(ecx, 27)) {
-    unsigned lo, hi;
-    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-    w.xcr0 = (unsigned long long)hi << 32 | lo;
-  }
-  if (w.max_leaf >= 7) {
-    __cpuid_count(7, 0, eax, ebx, ecx, edx);
-    w.leaf7_ebx = ebx;
-  }
+  if (!bit_set(ecx, 27) || !bit_set(ecx, 28)) return w;
+  w.max_leaf = 13;
+  unsigned lo, hi;
+  __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
+  w.xcr0 = (unsigned long long)hi << 32 | lo;
+  if ((w.xcr0 & xcr0_ymm_state) != xcr0_ymm_state) return w;
+  __cpuid_count(7, 0, eax, ebx, ecx, edx);
+  w.leaf7_ebx = ebx;
   return w;
 }
 

@@ -191,6 +191,10 @@ inline bool has_zero_tap(const double *taps, std::ptrdiff_t count) {
 template <class In, class Out> void reduce_block_scalar(const basic_reduce_block<In, Out> &b);
 template <class In> void expand_block_scalar(const basic_expand_block<In> &b);
 
+// Doubles per 64-byte cache line, the unit in which the caches and memory
+// move data.
+constexpr int cache_line_doubles = 8;
+
 // The one-dimensional passes of the separable operations (separable.cpp).
 //
 // A row of dot products (the x pass of a reduce): for i < count,

@@ -229,18 +229,37 @@ index_t ring_rows(int kern_ny, int dy) {
   return sums_rows_together(kern_ny, dy) ? multi_rows(kern_ny, dy) : kern_ny;
 }
 
+// The rows of t start at the same place in a cache line as the rows they
+// are summed into where the y pass streams them (from the first whole
+// line of each), else at a line: a vector load of t that straddles two
+// lines costs both, and the y pass of a large reduce waited on such loads.
+// So t starts up to a line into its part of work, and each row of the
+// ring takes whole lines.
+index_t t_stride(index_t grid_nx) {
+  return (grid_nx + cache_line_doubles - 1) / cache_line_doubles * cache_line_doubles;
+}
+
+double *placed_like(double *p, const double *like) {
+  constexpr std::uintptr_t line = cache_line_doubles * sizeof(double);
+  const std::uintptr_t want = like == nullptr ? 0 : reinterpret_cast<std::uintptr_t>(like) % line;
+  const std::uintptr_t shift = (want + line - reinterpret_cast<std::uintptr_t>(p) % line) % line;
+  return p + shift / sizeof(double); // below cache_line_doubles
+}
+
 struct sep_layout {
   sep_axis x, y;
   double *t; // the ring of a reduce, the row of an expand
+  index_t t_stride;
 };
 
 sep_layout lay_out(const clamped_axis &xs, const clamped_axis &ys, double *work,
                    edge_handler handler, const double *kern_x, int kern_nx, const double *kern_y,
-                   int kern_ny, int direction) {
+                   int kern_ny, int direction, const double *t_like) {
   double *y_kernels = work + sep_axis::slots(xs) * kern_nx;
-  double *t = y_kernels + sep_axis::slots(ys) * kern_ny;
+  double *t = placed_like(y_kernels + sep_axis::slots(ys) * kern_ny, t_like);
   return {make_axis(xs, work, handler, kern_x, kern_nx, true, direction),
-          make_axis(ys, y_kernels, handler, kern_y, kern_ny, false, direction), t};
+          make_axis(ys, y_kernels, handler, kern_y, kern_ny, false, direction), t,
+          t_stride(xs.count)};
 }
 
 void sep_reduce_with(edge_handler handler, const double *in, int in_nx, int in_ny,
@@ -250,7 +269,8 @@ void sep_reduce_with(edge_handler handler, const double *in, int in_nx, int in_n
   const clamped_axis ys = clamped_axis_of(y0, dy, y1, kern_ny, in_ny);
   if (xs.count == 0 || ys.count == 0) return;
   const sep_layout l =
-      lay_out(xs, ys, work, handler, kern_x, kern_nx, kern_y, kern_ny, EDGE_REDUCE);
+      lay_out(xs, ys, work, handler, kern_x, kern_nx, kern_y, kern_ny, EDGE_REDUCE,
+              streams_output(static_cast<std::size_t>(xs.count * ys.count)) ? out : nullptr);
   const index_t grid_nx = xs.count;
   interior_runner run(sep_call_taps(grid_nx, ys.count, kern_nx, kern_ny),
                       static_cast<std::size_t>(grid_nx * ys.count));
@@ -259,7 +279,7 @@ void sep_reduce_with(edge_handler handler, const double *in, int in_nx, int in_n
   // grid rows never start above.
   const index_t ring = ring_rows(kern_ny, dy);
   const bool together = sums_rows_together(kern_ny, dy);
-  auto ring_row = [&](index_t y) { return l.t + (y % ring) * grid_nx; };
+  auto ring_row = [&](index_t y) { return l.t + (y % ring) * l.t_stride; };
   index_t rows_done = 0; // the rows of t below this one have been computed
   auto rows_up_to = [&](index_t first, index_t end) {
     for (index_t y = first > rows_done ? first : rows_done; y < end; ++y)
@@ -342,7 +362,7 @@ void sep_expand_with(edge_handler handler, const double *in, const double *kern_
   const clamped_axis ys = clamped_axis_of(y0, dy, y1, kern_ny, out_ny);
   if (xs.count == 0 || ys.count == 0) return;
   const sep_layout l =
-      lay_out(xs, ys, work, handler, kern_x, kern_nx, kern_y, kern_ny, EDGE_EXPAND);
+      lay_out(xs, ys, work, handler, kern_x, kern_nx, kern_y, kern_ny, EDGE_EXPAND, nullptr);
   const index_t grid_nx = xs.count, grid_ny = ys.count;
   interior_runner run(sep_call_taps(grid_nx, grid_ny, kern_nx, kern_ny));
   const bool covers_rows = windows_cover(xs, kern_nx, out_nx);
@@ -438,7 +458,8 @@ extern "C" long long internal_sep_work_size(int large_nx, int large_ny, int kern
   const mexconv::clamped_axis ys = mexconv::clamped_axis_of(y0, dy, y1, kern_ny, large_ny);
   if (xs.count == 0 || ys.count == 0) return 0;
   return mexconv::sep_axis::slots(xs) * kern_nx + mexconv::sep_axis::slots(ys) * kern_ny +
-         mexconv::ring_rows(kern_ny, dy) * xs.count;
+         (mexconv::cache_line_doubles - 1) +
+         mexconv::ring_rows(kern_ny, dy) * mexconv::t_stride(xs.count);
 }
 
 extern "C" long long internal_sep_wrap_work_size(int large_nx, int large_ny, int kern_nx,

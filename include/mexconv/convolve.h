@@ -534,11 +534,13 @@ int internal_wrap_expand_write(const double *in, const double *kern,
  * outside the limits the value means nothing (the call itself refuses
  * them).  Currently:
  *   non-circular  (edge_x + 1) * kern_nx + (edge_y + 1) * kern_ny
- *                 + ring * grid_nx
+ *                 + 7 + ring * row
  *                 with edge_x, edge_y the grid positions in the edge bands
  *                 of each axis (a kernel per edge position and one for the
  *                 interior) and a ring of rows of t: ring = kern_ny + 3*dy
- *                 when dy <= kern_ny and that is at most 64, else kern_ny
+ *                 when dy <= kern_ny and that is at most 64, else kern_ny;
+ *                 row is grid_nx rounded up to a multiple of 8, and the 7
+ *                 let t start where out does within a 64-byte line
  *   circular      large_ny * grid_nx + large_ny
  *                 (t for every row of the larger array and a mark per row)
  * but callers should ask the function, not the formula.

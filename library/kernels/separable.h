@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 namespace mexconv {
 namespace {
@@ -188,30 +189,106 @@ template <class V> constexpr bool has_stream = requires(double *p, typename V::r
   V::stream(p, v);
 };
 
+// How far ahead along its row the y pass fetches each row it loads: the
+// rows of a wide ring lie in the second-level cache, a dozen and more of
+// them read side by side, and the loads waited on them (8 lines ahead took
+// a tenth off the AVX2 pass of 15 rows at 2048 x 2048).
+constexpr int rows_fetch_ahead = 8 * cache_line_doubles;
+
+// Whether the y pass goes tap by tap rather than row by row: with four
+// lanes, and rows that lie in the first-level cache.  Row by row, each row
+// is loaded once for all the outputs it feeds but every output is tested
+// for it, which cost the AVX2 pass of a 512 x 512 pyramid level (step 2,
+// five taps, three outputs at most per row) a third of its time; with
+// wide rows, which come from the second-level cache, and with eight
+// lanes, row by row was the faster.
+constexpr sep_index first_level_bytes = 32 << 10;
+template <class V, int R> bool sums_taps_first(const weighted_rows_block &b) {
+  const sep_index rows = b.n + (sep_index)(R - 1) * b.row_step;
+  return V::width == 4 && R > 1 && rows * b.count * (sep_index)sizeof(double) <= first_level_bytes;
+}
+
 // R outputs of G vectors each from i on: each row loaded once, added into
 // every output that takes it (output o takes rows o*row_step ... o*row_step
-// + n - 1), in increasing row order, which is each output's order of terms.
-// w holds the weights, each in every lane; with SkipZeros the zero ones
-// are left out.
-template <class V, int R, int G, bool Stream, bool SkipZeros>
-inline void weighted_rows_group(const weighted_rows_block &b, int i, const typename V::reg *w) {
+// + n - 1), in increasing row order, which is each output's order of terms;
+// or tap by tap (taps_first), each output's terms in the same order.  w
+// holds the weights, each in every lane; with SkipZeros the zero ones are
+// left out.
+template <class V, int R, int G, bool Stream, bool SkipZeros, int Step>
+inline void weighted_rows_group(const weighted_rows_block &b, int i, const typename V::reg *w,
+                                bool taps_first) {
   constexpr int W = V::width;
+  const int n = b.n, row_step = Step > 0 ? Step : b.row_step;
   typename V::reg acc[R][G];
   for (int o = 0; o < R; ++o)
     for (int g = 0; g < G; ++g)
       acc[o][g] = b.accumulate ? V::load(b.out + (sep_index)o * b.out_stride + i + g * W)
                                : V::zero();
-  const int rows = b.n + (R - 1) * b.row_step;
-  for (int s = 0; s < rows; ++s) {
+  // Row s adds into output o with weight s - o*row_step where that lies in
+  // [0, n); from (R - 1)*row_step up to n every output takes the row, and
+  // there the outputs go without a test.
+  auto add_row = [&](int s, auto every_output) {
     typename V::reg v[G];
     for (int g = 0; g < G; ++g) v[g] = V::load(b.rows[s] + i + g * W);
+    __builtin_prefetch(b.rows[s] + i + rows_fetch_ahead, 0, 3);
     for (int o = 0; o < R; ++o) {
-      const unsigned k = unsigned(s - o * b.row_step);
-      if (k >= unsigned(b.n)) continue;
+      const int k = s - o * row_step;
+      if constexpr (!decltype(every_output)::value)
+        if (k < 0 || k >= n) continue;
       if constexpr (SkipZeros)
         if (is_zero_tap(b.weights[k])) continue;
       for (int g = 0; g < G; ++g) acc[o][g] = V::add(acc[o][g], V::mul(v[g], w[k]));
     }
+  };
+  if (taps_first) {
+    // Tap by tap, every output at once: no test per row and output, and
+    // each row loaded once per output that takes it, from the first-level
+    // cache.
+    for (int k = 0; k < n; ++k) {
+      if constexpr (SkipZeros)
+        if (is_zero_tap(b.weights[k])) continue;
+      for (int o = 0; o < R; ++o) {
+        const double *row = b.rows[o * row_step + k] + i;
+        for (int g = 0; g < G; ++g)
+          acc[o][g] = V::add(acc[o][g], V::mul(V::load(row + g * W), w[k]));
+      }
+    }
+  } else if (Step > 0 && n >= (R - 1) * Step) {
+    // The step known: the first and the last (R - 1)*Step rows, which only
+    // some of the outputs take, unroll with those outputs known, and the
+    // rows between go to every output, with no test per row and output
+    // anywhere (the tests cost the AVX2 pass of a 5-tap Gaussian a fifth).
+    constexpr int edge = (R - 1) * (Step > 0 ? Step : 1);
+    auto outputs_from_to = [&](int s, auto lo, auto hi) {
+      typename V::reg v[G];
+      for (int g = 0; g < G; ++g) v[g] = V::load(b.rows[s] + i + g * W);
+      __builtin_prefetch(b.rows[s] + i + rows_fetch_ahead, 0, 3);
+      for (int o = decltype(lo)::value; o < decltype(hi)::value; ++o) {
+        const int k = s - o * Step;
+        if constexpr (SkipZeros)
+          if (is_zero_tap(b.weights[k])) continue;
+        for (int g = 0; g < G; ++g) acc[o][g] = V::add(acc[o][g], V::mul(v[g], w[k]));
+      }
+    };
+    [&]<int... S>(std::integer_sequence<int, S...>) {
+      (outputs_from_to(S, std::integral_constant<int, 0>{},
+                       std::integral_constant<int, S / (Step > 0 ? Step : 1) + 1>{}),
+       ...);
+    }(std::make_integer_sequence<int, edge>{});
+    for (int s = edge; s < n; ++s)
+      outputs_from_to(s, std::integral_constant<int, 0>{}, std::integral_constant<int, R>{});
+    [&]<int... T>(std::integer_sequence<int, T...>) {
+      (outputs_from_to(n + T, std::integral_constant<int, T / (Step > 0 ? Step : 1) + 1>{},
+                       std::integral_constant<int, R>{}),
+       ...);
+    }(std::make_integer_sequence<int, edge>{});
+  } else {
+    const int rows = n + (R - 1) * row_step;
+    const int all_from = (R - 1) * row_step, all_end = n > all_from ? n : all_from;
+    int s = 0;
+    for (; s < all_from; ++s) add_row(s, std::false_type{});
+    for (; s < all_end; ++s) add_row(s, std::true_type{});
+    for (; s < rows; ++s) add_row(s, std::false_type{});
   }
   for (int o = 0; o < R; ++o)
     for (int g = 0; g < G; ++g) {
@@ -223,7 +300,7 @@ inline void weighted_rows_group(const weighted_rows_block &b, int i, const typen
     }
 }
 
-template <class V, int R, bool SkipZeros>
+template <class V, int R, bool SkipZeros, int Step>
 void weighted_rows_outputs(const weighted_rows_block &b) {
   constexpr int W = V::width;
   // Accumulators of R outputs x G vectors, the loaded vectors and a weight
@@ -231,6 +308,7 @@ void weighted_rows_outputs(const weighted_rows_block &b) {
   constexpr int G = R == 1 ? 4 : W == 8 ? 4 : 2;
   typename V::reg w[weighted_rows_max_n];
   for (int k = 0; k < b.n; ++k) w[k] = V::bcast(b.weights[k]);
+  const bool taps_first = sums_taps_first<V, R>(b);
   auto one = [&](int i) {
     for (int o = 0; o < R; ++o) {
       const double *const *rows = b.rows + (sep_index)o * b.row_step;
@@ -245,34 +323,53 @@ void weighted_rows_outputs(const weighted_rows_block &b) {
   bool streamed = false;
   if constexpr (has_stream<V>) {
     // Past the caches in whole lines, when every output row starts at the
-    // same place in a line: up to the first line by the plain loop.
-    if (b.stream_out && (R == 1 || b.out_stride % W == 0)) {
-      while (i < b.count && reinterpret_cast<std::uintptr_t>(b.out + i) % (W * sizeof(double)))
+    // same place in a line: up to the first line by the plain loop.  The
+    // stores are combined into lines on their way to memory; a group that
+    // fills lines only in part (AVX2's vectors from half a line on) costs a
+    // read of each line and ran the AVX2 pass at half speed.
+    static_assert(G * W % cache_line_doubles == 0, "a streamed group fills whole lines");
+    if (b.stream_out && (R == 1 || b.out_stride % cache_line_doubles == 0)) {
+      while (i < b.count &&
+             reinterpret_cast<std::uintptr_t>(b.out + i) % (cache_line_doubles * sizeof(double)))
         one(i++);
       for (; i + G * W <= b.count; i += G * W)
-        weighted_rows_group<V, R, G, true, SkipZeros>(b, i, w);
-      for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, true, SkipZeros>(b, i, w);
+        weighted_rows_group<V, R, G, true, SkipZeros, Step>(b, i, w, taps_first);
+      for (; i + W <= b.count; i += W)
+        weighted_rows_group<V, R, 1, true, SkipZeros, Step>(b, i, w, taps_first);
       streamed = true;
     }
   }
-  for (; i + G * W <= b.count; i += G * W) weighted_rows_group<V, R, G, false, SkipZeros>(b, i, w);
-  for (; i + W <= b.count; i += W) weighted_rows_group<V, R, 1, false, SkipZeros>(b, i, w);
+  for (; i + G * W <= b.count; i += G * W)
+    weighted_rows_group<V, R, G, false, SkipZeros, Step>(b, i, w, taps_first);
+  for (; i + W <= b.count; i += W)
+    weighted_rows_group<V, R, 1, false, SkipZeros, Step>(b, i, w, taps_first);
   // The last sums: a whole vector ending at the last one, when out is not
   // read (the sums it shares with the vector before get the same bits
   // again), else one by one.
   if (i < b.count && b.count >= W && !b.accumulate)
-    weighted_rows_group<V, R, 1, false, SkipZeros>(b, b.count - W, w);
+    weighted_rows_group<V, R, 1, false, SkipZeros, Step>(b, b.count - W, w, taps_first);
   else
     for (; i < b.count; ++i) one(i);
   if constexpr (has_stream<V>)
     if (streamed) V::fence();
 }
 
-template <class V, int R> void weighted_rows_outputs(const weighted_rows_block &b) {
+template <class V, int R, int Step> void weighted_rows_stepped(const weighted_rows_block &b) {
   if (has_zero_tap(b.weights, b.n))
-    weighted_rows_outputs<V, R, true>(b);
+    weighted_rows_outputs<V, R, true, Step>(b);
   else
-    weighted_rows_outputs<V, R, false>(b);
+    weighted_rows_outputs<V, R, false, Step>(b);
+}
+
+// Several outputs at a time have their step (1 or 2, the steps of
+// Gaussians and of pyramid levels) fixed at compile time.
+template <class V, int R> void weighted_rows_outputs(const weighted_rows_block &b) {
+  if (R > 1 && b.row_step == 1)
+    weighted_rows_stepped<V, R, 1>(b);
+  else if (R > 1 && b.row_step == 2)
+    weighted_rows_stepped<V, R, 2>(b);
+  else
+    weighted_rows_stepped<V, R, 0>(b);
 }
 
 template <class V> void weighted_rows_fast(const weighted_rows_block &b) {
@@ -282,6 +379,13 @@ template <class V> void weighted_rows_fast(const weighted_rows_block &b) {
     weighted_rows_outputs<V, 1>(b);
   leave_clean<V>();
 }
+
+// The taps of a pyramid level's kernel along each axis ([1 4 6 4 1]/8 and
+// its like), which the step-2 x pass of an expand also has with the count
+// fixed at compile time: its loops over the taps then unroll, which took a
+// sixth off a 512 x 512 expand.  (The x pass of a reduce, so unrolled,
+// measured no faster, and with AVX2's sixteen registers slower.)
+constexpr int pyramid_taps = 5;
 
 // One element e (counted from ox0) of a row of scaled kernels: every
 // product that reaches it, in increasing i.
@@ -358,13 +462,13 @@ template <class V, bool SkipZeros> void row_adds_step1(const row_adds_block &b) 
 // count and with 2m + 1 inside the row, every such product exists: those
 // pairs go G vectors of m at a time, the even and odd elements split apart
 // and joined again.
-template <class V, bool SkipZeros> void row_adds_step2(const row_adds_block &b) {
+template <class V, bool SkipZeros, int N = 0> void row_adds_step2(const row_adds_block &b) {
   constexpr int W = V::width;
   using reg = typename V::reg;
   struct pair_of {
     reg lo, hi;
   };
-  const sep_index n = b.kern_n, count = b.count, end = 2 * (count - 1) + n;
+  const sep_index n = N > 0 ? N : b.kern_n, count = b.count, end = 2 * (count - 1) + n;
   const sep_index even_last = (n - 1) / 2, odd_last = n / 2 - 1; // largest s of each phase
   double *out = b.out + b.ox0;
   const sep_index kept = (sep_index)b.fresh_from - b.ox0; // elements that start from out
@@ -406,12 +510,17 @@ template <class V, bool SkipZeros> void row_adds_step2(const row_adds_block &b) 
 }
 
 template <class V, bool SkipZeros> void row_adds_steps(const row_adds_block &b) {
-  if (b.dx == 1)
+  if (b.dx == 1) {
     row_adds_step1<V, SkipZeros>(b);
-  else if (b.dx == 2 && (b.kern_n >= 2 || b.fresh_from == INT_MAX))
-    row_adds_step2<V, SkipZeros>(b); // (its odd elements lie between the windows of one tap)
-  else
+  } else if (b.dx == 2 && (b.kern_n >= 2 || b.fresh_from == INT_MAX)) {
+    // (its odd elements lie between the windows of one tap)
+    if (b.kern_n == pyramid_taps)
+      row_adds_step2<V, SkipZeros, pyramid_taps>(b);
+    else
+      row_adds_step2<V, SkipZeros>(b);
+  } else {
     for (sep_index e = 0; e < (sep_index)(b.count - 1) * b.dx + b.kern_n; ++e) row_adds_one(b, e);
+  }
 }
 
 template <class V> void row_adds_fast(const row_adds_block &b) {

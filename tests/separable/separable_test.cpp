@@ -2,7 +2,9 @@
 // the plain model of their definition (separable_model.h) bit for bit,
 // against the two-dimensional operations with the outer-product kernel,
 // as operator matrices (the transposed pairs), and their argument checks.
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
@@ -402,5 +404,56 @@ TEST(WorkSize, IsMinusOneForBadStepsAndExtentsAndZeroForEmptyGrids) {
   EXPECT_EQ(0, internal_sep_wrap_expand(ramp, taps, 3, taps, 3, 4, 1, 4, 0, 1, 8, nullptr, 8, 8,
                                         nullptr));
 }
+
+// --- the y pass written past the caches
+
+// The y pass of a large reduce stores its sums with non-temporal stores,
+// from the first whole 64-byte line of each output row on: every level
+// against the plain loop for output rows at each offset from a line, one
+// and four outputs at a time, row strides that are whole lines and not,
+// widths that leave less than a vector or a group over, and rows narrow
+// enough for the first-level cache and wider (summed in another order).
+class StreamedRows : public ::testing::TestWithParam<simd_level> {};
+
+TEST_P(StreamedRows, MatchThePlainLoopAtEveryOffsetFromALine) {
+  const simd_level level = GetParam();
+  if (!mexconv::level_available(level)) GTEST_SKIP() << "this CPU has no " << level_name(level);
+  maker m{std::mt19937_64(31)};
+  struct rows_case {
+    int n, outputs, row_step, count, out_stride;
+  };
+  const rows_case cases[] = {{5, 1, 0, 37, 37},  {9, 4, 1, 64, 64},   {5, 4, 2, 100, 104},
+                             {15, 4, 1, 45, 48}, {9, 4, 1, 70, 75},  {1, 4, 1, 19, 24},
+                             {9, 4, 1, 523, 528}, {5, 4, 2, 1030, 1030}};
+  for (const rows_case &c : cases)
+    for (int offset = 0; offset < 8; ++offset) {
+      const int row_count = c.n + (c.outputs - 1) * c.row_step;
+      vector<vector<double>> rows;
+      vector<const double *> row_list;
+      for (int r = 0; r < row_count; ++r) rows.push_back(m.samples((std::size_t)c.count, true));
+      for (const vector<double> &r : rows) row_list.push_back(r.data());
+      const vector<double> weights = m.kernel(c.n);
+      const std::size_t out_size = (std::size_t)c.out_stride * (c.outputs - 1) + c.count;
+      const vector<double> untouched = m.samples(out_size, false);
+      vector<double> expected = untouched, storage(out_size + 16);
+      double *actual = storage.data() + (8 - (std::uintptr_t)storage.data() / 8 % 8) % 8 + offset;
+      std::copy(untouched.begin(), untouched.end(), actual);
+      mexconv::weighted_rows_block b{row_list.data(), weights.data(), c.n,        c.count,
+                                     expected.data(), false,          c.outputs, c.row_step,
+                                     c.out_stride};
+      mexconv::weighted_rows_scalar(b);
+      b.out = actual;
+      b.stream_out = true;
+      mexconv::block_kernels_by_level[(int)level].weighted_rows(b);
+      ASSERT_TRUE(bits_equal(vector<double>(actual, actual + out_size), expected))
+          << c.n << " weights, " << c.outputs << " outputs, " << c.count << " wide, stride "
+          << c.out_stride << ", offset " << offset;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, StreamedRows, ::testing::ValuesIn(levels),
+                         [](const ::testing::TestParamInfo<simd_level> &info) {
+                           return level_name(info.param);
+                         });
 
 } // namespace

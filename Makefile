@@ -10,7 +10,7 @@ JOBS  ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PREFIX ?= $(HOME)/.local
 
-.PHONY: all check configure build demo install bench bench-octave bench-pyramid bench-parallel docs clean sanitize check-clang fuzz
+.PHONY: all check configure build demo install bench bench-octave bench-classes bench-pyramid bench-parallel docs clean sanitize check-clang fuzz
 
 all: build demo
 
@@ -91,6 +91,7 @@ bench:
 	env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE OPENBLAS_NUM_THREADS=1 $(BENCH_OUT)/bin/coldots_bench
 	OPENBLAS_NUM_THREADS=1 $(BENCH_OUT)/bin/convolve_bench --benchmark_repetitions=5
 	$(MAKE) --no-print-directory bench-octave
+	$(MAKE) --no-print-directory bench-classes
 	$(MAKE) --no-print-directory bench-pyramid
 	$(MAKE) --no-print-directory bench-parallel
 
@@ -107,6 +108,19 @@ bench-octave:
 	TZ=UTC OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 tools/octave --out $(BENCH_OUT) \
 	  --path $(BENCH_OUT)/octave-renamed \
 	  bench/octave_calls/octave_bench.m $(BENCH_OUT)/bin/library_time $(OCTAVE_ROUNDS)
+
+# make bench-classes: convReduce on single and uint8 images against the
+# same call on doubles, in the library (at AVX-512 and AVX2) and from
+# Octave, where imfilter on the same class is timed beside it; medians and
+# ranges of CLASS_ROUNDS paired interleaved ratios (part of make bench).
+CLASS_ROUNDS ?= 11
+bench-classes:
+	tools/setup-deps build bench octave
+	cmake --preset release -B $(BENCH_OUT) $(CMAKE_FLAGS)
+	cmake --build $(BENCH_OUT) -j $(JOBS)
+	$(BENCH_OUT)/bin/class_bench $(CLASS_ROUNDS)
+	TZ=UTC OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 tools/octave --out $(BENCH_OUT) \
+	  bench/octave_calls/class_bench.m $(CLASS_ROUNDS)
 
 # make bench-pyramid: 5-level pyramids of a 2048 x 2048 image in Octave, the
 # pyramid functions against impyramid and conv2, single-threaded, the best of

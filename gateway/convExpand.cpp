@@ -26,6 +26,7 @@
 #include "convExpand_help.h"
 #include "convolve.h"
 #include "interrupt.h"
+#include "typed_entries.h"
 
 const char *const convmex::gateway_name = "convExpand";
 const bool convmex::gateway_pads_folds = false;
@@ -117,7 +118,8 @@ struct expand_plan {
   // every window lies inside it (layout), and the widened page (wide).
   const convmex::padded_layout *layout;
   double *wide;
-  bool writes; // the writing expand sets every element: no start array
+  bool writes;      // the writing expand sets every element: no start array
+  bool own_samples; // the library reads SMALL's samples where they lie
 };
 
 // The real part of a page for a numeric 'Boundary': the padding value where
@@ -126,6 +128,18 @@ void add_pad_value(const expand_plan &p, double *out) {
   convmex::add_padding(p.o->pad_value, p.taps, p.kern,
                        convmex::expand_pad_axis(p.gx, p.kern.rows),
                        convmex::expand_pad_axis(p.gy, p.kern.cols), p.out, out);
+}
+
+// A KERNEL matrix on samples of class In (any class the library reads).
+template <class In> int expand_matrix_page(const expand_plan &p, const In *small, double *out) {
+  if (p.o->circular)
+    return mexconv::typed_wrap_expand(small, p.taps.matrix, p.kern.rows, p.kern.cols, p.gx.first,
+                                      p.gx.step, p.gx.end, p.gy.first, p.gy.step, p.gy.end, out,
+                                      p.out.rows, p.out.cols, p.writes);
+  return mexconv::typed_expand(p.o->treatment->handler, p.writes, small, p.taps.matrix,
+                               p.kern_buf, p.kern.rows, p.kern.cols, p.gx.first, p.gx.step,
+                               p.gx.end, p.gy.first, p.gy.step, p.gy.end, out, p.out.rows,
+                               p.out.cols);
 }
 
 int expand_page(const expand_plan &p, const double *small, double *out) {
@@ -138,13 +152,15 @@ int expand_page(const expand_plan &p, const double *small, double *out) {
                                   p.taps.y, p.kern.cols, p.gx.first, p.gx.step, p.gx.end,
                                   p.gy.first, p.gy.step, p.gy.end, out, p.out.rows, p.out.cols,
                                   p.kern_buf);
-  if (p.o->circular)
-    return (p.writes ? internal_wrap_expand_write : internal_wrap_expand)(
-        small, p.taps.matrix, p.kern.rows, p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first,
-        p.gy.step, p.gy.end, out, p.out.rows, p.out.cols);
-  return mexconv::expand_by(p.o->treatment->handler, p.writes, small, p.taps.matrix, p.kern_buf,
-                            p.kern.rows, p.kern.cols, p.gx.first, p.gx.step, p.gx.end, p.gy.first,
-                            p.gy.step, p.gy.end, out, p.out.rows, p.out.cols);
+  return expand_matrix_page(p, small, out);
+}
+
+// Whether the library reads SMALL's own samples of its class: a KERNEL
+// matrix (the separable functions read doubles) of a class it reads, into
+// an output inside its limits (the widened output of expand_wide takes
+// doubles).  Every other call converts SMALL a page at a time first.
+bool expands_directly(const convmex::kernel_arg &k, mxClassID small, bool widened) {
+  return k.matrix != nullptr && !widened && convmex::reads_directly(small);
 }
 
 // Whether the grid's windows cover every element of the output: without
@@ -212,8 +228,15 @@ int expand_part(const expand_plan &p, const mxArray *small, const convmex::array
   }
   int status = 0;
   if (has_part && small_size > 0) {
-    const double *samples = convmex::page_doubles(small, part, page, small_size, small_buffer);
-    status = p.layout ? expand_wide(p, samples, out) : expand_page(p, samples, out);
+    if (p.own_samples) {
+      status = convmex::read_directly(small, part, page, small_size, [&](const auto *samples) {
+        return expand_matrix_page(p, samples, out);
+      });
+    } else {
+      const double *samples =
+          convmex::page_doubles(small, part, page, small_size, small_buffer);
+      status = p.layout ? expand_wide(p, samples, out) : expand_page(p, samples, out);
+    }
   }
   if (p.o->padded && part == convmex::real_part && status == 0) add_pad_value(p, out);
   if (converted && status == 0) convmex::store_converted_page(result, part, page, out_size, out);
@@ -239,7 +262,8 @@ convmex::run_result expand_pages(const mxArray *small, const convmex::kernel_arg
                                              convmex::moved_grid(gx, layout->before_rows),
                                              convmex::moved_grid(gy, layout->before_cols))
              : convmex::library_scratch_size(o, k, out, gx, gy);
-  const bool convert_small = info.class_id != mxDOUBLE_CLASS;
+  const bool own_samples = expands_directly(k, info.class_id, layout != nullptr);
+  const bool convert_small = !own_samples && info.class_id != mxDOUBLE_CLASS;
   convmex::scratch s = {};
   double *kernel_buffer = kernel_size > 0 ? convmex::scratch_doubles(&s, kernel_size) : nullptr;
   double *kern_buf = buf_size > 0 ? convmex::scratch_doubles(&s, buf_size) : nullptr;
@@ -263,7 +287,8 @@ convmex::run_result expand_pages(const mxArray *small, const convmex::kernel_arg
                            kern_buf,
                            layout,
                            wide,
-                           writes};
+                           writes,
+                           own_samples};
     const int parts = mxIsComplex(result) ? 2 : 1;
     // An output of an expand adds the samples of its window in the walk's
     // order over the whole grid, which a part of the grid would change: the

@@ -1,8 +1,9 @@
 // convReduce - the MEX gateway of R = convReduce(IMAGE, KERNEL, Name, Value,
 // ...): correlate IMAGE with KERNEL and keep the samples of a sampling grid,
-// through internal_reduce (internal_wrap_reduce for 'Boundary' 'circular'),
-// or internal_sep_reduce (internal_sep_wrap_reduce) for a KERNEL {u, v},
-// page by page and, for a complex IMAGE, part by part.
+// through the library's reduce (internal_reduce's, internal_wrap_reduce's
+// for 'Boundary' 'circular') on IMAGE's own samples of its class where it
+// can, or internal_sep_reduce (internal_sep_wrap_reduce) for a KERNEL
+// {u, v}, page by page and, for a complex IMAGE, part by part.
 //
 // The usage text, printed for convReduce() without arguments, is the help
 // block of convReduce.m, compiled in by the build.
@@ -19,8 +20,10 @@
 #include "convolve.h"
 #include "handler_calls.h"
 #include "interrupt.h"
+#include "typed_entries.h"
 
 #include <algorithm>
+#include <type_traits>
 
 const char *const convmex::gateway_name = "convReduce";
 const bool convmex::gateway_pads_folds = true;
@@ -49,24 +52,29 @@ void add_pad_value(const reduce_plan &p, double *out) {
                        {p.gx.count, p.gy.count}, out);
 }
 
-// The library on the grid gx by gy (a part of the plan's grid) of one page.
-int reduce_grid(const reduce_plan &p, const axis_grid &gx, const axis_grid &gy,
-                const double *image, double *out) {
-  if (p.taps.matrix == nullptr && p.o->circular)
-    return internal_sep_wrap_reduce(image, p.in.rows, p.in.cols, p.taps.x, p.kern.rows, p.taps.y,
-                                    p.kern.cols, gx.first, gx.step, gx.end, gy.first, gy.step,
-                                    gy.end, out, p.kern_buf);
-  if (p.taps.matrix == nullptr)
-    return mexconv::sep_reduce_by(p.handler, image, p.in.rows, p.in.cols, p.taps.x, p.kern.rows,
-                                  p.taps.y, p.kern.cols, gx.first, gx.step, gx.end, gy.first,
-                                  gy.step, gy.end, out, p.kern_buf);
+// The library on the grid gx by gy (a part of the plan's grid) of one
+// page, samples of class In into results of class Out.  A KERNEL {u, v}
+// goes to the separable functions, which read and write doubles only.
+template <class In, class Out>
+int reduce_grid(const reduce_plan &p, const axis_grid &gx, const axis_grid &gy, const In *image,
+                Out *out) {
+  if constexpr (std::is_same_v<In, double> && std::is_same_v<Out, double>) {
+    if (p.taps.matrix == nullptr && p.o->circular)
+      return internal_sep_wrap_reduce(image, p.in.rows, p.in.cols, p.taps.x, p.kern.rows,
+                                      p.taps.y, p.kern.cols, gx.first, gx.step, gx.end, gy.first,
+                                      gy.step, gy.end, out, p.kern_buf);
+    if (p.taps.matrix == nullptr)
+      return mexconv::sep_reduce_by(p.handler, image, p.in.rows, p.in.cols, p.taps.x,
+                                    p.kern.rows, p.taps.y, p.kern.cols, gx.first, gx.step, gx.end,
+                                    gy.first, gy.step, gy.end, out, p.kern_buf);
+  }
   if (p.o->circular)
-    return internal_wrap_reduce(image, p.in.rows, p.in.cols, p.taps.matrix, p.kern.rows,
-                                p.kern.cols, gx.first, gx.step, gx.end, gy.first, gy.step, gy.end,
-                                out);
-  return mexconv::reduce_by(p.handler, image, p.in.rows, p.in.cols, p.taps.matrix, p.kern_buf,
-                            p.kern.rows, p.kern.cols, gx.first, gx.step, gx.end, gy.first,
-                            gy.step, gy.end, out);
+    return mexconv::typed_wrap_reduce(image, p.in.rows, p.in.cols, p.taps.matrix, p.kern.rows,
+                                      p.kern.cols, gx.first, gx.step, gx.end, gy.first, gy.step,
+                                      gy.end, out);
+  return mexconv::typed_reduce(p.handler, image, p.in.rows, p.in.cols, p.taps.matrix, p.kern_buf,
+                               p.kern.rows, p.kern.cols, gx.first, gx.step, gx.end, gy.first,
+                               gy.step, gy.end, out);
 }
 
 // Positions from .. from + count - 1 of the axis g (count >= 1).
@@ -90,7 +98,7 @@ constexpr long long piece_work = 1LL << 27;
 // row is more than that.  Each output is a sum of its own (the two passes
 // of a separable kernel included), so the pieces give the bits of one call
 // over the whole grid; a piece's scratch is no larger than the whole grid's.
-int reduce_page(const reduce_plan &p, const double *image, double *out) {
+template <class In, class Out> int reduce_page(const reduce_plan &p, const In *image, Out *out) {
   // Products per output: one per tap, or per tap of each vector of {u, v}.
   const long long taps = p.taps.matrix != nullptr
                              ? static_cast<long long>(p.kern.rows) * p.kern.cols
@@ -107,7 +115,7 @@ int reduce_page(const reduce_plan &p, const double *image, double *out) {
       convmex::check_interrupt();
       const axis_grid piece = part_of(p.gx, i, std::min(columns, p.gx.count - i));
       // A piece narrower than the grid is one row: its outputs lie together.
-      double *at = out + static_cast<size_t>(j) * p.gx.count + i;
+      Out *at = out + static_cast<size_t>(j) * p.gx.count + i;
       const int status = reduce_grid(p, piece, band, image, at);
       if (status != 0) return status;
     }
@@ -126,6 +134,40 @@ reduce_plan padded_plan(const reduce_plan &p, const convmex::padded_layout &layo
   return padded;
 }
 
+// Whether the library reads the image's own samples: a KERNEL matrix on an
+// image of a class it reads, not padded first.  Every other call converts
+// the image to doubles first.
+bool reads_image_directly(const convmex::kernel_arg &k, mxClassID image, bool padded_image) {
+  return k.matrix != nullptr && !padded_image && convmex::reads_directly(image);
+}
+
+// Whether, reading the image directly, the library also writes the result
+// itself: a double result, or the single result of a single image when no
+// pad value is added to it afterwards (that addition works on doubles).
+// Every other result is summed in doubles and converted once afterwards.
+bool writes_result_directly(const convmex::options &o, mxClassID image, mxClassID result) {
+  if (result == mxDOUBLE_CLASS) return true;
+  return result == mxSINGLE_CLASS && image == mxSINGLE_CLASS && !o.padded;
+}
+
+// One part of one page straight from the image's samples into result (as
+// writes_result_directly allows), the pad value of a numeric 'Boundary' added to
+// a double result's real part.
+int reduce_part_directly(const reduce_plan &p, const mxArray *image, convmex::part_id id,
+                         long long page, size_t in_size, size_t out_size, mxArray *result) {
+  const bool single = mxGetClassID(result) == mxSINGLE_CLASS;
+  return convmex::read_directly(image, id, page, in_size, [&](const auto *samples) {
+    using In = std::remove_cv_t<std::remove_pointer_t<decltype(samples)>>;
+    if constexpr (std::is_same_v<In, float>)
+      if (single)
+        return reduce_page(p, samples, convmex::single_result_page(result, id, page, out_size));
+    double *out = convmex::result_page(result, id, page, out_size);
+    const int status = reduce_page(p, samples, out);
+    if (p.o->padded && id == convmex::real_part && status == 0) add_pad_value(p, out);
+    return status;
+  });
+}
+
 // Runs the library on every page and part of image into result, on the
 // padded image of layout when there is one; failed_bytes is the scratch
 // request that could not be had, if any.
@@ -136,7 +178,10 @@ convmex::run_result reduce_pages(const mxArray *image, const convmex::kernel_arg
                                  size_t *failed_bytes) {
   const size_t in_size = static_cast<size_t>(info.page.rows) * info.page.cols;
   const size_t out_size = static_cast<size_t>(gx.count) * gy.count;
-  const bool converted = mxGetClassID(result) != mxDOUBLE_CLASS;
+  const bool reads_in_place = reads_image_directly(k, info.class_id, layout != nullptr);
+  const bool writes_in_place =
+      reads_in_place && writes_result_directly(o, info.class_id, mxGetClassID(result));
+  const bool converted = !writes_in_place && mxGetClassID(result) != mxDOUBLE_CLASS;
   const bool turned = o.mode == convmex::mode_convolution;
   const size_t kernel_size = convmex::kernel_buffer_size(k, turned);
   // On the padded image the library's scratch is that of the padded call.
@@ -145,7 +190,7 @@ convmex::run_result reduce_pages(const mxArray *image, const convmex::kernel_arg
                                              convmex::moved_grid(gx, layout->before_rows),
                                              convmex::moved_grid(gy, layout->before_cols))
              : convmex::library_scratch_size(o, k, info.page, gx, gy);
-  const bool convert_image = info.class_id != mxDOUBLE_CLASS;
+  const bool convert_image = !reads_in_place && info.class_id != mxDOUBLE_CLASS;
   convmex::scratch s = {};
   double *kernel_buffer = kernel_size > 0 ? convmex::scratch_doubles(&s, kernel_size) : nullptr;
   double *kern_buf = buf_size > 0 ? convmex::scratch_doubles(&s, buf_size) : nullptr;
@@ -168,15 +213,25 @@ convmex::run_result reduce_pages(const mxArray *image, const convmex::kernel_arg
     for (long long page = 0; page < info.pages && status == 0; ++page) {
       for (int part = 0; part < parts && status == 0; ++part) {
         const convmex::part_id id = static_cast<convmex::part_id>(part);
-        const double *in = convmex::page_doubles(image, id, page, in_size, image_buffer);
-        double *out = converted ? out_buffer : convmex::result_page(result, id, page, out_size);
-        if (layout) {
-          // The pad value is the real part's; the imaginary part pads with 0.
-          convmex::fill_padded(o, id == convmex::real_part ? o.pad_value : 0.0, in, info.page,
-                               *layout, padded_buffer);
-          in = padded_buffer;
+        if (writes_in_place) {
+          status = reduce_part_directly(p, image, id, page, in_size, out_size, result);
+          continue;
         }
-        status = reduce_page(p, in, out);
+        double *out = converted ? out_buffer : convmex::result_page(result, id, page, out_size);
+        if (reads_in_place) {
+          status = convmex::read_directly(image, id, page, in_size, [&](const auto *samples) {
+            return reduce_page(p, samples, out);
+          });
+        } else {
+          const double *in = convmex::page_doubles(image, id, page, in_size, image_buffer);
+          if (layout) {
+            // The pad value is the real part's; the imaginary part pads with 0.
+            convmex::fill_padded(o, id == convmex::real_part ? o.pad_value : 0.0, in, info.page,
+                                 *layout, padded_buffer);
+            in = padded_buffer;
+          }
+          status = reduce_page(p, in, out);
+        }
         if (o.padded && !layout && id == convmex::real_part && status == 0) add_pad_value(p, out);
         if (converted && status == 0)
           convmex::store_converted_page(result, id, page, out_size, out);

@@ -179,6 +179,10 @@ double *result_page(mxArray *result, part_id part, long long page, size_t page_s
   return static_cast<double *>(part_data(result, part)) + static_cast<size_t>(page) * page_size;
 }
 
+float *single_result_page(mxArray *result, part_id part, long long page, size_t page_size) {
+  return static_cast<float *>(part_data(result, part)) + static_cast<size_t>(page) * page_size;
+}
+
 namespace {
 
 // d rounded to a whole number, halves away from zero.  d - trunc(d) is

@@ -3,13 +3,20 @@
 // arrays as two real parts, arrays of more than two dimensions as a run of
 // pages, and results of any class created in one place.
 //
-// The library works on doubles.  An argument of class double is used where
-// it lies; one of any other class is converted a page at a time into a
-// scratch array (integers and logicals convert exactly, int64 and uint64
-// beyond 2^53 round to the nearest double, as double() does).  A result of
-// another class than double is computed in double and each sample converted
-// once, as MATLAB converts: to the nearest single; to an integer rounded
-// half away from zero and saturated at the class's limits (NaN to 0).
+// The library's reduce and expand read double, single, int8 ... uint32 and
+// logical samples where they lie, each converted to double as it is read,
+// and the reduce writes a single result directly, each sample rounded once
+// (read_directly).  What it does not read directly is converted a page at
+// a time into a scratch array of doubles: int64 and uint64 images (beyond
+// 2^53 they round to the nearest double, as double() does), images that
+// are padded first (convReduce) or expanded into a widened output
+// (convExpand), images with a KERNEL {u, v} (the separable functions read
+// doubles) and a kernel of another class than double.  A result the library does not write directly (any class
+// 'Class' asks for besides double and single, convExpand's single result,
+// convReduce's with a KERNEL {u, v}) is computed in double and each sample
+// converted once, as MATLAB converts: to the nearest single; to an integer
+// rounded half away from zero and saturated at the class's limits (NaN to
+// 0).
 //
 // Like the argument checks, these functions end the call through
 // mexErrMsgIdAndTxt and hold nothing that needs a destructor.
@@ -20,6 +27,7 @@
 
 #include "conv_args.h"
 #include "mex.h"
+#include "typed_entries.h"
 
 namespace convmex {
 
@@ -89,6 +97,35 @@ kernel_taps kernel_taps_of(const kernel_arg &k, bool turned, double *buffer);
 // large and the grid gx, gy.
 size_t library_scratch_size(const options &o, const kernel_arg &k, extents large,
                             const axis_grid &gx, const axis_grid &gy);
+
+// Whether the library's reduce reads samples of class c where they lie.
+inline bool reads_directly(mxClassID c) {
+  return c != mxINT64_CLASS && c != mxUINT64_CLASS;
+}
+
+// Calls read(samples) with the given part of page `page` (page_size
+// elements per page) of a as the library reads it: a pointer to a's own
+// data of its class (mexconv::logical_sample for logical), and returns its
+// value.  Only for the classes reads_directly accepts; a's part must exist.
+template <class Read>
+int read_directly(const mxArray *a, part_id part, long long page, size_t page_size, Read &&read) {
+  const void *data = part == real_part ? mxGetData(a) : mxGetImagData(a);
+  const size_t offset = static_cast<size_t>(page) * page_size;
+  switch (mxGetClassID(a)) {
+  case mxSINGLE_CLASS: return read(static_cast<const float *>(data) + offset);
+  case mxINT8_CLASS: return read(static_cast<const signed char *>(data) + offset);
+  case mxUINT8_CLASS: return read(static_cast<const unsigned char *>(data) + offset);
+  case mxINT16_CLASS: return read(static_cast<const short *>(data) + offset);
+  case mxUINT16_CLASS: return read(static_cast<const unsigned short *>(data) + offset);
+  case mxINT32_CLASS: return read(static_cast<const int *>(data) + offset);
+  case mxUINT32_CLASS: return read(static_cast<const unsigned *>(data) + offset);
+  case mxLOGICAL_CLASS: return read(static_cast<const mexconv::logical_sample *>(data) + offset);
+  default: return read(static_cast<const double *>(data) + offset);
+  }
+}
+
+// Where the samples of a part of a page of a single result lie.
+float *single_result_page(mxArray *result, part_id part, long long page, size_t page_size);
 
 // Where the doubles of a part of a page of a double result lie.
 double *result_page(mxArray *result, part_id part, long long page, size_t page_size);

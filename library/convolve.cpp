@@ -24,6 +24,8 @@
 #include "call_limits.h"
 #include "convolve_walk.h"
 #include "handler_calls.h"
+#include "sample_types.h"
+#include "typed_entries.h"
 #include "grid.h"
 #include "interior_runner.h"
 #include "window_loops.h"
@@ -160,20 +162,20 @@ struct grid_op : kernel_source {
 constexpr index banded_kernel_doubles = 2048;
 constexpr index middle_band_rows = 32;
 
-struct reduce_op : grid_op {
-  const double *in;
+template <class In, class Out> struct reduce_op : grid_op {
+  const In *in;
   index in_nx;
-  double *out;
+  Out *out;
   index out_stride; // grid_nx
 
   void point(index i, index j, index ax, index ay) const {
-    const double *window = in + ay * in_nx + ax;
-    double &o = out[j * out_stride + i];
-    o = with_zero_skip(buf_has_zeros, [&](auto skip) {
-      return window_dot<decltype(skip)::value>(strided_rows<const double>{window, in_nx},
+    const In *window = in + ay * in_nx + ax;
+    double o = with_zero_skip(buf_has_zeros, [&](auto skip) {
+      return window_dot<decltype(skip)::value>(strided_rows<const In>{window, in_nx},
                                                plain_columns, kern_buf, kern_nx, kern_ny);
     });
     if (buf_reaches) poison_dots(window, 0, in_nx, kern_buf, kern_nx, kern_ny, 1, &o, 0);
+    store_sample(out + j * out_stride + i, o);
   }
 
   void row_run(index i0, index ni, index j, index ay) const {
@@ -235,8 +237,8 @@ struct reduce_op : grid_op {
 
   void column_with(index i, index j0, index nj, index ax, const double *taps,
                    bool reaches) const {
-    const double *window = in + ys->origin(j0) * in_nx + ax;
-    double *first_out = out + j0 * out_stride + i;
+    const In *window = in + ys->origin(j0) * in_nx + ax;
+    Out *first_out = out + j0 * out_stride + i;
     with_zero_skip(zero_skip_for(taps, kern_nx, kern_ny), [&](auto skip) {
       window_dots_in_column<decltype(skip)::value>(window, ys->step * in_nx, in_nx, taps,
                                                    kern_nx, kern_ny, nj, first_out, out_stride);
@@ -250,7 +252,7 @@ struct reduce_op : grid_op {
   // with the given taps.
   void run_block(index i0, index ni, index j0, index nj, index origin_y,
                  const double *taps) const {
-    reduce_block b = block_on_grid<reduce_block>(i0, ni, nj, origin_y);
+    auto b = block_on_grid<basic_reduce_block<In, Out>>(i0, ni, nj, origin_y);
     b.in = in;
     b.in_nx = static_cast<int>(in_nx);
     b.kern = taps;
@@ -260,8 +262,8 @@ struct reduce_op : grid_op {
   }
 };
 
-struct expand_op : grid_op {
-  const double *in;
+template <class In> struct expand_op : grid_op {
+  const In *in;
   index in_stride; // grid_nx
   double *out;
   index out_nx;
@@ -269,10 +271,10 @@ struct expand_op : grid_op {
 
   void point(index i, index j, index ax, index ay) const {
     double *window = out + ay * out_nx + ax;
-    const double *v = in + j * in_stride + i;
+    const In *v = in + j * in_stride + i;
     with_zero_skip(buf_has_zeros, [&](auto skip) {
-      window_add<decltype(skip)::value>(strided_rows<double>{window, out_nx}, plain_columns, *v,
-                                        kern_buf, kern_nx, kern_ny);
+      window_add<decltype(skip)::value>(strided_rows<double>{window, out_nx}, plain_columns,
+                                        sample_value(*v), kern_buf, kern_nx, kern_ny);
     });
     if (buf_reaches) poison_adds(window, 0, out_nx, v, 0, 1, kern_buf, kern_nx, kern_ny);
   }
@@ -302,7 +304,7 @@ struct expand_op : grid_op {
   // band's windows and the columns of the left columns' windows: its sums
   // start from +0.0 there.
   void run_block(index i0, index ni, index j0, index nj, index origin_y, bool fresh) const {
-    expand_block b = block_on_grid<expand_block>(i0, ni, nj, origin_y);
+    auto b = block_on_grid<basic_expand_block<In>>(i0, ni, nj, origin_y);
     b.in = in + j0 * in_stride + i0;
     b.in_stride = static_cast<int>(in_stride);
     b.kern = kern_buf;
@@ -363,35 +365,48 @@ void clear_outside_fresh(const axis_bands &xs, const axis_bands &ys, int kern_nx
 
 } // namespace
 
-void reduce_with(edge_handler handler, const double *in, int in_nx,
-                 int in_ny, const double *kern, double *kern_buf, int kern_nx,
-                 int kern_ny, int x0, int dx, int x1, int y0, int dy, int y1,
-                 double *out) {
+template <class In, class Out>
+void reduce_with(edge_handler handler, const In *in, int in_nx, int in_ny, const double *kern,
+                 double *kern_buf, int kern_nx, int kern_ny, int x0, int dx, int x1, int y0,
+                 int dy, int y1, Out *out) {
   const axis_bands xs = clamped_axis_of(x0, dx, x1, kern_nx, in_nx);
   const axis_bands ys = clamped_axis_of(y0, dy, y1, kern_ny, in_ny);
   if (xs.count == 0 || ys.count == 0) return;
 
   interior_runner run(call_taps(xs.count, ys.count, kern_nx, kern_ny),
                       static_cast<std::size_t>(xs.count * ys.count));
-  reduce_op op{{{handler, kern, kern_buf, kern_nx, kern_ny, EDGE_REDUCE, reach_marker_of(handler)},
-                &xs, &ys, &run},
-               in, in_nx, out, xs.count};
+  reduce_op<In, Out> op{
+      {{handler, kern, kern_buf, kern_nx, kern_ny, EDGE_REDUCE, reach_marker_of(handler)},
+       &xs,
+       &ys,
+       &run},
+      in,
+      in_nx,
+      out,
+      xs.count};
   walk_grid(xs, ys, op);
 }
 
-void expand_with(edge_handler handler, const double *in, const double *kern,
-                 double *kern_buf, int kern_nx, int kern_ny, int x0, int dx,
-                 int x1, int y0, int dy, int y1, double *out, int out_nx,
-                 int out_ny, bool writes) {
+template <class In>
+void expand_with(edge_handler handler, const In *in, const double *kern, double *kern_buf,
+                 int kern_nx, int kern_ny, int x0, int dx, int x1, int y0, int dy, int y1,
+                 double *out, int out_nx, int out_ny, bool writes) {
   const axis_bands xs = clamped_axis_of(x0, dx, x1, kern_nx, out_nx);
   const axis_bands ys = clamped_axis_of(y0, dy, y1, kern_ny, out_ny);
   if (xs.count == 0 || ys.count == 0) return;
 
   if (writes) clear_outside_fresh(xs, ys, kern_nx, kern_ny, out, out_nx);
   interior_runner run(call_taps(xs.count, ys.count, kern_nx, kern_ny));
-  expand_op op{{{handler, kern, kern_buf, kern_nx, kern_ny, EDGE_EXPAND, reach_marker_of(handler)},
-                &xs, &ys, &run},
-               in, xs.count, out, out_nx, writes};
+  expand_op<In> op{
+      {{handler, kern, kern_buf, kern_nx, kern_ny, EDGE_EXPAND, reach_marker_of(handler)},
+       &xs,
+       &ys,
+       &run},
+      in,
+      xs.count,
+      out,
+      out_nx,
+      writes};
   walk_grid(xs, ys, op);
 }
 
@@ -414,23 +429,65 @@ bool expand_call_is_valid(bool writes, int kern_nx, int kern_ny, int x0, int dx,
 
 } // namespace
 
-int mexconv::reduce_by(edge_handler handler, const double *in, int in_nx, int in_ny,
-                       const double *kern, double *kern_buf, int kern_nx, int kern_ny, int x0,
-                       int dx, int x1, int y0, int dy, int y1, double *out) {
+template <class In, class Out>
+int mexconv::typed_reduce(edge_handler handler, const In *in, int in_nx, int in_ny,
+                          const double *kern, double *kern_buf, int kern_nx, int kern_ny, int x0,
+                          int dx, int x1, int y0, int dy, int y1, Out *out) {
   if (!reduce_call_is_valid(in_nx, in_ny, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1)) return -1;
   reduce_with(handler, in, in_nx, in_ny, kern, kern_buf, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1,
               out);
   return 0;
 }
 
-int mexconv::expand_by(edge_handler handler, bool writes, const double *in, const double *kern,
-                       double *kern_buf, int kern_nx, int kern_ny, int x0, int dx, int x1, int y0,
-                       int dy, int y1, double *out, int out_nx, int out_ny) {
+template <class In>
+int mexconv::typed_expand(edge_handler handler, bool writes, const In *in, const double *kern,
+                          double *kern_buf, int kern_nx, int kern_ny, int x0, int dx, int x1,
+                          int y0, int dy, int y1, double *out, int out_nx, int out_ny) {
   if (!expand_call_is_valid(writes, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1, out_nx, out_ny))
     return -1;
   expand_with(handler, in, kern, kern_buf, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1, out, out_nx,
               out_ny, writes);
   return 0;
+}
+
+namespace mexconv {
+
+#define MEXCONV_INSTANTIATE(In, Out)                                                          \
+  template void reduce_with(edge_handler handler, const In *in, int in_nx, int in_ny,         \
+                            const double *kern, double *kern_buf, int kern_nx, int kern_ny,   \
+                            int x0, int dx, int x1, int y0, int dy, int y1, Out *out);        \
+  template int typed_reduce(edge_handler handler, const In *in, int in_nx, int in_ny,         \
+                            const double *kern, double *kern_buf, int kern_nx, int kern_ny,   \
+                            int x0, int dx, int x1, int y0, int dy, int y1, Out *out);
+MEXCONV_REDUCE_CLASSES(MEXCONV_INSTANTIATE)
+#undef MEXCONV_INSTANTIATE
+
+#define MEXCONV_INSTANTIATE(In)                                                               \
+  template void expand_with(edge_handler handler, const In *in, const double *kern,           \
+                            double *kern_buf, int kern_nx, int kern_ny, int x0, int dx,       \
+                            int x1, int y0, int dy, int y1, double *out, int out_nx,          \
+                            int out_ny, bool writes);                                         \
+  template int typed_expand(edge_handler handler, bool writes, const In *in,                  \
+                            const double *kern, double *kern_buf, int kern_nx, int kern_ny,   \
+                            int x0, int dx, int x1, int y0, int dy, int y1, double *out,      \
+                            int out_nx, int out_ny);
+MEXCONV_EXPAND_CLASSES(MEXCONV_INSTANTIATE)
+#undef MEXCONV_INSTANTIATE
+
+} // namespace mexconv
+
+int mexconv::reduce_by(edge_handler handler, const double *in, int in_nx, int in_ny,
+                       const double *kern, double *kern_buf, int kern_nx, int kern_ny, int x0,
+                       int dx, int x1, int y0, int dy, int y1, double *out) {
+  return typed_reduce(handler, in, in_nx, in_ny, kern, kern_buf, kern_nx, kern_ny, x0, dx, x1, y0,
+                      dy, y1, out);
+}
+
+int mexconv::expand_by(edge_handler handler, bool writes, const double *in, const double *kern,
+                       double *kern_buf, int kern_nx, int kern_ny, int x0, int dx, int x1, int y0,
+                       int dy, int y1, double *out, int out_nx, int out_ny) {
+  return typed_expand(handler, writes, in, kern, kern_buf, kern_nx, kern_ny, x0, dx, x1, y0, dy,
+                      y1, out, out_nx, out_ny);
 }
 
 // The named entry points: the arguments are checked first, then the name is

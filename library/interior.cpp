@@ -1,5 +1,6 @@
 #include "interior.h"
 #include "interior_runner.h"
+#include "sample_types.h"
 #include "window_loops.h"
 
 namespace mexconv {
@@ -7,24 +8,27 @@ namespace mexconv {
 namespace {
 
 // The plain loops, with (SkipZeros) or without the test for zero taps.
-template <bool SkipZeros> void reduce_block_loops(const reduce_block &b) {
+template <bool SkipZeros, class In, class Out>
+void reduce_block_loops(const basic_reduce_block<In, Out> &b) {
   const std::ptrdiff_t in_nx = b.in_nx;
   for (int j = 0; j < b.count_y; ++j) {
-    const double *row = b.in + (std::ptrdiff_t)(b.oy0 + (std::ptrdiff_t)j * b.dy) * in_nx;
-    double *out_row = b.out + (std::ptrdiff_t)j * b.out_stride;
+    const In *row = b.in + (std::ptrdiff_t)(b.oy0 + (std::ptrdiff_t)j * b.dy) * in_nx;
+    Out *out_row = b.out + (std::ptrdiff_t)j * b.out_stride;
     for (int i = 0; i < b.count_x; ++i) {
-      const double *window = row + b.ox0 + (std::ptrdiff_t)i * b.dx;
-      out_row[i] = window_dot<SkipZeros>(strided_rows<const double>{window, in_nx},
-                                         plain_columns, b.kern, b.kern_nx, b.kern_ny);
+      const In *window = row + b.ox0 + (std::ptrdiff_t)i * b.dx;
+      store_sample(out_row + i,
+                   window_dot<SkipZeros>(strided_rows<const In>{window, in_nx}, plain_columns,
+                                         b.kern, b.kern_nx, b.kern_ny));
     }
   }
 }
 
 // Adds the contribution of grid point (i, j): the scaled kernel, taps in
 // row-major order, on the columns inside the clip.
-template <bool SkipZeros> void expand_point_scalar(const expand_block &b, int i, int j) {
+template <bool SkipZeros, class In>
+void expand_point_scalar(const basic_expand_block<In> &b, int i, int j) {
   const std::ptrdiff_t out_nx = b.out_nx;
-  const double v = b.in[(std::ptrdiff_t)j * b.in_stride + i];
+  const double v = sample_value(b.in[(std::ptrdiff_t)j * b.in_stride + i]);
   const std::ptrdiff_t ox = b.ox0 + (std::ptrdiff_t)i * b.dx;
   double *window = b.out + (std::ptrdiff_t)(b.oy0 + (std::ptrdiff_t)j * b.dy) * out_nx + ox;
   const std::ptrdiff_t c_lo = b.clip_lo > ox ? b.clip_lo - ox : 0;
@@ -35,7 +39,7 @@ template <bool SkipZeros> void expand_point_scalar(const expand_block &b, int i,
 
 // The block's footprint inside the clip and the fresh rows and columns set
 // to +0.0: the fresh sums then start there.
-void clear_fresh_samples(const expand_block &b) {
+template <class In> void clear_fresh_samples(const basic_expand_block<In> &b) {
   if (b.fresh_y_lo >= b.fresh_y_hi) return;
   const std::ptrdiff_t out_nx = b.out_nx;
   const std::ptrdiff_t x_lo = b.clip_lo > b.fresh_x_lo ? b.clip_lo : b.fresh_x_lo;
@@ -51,7 +55,7 @@ void clear_fresh_samples(const expand_block &b) {
     }
 }
 
-template <bool SkipZeros> void expand_block_loops(const expand_block &b) {
+template <bool SkipZeros, class In> void expand_block_loops(const basic_expand_block<In> &b) {
   clear_fresh_samples(b);
   if (b.rows_first) {
     for (int j = 0; j < b.count_y; ++j)
@@ -64,15 +68,24 @@ template <bool SkipZeros> void expand_block_loops(const expand_block &b) {
 
 } // namespace
 
-void reduce_block_scalar(const reduce_block &b) {
+template <class In, class Out> void reduce_block_scalar(const basic_reduce_block<In, Out> &b) {
   with_zero_skip(zero_skip_for(b.kern, b.kern_nx, b.kern_ny),
                  [&](auto skip) { reduce_block_loops<decltype(skip)::value>(b); });
 }
 
-void expand_block_scalar(const expand_block &b) {
+#define MEXCONV_INSTANTIATE(In, Out)                                                          \
+  template void reduce_block_scalar(const basic_reduce_block<In, Out> &b);
+MEXCONV_REDUCE_CLASSES(MEXCONV_INSTANTIATE)
+#undef MEXCONV_INSTANTIATE
+
+template <class In> void expand_block_scalar(const basic_expand_block<In> &b) {
   with_zero_skip(zero_skip_for(b.kern, b.kern_nx, b.kern_ny),
                  [&](auto skip) { expand_block_loops<decltype(skip)::value>(b); });
 }
+
+#define MEXCONV_INSTANTIATE(In) template void expand_block_scalar(const basic_expand_block<In> &b);
+MEXCONV_EXPAND_CLASSES(MEXCONV_INSTANTIATE)
+#undef MEXCONV_INSTANTIATE
 
 // The one-dimensional passes of the separable operations: the plain loops
 // that define them.  Zero taps and weights are tested per tap, outside the
@@ -82,7 +95,7 @@ void row_dots_scalar(const row_dots_block &b) {
     const double *window = b.row + b.ox0 + (std::ptrdiff_t)i * b.dx;
     double sum = 0.0;
     for (int c = 0; c < b.kern_n; ++c)
-      if (!is_zero_tap(b.kern[c])) sum = sum + window[c] * b.kern[c];
+      if (!is_zero_tap(b.kern[c])) sum = add_in_order(sum, mul_in_order(window[c], b.kern[c]));
     b.out[i] = sum;
   }
 }
@@ -94,7 +107,8 @@ void weighted_rows_scalar(const weighted_rows_block &b) {
     for (int i = 0; i < b.count; ++i) {
       double sum = b.accumulate ? out[i] : 0.0;
       for (int k = 0; k < b.n; ++k)
-        if (!is_zero_tap(b.weights[k])) sum = sum + rows[k][i] * b.weights[k];
+        if (!is_zero_tap(b.weights[k]))
+          sum = add_in_order(sum, mul_in_order(rows[k][i], b.weights[k]));
       out[i] = sum;
     }
   }
@@ -111,20 +125,21 @@ void row_adds_scalar(const row_adds_block &b) {
   for (int i = 0; i < b.count; ++i) {
     double *window = b.out + b.ox0 + (std::ptrdiff_t)i * b.dx;
     for (int c = 0; c < b.kern_n; ++c)
-      if (!is_zero_tap(b.kern[c])) window[c] = window[c] + b.in[i] * b.kern[c];
+      if (!is_zero_tap(b.kern[c]))
+        window[c] = add_in_order(window[c], mul_in_order(b.in[i], b.kern[c]));
   }
 }
 
 // The kernels of every level, in the order of simd_level.
 const block_kernels block_kernels_by_level[simd_level_count] = {
-    {simd_level_name(simd_level::scalar), reduce_block_scalar, expand_block_scalar,
-     row_dots_scalar, weighted_rows_scalar, row_adds_scalar},
-    {simd_level_name(simd_level::sse2), reduce_block_sse2, expand_block_sse2, row_dots_sse2,
-     weighted_rows_sse2, row_adds_sse2},
-    {simd_level_name(simd_level::avx2), reduce_block_avx2, expand_block_avx2, row_dots_avx2,
-     weighted_rows_avx2, row_adds_avx2},
-    {simd_level_name(simd_level::avx512), reduce_block_avx512, expand_block_avx512,
-     row_dots_avx512, weighted_rows_avx512, row_adds_avx512},
+    {simd_level_name(simd_level::scalar), simd_level::scalar, reduce_block_scalar,
+     expand_block_scalar, row_dots_scalar, weighted_rows_scalar, row_adds_scalar},
+    {simd_level_name(simd_level::sse2), simd_level::sse2, reduce_block_sse2, expand_block_sse2,
+     row_dots_sse2, weighted_rows_sse2, row_adds_sse2},
+    {simd_level_name(simd_level::avx2), simd_level::avx2, reduce_block_avx2, expand_block_avx2,
+     row_dots_avx2, weighted_rows_avx2, row_adds_avx2},
+    {simd_level_name(simd_level::avx512), simd_level::avx512, reduce_block_avx512,
+     expand_block_avx512, row_dots_avx512, weighted_rows_avx512, row_adds_avx512},
 };
 
 } // namespace mexconv

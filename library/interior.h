@@ -45,26 +45,89 @@
 #include <climits>
 #include <cstddef>
 
+#include "typed_entries.h"
+
 namespace mexconv {
+
+// The classes a sample array of the typed entries (typed_entries.h) may
+// hold, besides double: every sample is converted to double exactly as it
+// is read (each of these classes converts without rounding), and a result
+// of class float is each sum rounded once as it is stored.  So a call on
+// any of these classes gives the bits of the same call on the converted
+// doubles.  A logical sample (typed_entries.h) is 1 for any nonzero byte.
+inline double sample_value(double v) { return v; }
+inline double sample_value(float v) { return v; }
+inline double sample_value(signed char v) { return v; }
+inline double sample_value(unsigned char v) { return v; }
+inline double sample_value(short v) { return v; }
+inline double sample_value(unsigned short v) { return v; }
+inline double sample_value(int v) { return v; }
+inline double sample_value(unsigned v) { return v; }
+inline double sample_value(logical_sample v) { return v.byte != 0 ? 1.0 : 0.0; }
+
+// a + b and a * b with the operands in the order written.  When both are
+// NaNs, an x86 add or multiply gives the first one (quieted), so the order
+// decides a NaN result's sign and payload.  Both compilers take the two
+// operations as commutative and swap their operands where that saves a
+// register copy or folds a load into the instruction, and they do so
+// differently in each instantiation of a loop (a double sample's load
+// folds into the multiply, a converted one cannot) and at each level: a
+// NaN's sign would then differ between the classes, the levels and the
+// scalar definition.  So they are written as the instructions themselves,
+// here and in each level's vector add and multiply (the interior_*.cpp
+// files); a compiler may still schedule them, not reorder their operands.
+#if defined(__x86_64__)
+inline double add_in_order(double a, double b) {
+#if defined(__AVX__)
+  double sum;
+  asm("vaddsd %2, %1, %0" : "=x"(sum) : "x"(a), "x"(b));
+  return sum;
+#else
+  asm("addsd %1, %0" : "+x"(a) : "x"(b));
+  return a;
+#endif
+}
+inline double mul_in_order(double a, double b) {
+#if defined(__AVX__)
+  double product;
+  asm("vmulsd %2, %1, %0" : "=x"(product) : "x"(a), "x"(b));
+  return product;
+#else
+  asm("mulsd %1, %0" : "+x"(a) : "x"(b));
+  return a;
+#endif
+}
+#else
+inline double add_in_order(double a, double b) { return a + b; }
+inline double mul_in_order(double a, double b) { return a * b; }
+#endif
+
+inline void store_sample(double *p, double v) { *p = v; }
+inline void store_sample(float *p, double v) { *p = static_cast<float>(v); }
 
 // A block of internal_reduce (or of the circular reduce): for every
 // i < count_x and j < count_y, with ox = ox0 + i*dx and oy = oy0 + j*dy,
 //   out[j*out_stride + i] = sum over r (outer), c (inner), from +0.0, of
 //                           in[(oy + r)*in_nx + ox + c] * kern[r*kern_nx + c]
-// Every window must lie inside `in`.
-struct reduce_block {
-  const double *in;
+// Every window must lie inside `in`.  In is the class of the samples
+// (double or one of the classes above), Out that of the results (double or
+// float).
+template <class In, class Out> struct basic_reduce_block {
+  using in_type = In;
+  using out_type = Out;
+  const In *in;
   int in_nx;
   const double *kern;
   int kern_nx, kern_ny;
   int ox0, dx, count_x;
   int oy0, dy, count_y;
-  double *out;
+  Out *out;
   int out_stride;
   // Whether out is written past the caches, with non-temporal stores, where
   // the kernel has them (the runner decides, interior_runner.h).
   bool stream_out = false;
 };
+using reduce_block = basic_reduce_block<double, double>;
 
 // A block of internal_expand: the grid points are visited column by column
 // (i outer, j inner, as the middle rows of the walk are; row by row when
@@ -72,9 +135,11 @@ struct reduce_block {
 //   out[(oy + r)*out_nx + ox + c] = out[...] + in[j*in_stride + i] * kern[r*kern_nx + c]
 // with ox = ox0 + i*dx and oy = oy0 + j*dy.  Every window must lie inside
 // `out`.  With count_y == 1 the order is simply increasing i, which is what
-// one row of the circular expand needs.
-struct expand_block {
-  const double *in;
+// one row of the circular expand needs.  In is the class of the samples
+// (double or one of the classes above); out is always double.
+template <class In> struct basic_expand_block {
+  using in_type = In;
+  const In *in;
   int in_stride;
   const double *kern;
   int kern_nx, kern_ny;
@@ -98,6 +163,7 @@ struct expand_block {
   int fresh_x_lo = 0;
   int fresh_y_lo = 0, fresh_y_hi = 0;
 };
+using expand_block = basic_expand_block<double>;
 
 // Zero taps.  A product with a tap that is exactly zero (+0.0 or -0.0) is
 // never added, in any of the four operations, on every path: a NaN or an
@@ -122,8 +188,8 @@ inline bool has_zero_tap(const double *taps, std::ptrdiff_t count) {
 
 // The definitions of the results: plain loops in exactly the order above,
 // each product with a zero tap left out.
-void reduce_block_scalar(const reduce_block &b);
-void expand_block_scalar(const expand_block &b);
+template <class In, class Out> void reduce_block_scalar(const basic_reduce_block<In, Out> &b);
+template <class In> void expand_block_scalar(const basic_expand_block<In> &b);
 
 // Doubles per 64-byte cache line, the unit in which the caches and memory
 // move data.
@@ -199,6 +265,7 @@ void row_adds_scalar(const row_adds_block &b);
 // constant.
 struct block_kernels {
   const char *name;
+  simd_level level;
   void (*reduce)(const reduce_block &b);
   void (*expand)(const expand_block &b);
   void (*row_dots)(const row_dots_block &b);
@@ -207,12 +274,15 @@ struct block_kernels {
 };
 extern const block_kernels block_kernels_by_level[simd_level_count];
 
-void reduce_block_sse2(const reduce_block &b);
-void expand_block_sse2(const expand_block &b);
-void reduce_block_avx2(const reduce_block &b);
-void expand_block_avx2(const expand_block &b);
-void reduce_block_avx512(const reduce_block &b);
-void expand_block_avx512(const expand_block &b);
+// The reduce of each level for every pair of classes the typed entries
+// take, and the expand for every class of samples (instantiated for those
+// of sample_types.h).
+template <class In, class Out> void reduce_block_sse2(const basic_reduce_block<In, Out> &b);
+template <class In, class Out> void reduce_block_avx2(const basic_reduce_block<In, Out> &b);
+template <class In, class Out> void reduce_block_avx512(const basic_reduce_block<In, Out> &b);
+template <class In> void expand_block_sse2(const basic_expand_block<In> &b);
+template <class In> void expand_block_avx2(const basic_expand_block<In> &b);
+template <class In> void expand_block_avx512(const basic_expand_block<In> &b);
 
 #define MEXCONV_SEPARABLE_LEVEL(level)                                                             \
   void row_dots_##level(const row_dots_block &b);                                                  \
@@ -222,5 +292,26 @@ MEXCONV_SEPARABLE_LEVEL(sse2)
 MEXCONV_SEPARABLE_LEVEL(avx2)
 MEXCONV_SEPARABLE_LEVEL(avx512)
 #undef MEXCONV_SEPARABLE_LEVEL
+
+// The expand of a block of samples of any class at the given level.
+template <class In> void expand_block_at(simd_level level, const basic_expand_block<In> &b) {
+  switch (level) {
+  case simd_level::scalar: return expand_block_scalar(b);
+  case simd_level::sse2: return expand_block_sse2(b);
+  case simd_level::avx2: return expand_block_avx2(b);
+  case simd_level::avx512: return expand_block_avx512(b);
+  }
+}
+
+// The reduce of a block of any pair of classes at the given level.
+template <class In, class Out>
+void reduce_block_at(simd_level level, const basic_reduce_block<In, Out> &b) {
+  switch (level) {
+  case simd_level::scalar: return reduce_block_scalar(b);
+  case simd_level::sse2: return reduce_block_sse2(b);
+  case simd_level::avx2: return reduce_block_avx2(b);
+  case simd_level::avx512: return reduce_block_avx512(b);
+  }
+}
 
 } // namespace mexconv

@@ -23,6 +23,7 @@
 #include "../cpu/cpu_features.h"
 
 #include <cstddef>
+#include <type_traits>
 
 namespace mexconv {
 
@@ -42,10 +43,10 @@ constexpr double call_taps(double grid_nx, double grid_ny, int kern_nx, int kern
 }
 
 // The multiply-adds of a block (of an expand: those inside its clip).
-inline double block_taps(const reduce_block &b) {
+template <class In, class Out> double block_taps(const basic_reduce_block<In, Out> &b) {
   return (double)b.count_x * b.count_y * b.kern_nx * b.kern_ny;
 }
-inline double block_taps(const expand_block &b) {
+template <class In> double block_taps(const basic_expand_block<In> &b) {
   const double clip = (double)b.clip_hi - b.clip_lo;
   const double columns = clip < b.kern_nx ? clip : b.kern_nx;
   return (double)b.count_x * b.count_y * columns * b.kern_ny;
@@ -74,12 +75,22 @@ public:
   explicit interior_runner(double call_taps, std::size_t output_samples = 0)
       : call_taps_(call_taps), stream_out_(streams_output(output_samples)) {}
 
-  void reduce(reduce_block b) {
+  // A block of doubles runs on the level's own function; one of other
+  // classes on that level's reduce for them.
+  template <class In, class Out> void reduce(basic_reduce_block<In, Out> b) {
     b.stream_out = stream_out_;
-    kernels_for_block(block_taps(b), call_taps_, asked_).reduce(b);
+    const block_kernels &k = kernels_for_block(block_taps(b), call_taps_, asked_);
+    if constexpr (std::is_same_v<In, double> && std::is_same_v<Out, double>)
+      k.reduce(b);
+    else
+      reduce_block_at(k.level, b);
   }
-  void expand(const expand_block &b) {
-    kernels_for_block(block_taps(b), call_taps_, asked_).expand(b);
+  template <class In> void expand(const basic_expand_block<In> &b) {
+    const block_kernels &k = kernels_for_block(block_taps(b), call_taps_, asked_);
+    if constexpr (std::is_same_v<In, double>)
+      k.expand(b);
+    else
+      expand_block_at(k.level, b);
   }
   // The passes of the separable operations.  Their rows are one block
   // for the small rule, the whole call's: a row costs the vectors no setup

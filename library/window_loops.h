@@ -71,66 +71,66 @@ inline double window_dot(const Rows &rows, const window_columns &cols, const dou
                          int kern_nx, int kern_ny) {
   double sum = 0.0;
   for (window_index r = 0; r < kern_ny; ++r) {
-    const double *row = rows(r);
+    const auto *row = rows(r);
     if (cols.wraps) {
       // One remainder per window (in cols.first), then a step that wraps at
       // the period: a division per tap would cost many times the tap.
       window_index column = cols.first;
       for (window_index c = 0; c < kern_nx; ++c, ++taps) {
-        if (adds_tap<SkipZeros>(*taps)) sum = sum + row[column] * *taps;
+        if (adds_tap<SkipZeros>(*taps)) sum = add_in_order(sum, mul_in_order(sample_value(row[column]), *taps));
         if (++column == cols.period) column = 0;
       }
     } else {
-      const double *window = row + cols.first;
+      const auto *window = row + cols.first;
       for (window_index c = 0; c < kern_nx; ++c, ++taps)
-        if (adds_tap<SkipZeros>(*taps)) sum = sum + window[c] * *taps;
+        if (adds_tap<SkipZeros>(*taps)) sum = add_in_order(sum, mul_in_order(sample_value(window[c]), *taps));
     }
   }
   return sum;
 }
 
-// window_dot for four windows into *dst[0..3]: four independent sums in
-// flight instead of one chain of dependent adds, each in window_dot's
-// order.  Window w's tap c of kernel row r is rows(w, r)[first[w] + c],
+// window_dot for four windows into *dst[0..3], each stored in dst's class:
+// four independent sums in flight instead of one chain of dependent adds,
+// each in window_dot's order.  Window w's tap c of kernel row r is rows(w, r)[first[w] + c],
 // wrapping at `period` when Wraps.  A window that does not wrap never
 // reaches the period within its row, so one column step serves both kinds.
-template <bool Wraps, bool SkipZeros, class Rows>
+template <bool Wraps, bool SkipZeros, class Rows, class Out>
 inline void window_dots4(const Rows &rows, const window_index *first, window_index period,
-                         const double *taps, int kern_nx, int kern_ny, double *const *dst) {
+                         const double *taps, int kern_nx, int kern_ny, Out *const *dst) {
   double sum[4] = {0.0, 0.0, 0.0, 0.0};
   for (window_index r = 0; r < kern_ny; ++r) {
-    const double *row[4] = {rows(0, r), rows(1, r), rows(2, r), rows(3, r)};
+    const decltype(rows(0, r)) row[4] = {rows(0, r), rows(1, r), rows(2, r), rows(3, r)};
     window_index column[4] = {first[0], first[1], first[2], first[3]};
     for (window_index c = 0; c < kern_nx; ++c, ++taps) {
       const bool adds = adds_tap<SkipZeros>(*taps);
       for (int w = 0; w < 4; ++w) {
-        if (adds) sum[w] = sum[w] + row[w][column[w]] * *taps;
+        if (adds) sum[w] = add_in_order(sum[w], mul_in_order(sample_value(row[w][column[w]]), *taps));
         ++column[w];
         if constexpr (Wraps)
           if (column[w] == period) column[w] = 0;
       }
     }
   }
-  for (int w = 0; w < 4; ++w) *dst[w] = sum[w];
+  for (int w = 0; w < 4; ++w) store_sample(dst[w], sum[w]);
 }
 
 // `count` windows of one column of a plain array, `window_step` apart, into
 // out[0], out[out_step], ...: four at a time, the rest one by one.
-template <bool SkipZeros>
-inline void window_dots_in_column(const double *window, window_index window_step,
+template <bool SkipZeros, class In, class Out>
+inline void window_dots_in_column(const In *window, window_index window_step,
                                   window_index row_stride, const double *taps, int kern_nx,
-                                  int kern_ny, window_index count, double *out,
+                                  int kern_ny, window_index count, Out *out,
                                   window_index out_step) {
   window_index n = 0;
   for (; n + 4 <= count; n += 4, window += 4 * window_step, out += 4 * out_step) {
     auto rows = [&](int w, window_index r) { return window + w * window_step + r * row_stride; };
     const window_index first[4] = {0, 0, 0, 0};
-    double *const dst[4] = {out, out + out_step, out + 2 * out_step, out + 3 * out_step};
+    Out *const dst[4] = {out, out + out_step, out + 2 * out_step, out + 3 * out_step};
     window_dots4<false, SkipZeros>(rows, first, 0, taps, kern_nx, kern_ny, dst);
   }
   for (; n < count; ++n, window += window_step, out += out_step)
-    *out = window_dot<SkipZeros>(strided_rows<const double>{window, row_stride}, plain_columns, taps,
-                      kern_nx, kern_ny);
+    store_sample(out, window_dot<SkipZeros>(strided_rows<const In>{window, row_stride},
+                                            plain_columns, taps, kern_nx, kern_ny));
 }
 
 // One expand contribution on the taps c_lo <= c < c_hi of each kernel row
@@ -142,7 +142,7 @@ inline void window_add_columns(const Rows &rows, window_index first, double v,
   for (window_index r = 0; r < kern_ny; ++r, taps += kern_nx) {
     double *window = rows(r) + first;
     for (window_index c = c_lo; c < c_hi; ++c)
-      if (adds_tap<SkipZeros>(taps[c])) window[c] = window[c] + v * taps[c];
+      if (adds_tap<SkipZeros>(taps[c])) window[c] = add_in_order(window[c], mul_in_order(v, taps[c]));
   }
 }
 
@@ -157,7 +157,7 @@ inline void window_add(const Rows &rows, const window_columns &cols, double v,
     window_index column = cols.first; // as in window_dot
     for (window_index c = 0; c < kern_nx; ++c, ++taps) {
       double &sample = row[column];
-      if (adds_tap<SkipZeros>(*taps)) sample = sample + v * *taps;
+      if (adds_tap<SkipZeros>(*taps)) sample = add_in_order(sample, mul_in_order(v, *taps));
       if (++column == cols.period) column = 0;
     }
   }
@@ -167,26 +167,31 @@ inline void window_add(const Rows &rows, const window_columns &cols, double v,
 // sums: reduce outputs out[n * out_step] of windows window_step apart
 // (rows row_stride apart) become NaN where a non-finite sample lies under
 // such a tap.  Taps outer, so that each tap is tested once per block.
-inline void poison_dots(const double *window, window_index window_step,
-                        window_index row_stride, const double *taps, int kern_nx, int kern_ny,
-                        window_index count, double *out, window_index out_step) {
+template <class In, class Out>
+inline void poison_dots(const In *window, window_index window_step, window_index row_stride,
+                        const double *taps, int kern_nx, int kern_ny, window_index count,
+                        Out *out, window_index out_step) {
   for (window_index r = 0; r < kern_ny; ++r)
     for (window_index c = 0; c < kern_nx; ++c) {
       if (!is_reached_zero(taps[r * kern_nx + c])) continue;
-      const double *sample = window + r * row_stride + c;
-      for (window_index n = 0; n < count; ++n)
-        poison(out[n * out_step], sample[n * window_step]);
+      const In *sample = window + r * row_stride + c;
+      for (window_index n = 0; n < count; ++n) {
+        double result = out[n * out_step];
+        poison(result, sample_value(sample[n * window_step]));
+        store_sample(out + n * out_step, result);
+      }
     }
 }
 
 // The same for expand contributions: the samples values[n * value_step]
 // (n < count) were added into windows window_step apart; a non-finite one
 // makes NaN the samples of its window under reached zero taps.
+template <class In>
 inline void poison_adds(double *window, window_index window_step, window_index row_stride,
-                        const double *values, window_index value_step, window_index count,
+                        const In *values, window_index value_step, window_index count,
                         const double *taps, int kern_nx, int kern_ny) {
   for (window_index n = 0; n < count; ++n) {
-    const double v = values[n * value_step];
+    const double v = sample_value(values[n * value_step]);
     if (__builtin_isfinite(v)) continue;
     double *w = window + n * window_step;
     for (window_index r = 0; r < kern_ny; ++r)

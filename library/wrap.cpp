@@ -23,6 +23,8 @@
 #include "convolve.h"
 #include "grid.h"
 #include "interior_runner.h"
+#include "sample_types.h"
+#include "typed_entries.h"
 #include "window_loops.h"
 
 #include <cstddef>
@@ -181,15 +183,17 @@ void clear_outside_fresh(double *const *rows, const axis_bands &ax, const axis_b
 
 } // namespace
 
-extern "C" int internal_wrap_reduce(const double *in, int in_nx, int in_ny, const double *kern,
-                                    int kern_nx, int kern_ny, int x0, int dx, int x1, int y0,
-                                    int dy, int y1, double *out) {
+namespace mexconv {
+
+template <class In, class Out>
+int typed_wrap_reduce(const In *in, int in_nx, int in_ny, const double *kern, int kern_nx,
+                      int kern_ny, int x0, int dx, int x1, int y0, int dy, int y1, Out *out) {
   if (!mexconv::wrap_call_is_valid({"internal_wrap_reduce", "in_nx", "in_ny", in_nx, in_ny,
                                     kern_nx, kern_ny, x0, dx, x1, y0, dy, y1}))
     return -1;
   // An empty grid has nothing to do: no row table is made for it.
   if (x1 <= x0 || y1 <= y0) return 0;
-  const double **rows = new_row_table(in, in_nx, in_ny);
+  const In **rows = new_row_table(in, in_nx, in_ny);
   if (rows == nullptr) return -1;
   const axis_bands ax = mexconv::periodic_axis_of(x0, dx, x1, kern_nx, in_nx);
   const axis_bands ay = mexconv::periodic_axis_of(y0, dy, y1, kern_ny, in_ny);
@@ -206,19 +210,20 @@ extern "C" int internal_wrap_reduce(const double *in, int in_nx, int in_ny, cons
   mexconv::interior_runner run(mexconv::call_taps(grid_nx, ay.count, kern_nx, kern_ny),
                                static_cast<std::size_t>(grid_nx * ay.count));
   auto interior_rows = [&](index_t j0, index_t nj) {
-    run.reduce({.in = rows[0],
-                .in_nx = in_nx,
-                .kern = kern,
-                .kern_nx = kern_nx,
-                .kern_ny = kern_ny,
-                .ox0 = static_cast<int>(ax.origin(ax.low_end)),
-                .dx = dx,
-                .count_x = static_cast<int>(interior_nx),
-                .oy0 = static_cast<int>(ay.origin(j0)),
-                .dy = dy,
-                .count_y = static_cast<int>(nj),
-                .out = out + j0 * grid_nx + ax.low_end,
-                .out_stride = static_cast<int>(grid_nx)});
+    run.reduce(mexconv::basic_reduce_block<In, Out>{
+        .in = rows[0],
+        .in_nx = in_nx,
+        .kern = kern,
+        .kern_nx = kern_nx,
+        .kern_ny = kern_ny,
+        .ox0 = static_cast<int>(ax.origin(ax.low_end)),
+        .dx = dx,
+        .count_x = static_cast<int>(interior_nx),
+        .oy0 = static_cast<int>(ay.origin(j0)),
+        .dy = dy,
+        .count_y = static_cast<int>(nj),
+        .out = out + j0 * grid_nx + ax.low_end,
+        .out_stride = static_cast<int>(grid_nx)});
   };
 
   const bool zero_taps = mexconv::zero_skip_for(kern, kern_nx, kern_ny);
@@ -226,10 +231,10 @@ extern "C" int internal_wrap_reduce(const double *in, int in_nx, int in_ny, cons
   auto edge_windows = [&](index_t j) {
     const window_axis wy = window_at(ay, j);
     const bool row_interior = has_interior && ay.interior(j);
-    double *out_row = out + j * grid_nx;
+    Out *out_row = out + j * grid_nx;
     // Four windows at a time, the rest one by one.
     window_axis wx[4];
-    double *dst[4];
+    Out *dst[4];
     int pending = 0;
     for (index_t i = 0; i < ax.count; ++i) {
       if (row_interior && ax.interior(i)) {
@@ -243,17 +248,17 @@ extern "C" int internal_wrap_reduce(const double *in, int in_nx, int in_ny, cons
                                   columns_of(wx[2]).first, columns_of(wx[3]).first};
         mexconv::with_zero_skip(zero_taps, [&](auto skip) {
           mexconv::window_dots4<true, decltype(skip)::value>(
-              wrapped_rows<const double>{rows, wy}, first, wx[0].period, kern, kern_nx, kern_ny,
-              dst);
+              wrapped_rows<const In>{rows, wy}, first, wx[0].period, kern, kern_nx, kern_ny, dst);
         });
         pending = 0;
       }
     }
     for (int w = 0; w < pending; ++w)
-      *dst[w] = mexconv::with_zero_skip(zero_taps, [&](auto skip) {
-        return mexconv::window_dot<decltype(skip)::value>(
-            wrapped_rows<const double>{rows, wy}, columns_of(wx[w]), kern, kern_nx, kern_ny);
-      });
+      mexconv::store_sample(dst[w], mexconv::with_zero_skip(zero_taps, [&](auto skip) {
+                              return mexconv::window_dot<decltype(skip)::value>(
+                                  wrapped_rows<const In>{rows, wy}, columns_of(wx[w]), kern,
+                                  kern_nx, kern_ny);
+                            }));
   };
 
   if (has_interior)
@@ -269,13 +274,31 @@ extern "C" int internal_wrap_reduce(const double *in, int in_nx, int in_ny, cons
   return 0;
 }
 
-namespace {
+#define MEXCONV_INSTANTIATE(In, Out)                                                          \
+  template int typed_wrap_reduce(const In *in, int in_nx, int in_ny, const double *kern,      \
+                                 int kern_nx, int kern_ny, int x0, int dx, int x1, int y0,    \
+                                 int dy, int y1, Out *out);
+MEXCONV_REDUCE_CLASSES(MEXCONV_INSTANTIATE)
+#undef MEXCONV_INSTANTIATE
+
+} // namespace mexconv
+
+extern "C" int internal_wrap_reduce(const double *in, int in_nx, int in_ny, const double *kern,
+                                    int kern_nx, int kern_ny, int x0, int dx, int x1, int y0,
+                                    int dy, int y1, double *out) {
+  return mexconv::typed_wrap_reduce(in, in_nx, in_ny, kern, kern_nx, kern_ny, x0, dx, x1, y0,
+                                    dy, y1, out);
+}
+
+namespace mexconv {
 
 // Both circular expands: adding into out, or (writes) storing the sums
 // started from +0.0 into the footprint.
-int wrap_expand_call(const char *function, bool writes, const double *in, const double *kern,
-                     int kern_nx, int kern_ny, int x0, int dx, int x1, int y0, int dy, int y1,
-                     double *out, int out_nx, int out_ny) {
+template <class In>
+int typed_wrap_expand(const In *in, const double *kern, int kern_nx, int kern_ny, int x0, int dx,
+                      int x1, int y0, int dy, int y1, double *out, int out_nx, int out_ny,
+                      bool writes) {
+  const char *function = writes ? "internal_wrap_expand_write" : "internal_wrap_expand";
   if (!mexconv::wrap_call_is_valid({function, "out_nx", "out_ny", out_nx, out_ny, kern_nx,
                                     kern_ny, x0, dx, x1, y0, dy, y1}))
     return -1;
@@ -315,7 +338,7 @@ int wrap_expand_call(const char *function, bool writes, const double *in, const 
     if (i_lo < ax.low_end) i_lo = ax.low_end;
     if (i_hi > ax.high_begin) i_hi = ax.high_begin;
     if (i_lo >= i_hi) return;
-    run.expand({.in = in + j0 * grid_nx + i_lo,
+    run.expand(mexconv::basic_expand_block<In>{.in = in + j0 * grid_nx + i_lo,
                 .in_stride = static_cast<int>(grid_nx),
                 .kern = kern,
                 .kern_nx = kern_nx,
@@ -376,7 +399,7 @@ int wrap_expand_call(const char *function, bool writes, const double *in, const 
                      has_fresh ? fresh.for_block(j) : column_span{0, 0});
       block_end = j + count;
     }
-    const double *in_row = in + j * grid_nx;
+    const In *in_row = in + j * grid_nx;
     for (index_t i = 0; i < ax.count; ++i) {
       if (row_interior && i == ax.low_end && interior_nx > 0) {
         // This row's interior positions, in increasing x, on the columns
@@ -392,7 +415,8 @@ int wrap_expand_call(const char *function, bool writes, const double *in, const 
       }
       mexconv::with_zero_skip(zero_taps, [&](auto skip) {
         mexconv::window_add<decltype(skip)::value>(wrapped_rows<double>{rows, wy},
-                                                   columns_of(window_at(ax, i)), in_row[i], kern,
+                                                   columns_of(window_at(ax, i)),
+                                                   mexconv::sample_value(in_row[i]), kern,
                                                    kern_nx, kern_ny);
       });
     }
@@ -403,18 +427,25 @@ int wrap_expand_call(const char *function, bool writes, const double *in, const 
   return 0;
 }
 
-} // namespace
+#define MEXCONV_INSTANTIATE(In)                                                               \
+  template int typed_wrap_expand(const In *in, const double *kern, int kern_nx, int kern_ny,  \
+                                 int x0, int dx, int x1, int y0, int dy, int y1, double *out, \
+                                 int out_nx, int out_ny, bool writes);
+MEXCONV_EXPAND_CLASSES(MEXCONV_INSTANTIATE)
+#undef MEXCONV_INSTANTIATE
+
+} // namespace mexconv
 
 extern "C" int internal_wrap_expand(const double *in, const double *kern, int kern_nx,
                                     int kern_ny, int x0, int dx, int x1, int y0, int dy, int y1,
                                     double *out, int out_nx, int out_ny) {
-  return wrap_expand_call("internal_wrap_expand", false, in, kern, kern_nx, kern_ny, x0, dx, x1,
-                          y0, dy, y1, out, out_nx, out_ny);
+  return mexconv::typed_wrap_expand(in, kern, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1, out,
+                                    out_nx, out_ny, false);
 }
 
 extern "C" int internal_wrap_expand_write(const double *in, const double *kern, int kern_nx,
                                           int kern_ny, int x0, int dx, int x1, int y0, int dy,
                                           int y1, double *out, int out_nx, int out_ny) {
-  return wrap_expand_call("internal_wrap_expand_write", true, in, kern, kern_nx, kern_ny, x0, dx,
-                          x1, y0, dy, y1, out, out_nx, out_ny);
+  return mexconv::typed_wrap_expand(in, kern, kern_nx, kern_ny, x0, dx, x1, y0, dy, y1, out,
+                                    out_nx, out_ny, true);
 }

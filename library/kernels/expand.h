@@ -9,7 +9,7 @@
 namespace mexconv {
 namespace {
 
-template <class V> void expand_by_step(const expand_block &b) {
+template <class V, class Blk> void expand_by_step(const Blk &b) {
   const int width = (b.count_x - 1) * b.dx + b.kern_nx; // footprint columns
   const index_t clip_lo = (index_t)b.clip_lo - b.ox0, clip_hi = (index_t)b.clip_hi - b.ox0;
   const int u_lo = clip_lo > 0 ? (int)clip_lo : 0;
@@ -36,7 +36,7 @@ template <class V> void expand_by_step(const expand_block &b) {
 }
 
 // A kernel with zero taps runs over zero_skipping<V> (vector.h).
-template <class V> void expand_block_fast(const expand_block &b) {
+template <class V, class Blk> void expand_block_fast(const Blk &b) {
   if (b.count_x <= 0 || b.count_y <= 0) return;
   if (has_zero_tap(b.kern, (index_t)b.kern_nx * b.kern_ny))
     expand_by_step<zero_skipping<V>>(b);

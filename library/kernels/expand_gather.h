@@ -30,20 +30,20 @@ struct out_row {
 // the columns below kept_below(b, y), relative to ox0, start from what out
 // holds, the others from +0.0 without reading out.
 constexpr index_t all_kept = index_t{1} << 40;
-inline index_t kept_below(const expand_block &b, int y) {
+template <class Blk> inline index_t kept_below(const Blk &b, int y) {
   const index_t row = (index_t)b.oy0 + y;
   if (row < b.fresh_y_lo || row >= b.fresh_y_hi) return all_kept;
   return (index_t)b.fresh_x_lo - b.ox0;
 }
 
-inline int taps_of_phase(const expand_block &b, int p) {
+template <class Blk> inline int taps_of_phase(const Blk &b, int p) {
   return p < b.kern_nx ? (b.kern_nx - 1 - p) / b.dx + 1 : 0;
 }
 
 // One sample, lane m of phase p (column p + m dx of the footprint): the
 // contributions that exist.
-template <class V>
-inline void expand_sample(const expand_block &b, const out_row &row, int p, int m, double *out) {
+template <class V, class Blk>
+inline void expand_sample(const Blk &b, const out_row &row, int p, int m, double *out) {
   const int taps = taps_of_phase(b, p);
   int t_hi = taps - 1 < m ? taps - 1 : m;               // i = m - t >= 0
   int t_lo = m - (b.count_x - 1) > 0 ? m - (b.count_x - 1) : 0; // i < count_x
@@ -51,10 +51,10 @@ inline void expand_sample(const expand_block &b, const out_row &row, int p, int 
   if (b.rows_first) {
     for (int j = row.j_lo; j <= row.j_hi; ++j) {
       const double *tap_row = b.kern + (index_t)(row.y - j * b.dy) * b.kern_nx + p;
-      const double *in_row = b.in + (index_t)j * b.in_stride + m;
+      const auto *in_row = b.in + (index_t)j * b.in_stride + m;
       for (int t = t_hi; t >= t_lo; --t) {
         const double tap = tap_row[(index_t)t * b.dx];
-        if (!leaves_out<V>(tap)) acc = acc + in_row[-t] * tap;
+        if (!leaves_out<V>(tap)) acc = add_in_order(acc, mul_in_order(sample_value(in_row[-t]), tap));
       }
     }
   } else {
@@ -62,7 +62,9 @@ inline void expand_sample(const expand_block &b, const out_row &row, int p, int 
       for (int j = row.j_lo; j <= row.j_hi; ++j) {
         const double tap =
             b.kern[(index_t)(row.y - j * b.dy) * b.kern_nx + p + (index_t)t * b.dx];
-        if (!leaves_out<V>(tap)) acc = acc + b.in[(index_t)j * b.in_stride + m - t] * tap;
+        if (!leaves_out<V>(tap))
+          acc = add_in_order(
+              acc, mul_in_order(sample_value(b.in[(index_t)j * b.in_stride + m - t]), tap));
       }
   }
   *out = acc;
@@ -73,20 +75,20 @@ inline void expand_sample(const expand_block &b, const out_row &row, int p, int 
 // sums of the first `kept` of them start from there, the others from +0.0.
 // With skip > 0 (B == 1 only), the first skip lanes are already done: they
 // are computed but not stored.
-template <class V, int B>
-inline void expand_group(const expand_block &b, const out_row &row, int p, int taps, int m0,
+template <class V, int B, class Blk>
+inline void expand_group(const Blk &b, const out_row &row, int p, int taps, int m0,
                          double *acc_mem, index_t kept, int skip = 0) {
   typename V::reg acc[B];
 #pragma GCC unroll 16
   for (int v = 0; v < B; ++v) acc[v] = sums_from<V>(acc_mem + v * V::width, kept - v * V::width);
-  const double *in0 = b.in + m0;
+  const auto *in0 = b.in + m0;
   const double *kern_p = b.kern + p;
   const index_t kx = b.kern_nx, dx = b.dx;
   auto add_tap = [&](int t, int j) {
     const double tap = kern_p[(index_t)(row.y - j * b.dy) * kx + t * dx];
     if (leaves_out<V>(tap)) return;
     const typename V::reg k = V::bcast(tap);
-    const double *src = in0 + (index_t)j * b.in_stride - t;
+    const auto *src = in0 + (index_t)j * b.in_stride - t;
 #pragma GCC unroll 16
     for (int v = 0; v < B; ++v) acc[v] = V::add(acc[v], V::mul(V::load(src + v * V::width), k));
   };
@@ -105,8 +107,8 @@ inline void expand_group(const expand_block &b, const out_row &row, int p, int t
 // in acc_mem, the sums of its first `kept` lanes starting from there.  A
 // tail shorter than a vector is one more vector ending with the last lane,
 // which stores only the lanes not yet done.
-template <class V>
-inline void expand_lanes(const expand_block &b, const out_row &row, int p, int m0, int count,
+template <class V, class Blk>
+inline void expand_lanes(const Blk &b, const out_row &row, int p, int m0, int count,
                          double *acc_mem, index_t kept) {
   const int taps = taps_of_phase(b, p);
   constexpr int group = V::block * V::width;
@@ -136,8 +138,8 @@ inline int lanes_before(int u, int p, int dx) {
 // fringes, where some grid points of a full window are missing, and the
 // leftovers.  (Inlined into every caller, as the compiler did with it
 // before it had a vector type: out of line it costs a call per row.)
-template <class V>
-[[gnu::always_inline]] inline void expand_phase_rest(const expand_block &b, const out_row &row, int p, int done_lo,
+template <class V, class Blk>
+[[gnu::always_inline]] inline void expand_phase_rest(const Blk &b, const out_row &row, int p, int done_lo,
                               int done_hi, int u_lo, int u_hi, double *out_row_ptr) {
   const int m_lo = lanes_before(u_lo, p, b.dx), m_hi = lanes_before(u_hi, p, b.dx);
   auto sample = [&](int m) { expand_sample<V>(b, row, p, m, out_row_ptr + p + (index_t)m * b.dx); };
@@ -150,8 +152,8 @@ template <class V>
 constexpr int phase_chunk = 256;
 
 // One out row: the columns [u_lo, u_hi) of the footprint, relative to ox0.
-template <class V>
-void expand_row(const expand_block &b, const out_row &row, int u_lo, int u_hi,
+template <class V, class Blk>
+void expand_row(const Blk &b, const out_row &row, int u_lo, int u_hi,
                 double *out_row_ptr) {
   const int phases = b.dx < b.kern_nx ? b.dx : b.kern_nx;
   // Otherwise phase by phase; for larger steps each phase's samples are
@@ -179,7 +181,7 @@ void expand_row(const expand_block &b, const out_row &row, int u_lo, int u_hi,
   }
 }
 
-inline out_row row_reach(const expand_block &b, int y) {
+template <class Blk> inline out_row row_reach(const Blk &b, int y) {
   const int j_lo = y < b.kern_ny ? 0 : (y - b.kern_ny) / b.dy + 1;
   const int j_hi = y / b.dy < b.count_y - 1 ? y / b.dy : b.count_y - 1;
   return {y, j_lo, j_hi};
@@ -190,8 +192,8 @@ inline out_row row_reach(const expand_block &b, int y) {
 // row), so fewer loads per multiply-add.  Each lane still adds its own
 // contributions in the scatter's order: only rows without the grid row are
 // skipped.  B vectors of the lanes m0 ..., all complete.
-template <class V, int R, int B>
-inline void expand_group_rows(const expand_block &b, int y, int j_lo, int j_hi, int m0,
+template <class V, int R, int B, class Blk>
+inline void expand_group_rows(const Blk &b, int y, int j_lo, int j_hi, int m0,
                               double *out0, int skip = 0) {
   const index_t out_nx = b.out_nx;
   typename V::reg acc[R][B];
@@ -202,9 +204,9 @@ inline void expand_group_rows(const expand_block &b, int y, int j_lo, int j_hi, 
     for (int v = 0; v < B; ++v)
       acc[rr][v] = sums_from<V>(out0 + rr * out_nx + v * V::width, kept - v * V::width);
   }
-  const double *in0 = b.in + m0;
+  const auto *in0 = b.in + m0;
   auto add_tap = [&](int t, int j) {
-    const double *src = in0 + (index_t)j * b.in_stride - t;
+    const auto *src = in0 + (index_t)j * b.in_stride - t;
     typename V::reg in[B];
 #pragma GCC unroll 16
     for (int v = 0; v < B; ++v) in[v] = V::load(src + v * V::width);
@@ -233,8 +235,8 @@ inline void expand_group_rows(const expand_block &b, int y, int j_lo, int j_hi, 
       store_lanes_from<V>(out0 + rr * out_nx + v * V::width, acc[rr][v], skip);
 }
 
-template <class V>
-void expand_rows_step1(const expand_block &b, int y, int u_lo, int u_hi, double *out_y) {
+template <class V, class Blk>
+void expand_rows_step1(const Blk &b, int y, int u_lo, int u_hi, double *out_y) {
   constexpr int R = V::rows;
   const int j_lo = row_reach(b, y).j_lo, j_hi = row_reach(b, y + R - 1).j_hi;
   const int lo = b.kern_nx - 1 > u_lo ? b.kern_nx - 1 : u_lo;

@@ -33,9 +33,9 @@ template <class V> struct wide_taps {
 // even phase, 1, 0 for the odd) of those grid rows: t outer and grid rows
 // inner, or with RowsFirst grid rows outer.  With skip > 0, the first skip
 // lanes are already done: they are computed but not stored.
-template <class V, bool RowsFirst>
+template <class V, bool RowsFirst, class In>
 [[gnu::always_inline]] inline void expand_pair_rows_vector(const wide_taps<V> &k,
-                                                           const double *in_j, index_t in_stride,
+                                                           const In *in_j, index_t in_stride,
                                                            double *out_y, index_t out_nx,
                                                            int skip, index_t ahead,
                                                            const index_t *kept) {
@@ -100,8 +100,8 @@ template <class V, bool RowsFirst>
 // order as expand_sample, with every bound known at compile time: the
 // general loops cost several times the products at each end of every row.
 // The sum starts from out below column `kept`, from +0.0 from there on.
-template <class V, int P, int Odd, int TLo, int THi>
-[[gnu::always_inline]] inline void pair_fringe_sample(const expand_block &b, const double *in_j,
+template <class V, int P, int Odd, int TLo, int THi, class Blk>
+[[gnu::always_inline]] inline void pair_fringe_sample(const Blk &b, const typename Blk::in_type *in_j,
                                                       int m, double *out_row_ptr, index_t kept) {
   constexpr int G = Odd ? 2 : 3; // grid rows J - G + 1 ... J
   double *out = out_row_ptr + P + 2 * (index_t)m;
@@ -109,7 +109,9 @@ template <class V, int P, int Odd, int TLo, int THi>
   // Grid row J - g, point m - t: kernel row 2 g + Odd, column P + 2 t.
   auto add = [&](int g, int t) {
     const double tap = b.kern[(2 * g + Odd) * 5 + P + 2 * t];
-    if (!leaves_out<V>(tap)) acc = acc + in_j[m - t - (index_t)g * b.in_stride] * tap;
+    if (!leaves_out<V>(tap))
+      acc = add_in_order(acc,
+                         mul_in_order(sample_value(in_j[m - t - (index_t)g * b.in_stride]), tap));
   };
   if (b.rows_first) {
 #pragma GCC unroll 3
@@ -129,8 +131,8 @@ template <class V, int P, int Odd, int TLo, int THi>
 // count_x) and the columns are the whole footprint: lanes 0 and 1 (grid
 // points m - t < 0 missing) and count_x, count_x + 1 (grid points past the
 // last missing) of each phase that reaches them.
-template <class V, int Odd>
-[[gnu::always_inline]] inline void pair_fringes(const expand_block &b, const double *in_j,
+template <class V, int Odd, class Blk>
+[[gnu::always_inline]] inline void pair_fringes(const Blk &b, const typename Blk::in_type *in_j,
                                                 double *out_row_ptr, index_t kept) {
   const int c = b.count_x;
   pair_fringe_sample<V, 0, Odd, 0, 0>(b, in_j, 0, out_row_ptr, kept);
@@ -151,14 +153,14 @@ constexpr int pair_rows_ahead = 2;
 // present and both columns in [u_lo, u_hi) by vectors (the last one
 // overlapping lanes already done, which it does not store), the rest
 // sample by sample.
-template <class V, bool RowsFirst>
-void expand_pair_rows(const expand_block &b, const wide_taps<V> &k, int y, int u_lo, int u_hi,
+template <class V, bool RowsFirst, class Blk>
+void expand_pair_rows(const Blk &b, const wide_taps<V> &k, int y, int u_lo, int u_hi,
                       double *out_y) {
   const int J = y / 2;
   const int lo = 2 > (u_lo + 1) / 2 ? 2 : (u_lo + 1) / 2;
   const int end = b.count_x < u_hi / 2 ? b.count_x : u_hi / 2;
   const index_t out_nx = b.out_nx, in_stride = b.in_stride;
-  const double *in_j = b.in + (index_t)J * in_stride;
+  const auto *in_j = b.in + (index_t)J * in_stride;
   // The same columns of the rows a few pairs below, fetched meanwhile (the
   // last rows fetch themselves).
   const int rows = (b.count_y - 1) * 2 + 5;
@@ -201,7 +203,7 @@ template <class V> constexpr bool has_pair_rows() {
 // A pyramid level's block (steps 2, a 5 x 5 kernel): out rows 4 ... 2
 // count_y - 1 in pairs, the first and last few (whose windows lack grid
 // rows) as the general step-2 code does them.  Returns whether it did.
-template <class V> bool expand_pair_rows_if_they_pay(const expand_block &b, int u_lo, int u_hi) {
+template <class V, class Blk> bool expand_pair_rows_if_they_pay(const Blk &b, int u_lo, int u_hi) {
   if constexpr (has_pair_rows<V>()) {
     if (b.dx != 2 || b.dy != 2 || b.kern_nx != 5 || b.kern_ny != 5 || b.count_y < 3) return false;
     const wide_taps<V> k(b.kern);

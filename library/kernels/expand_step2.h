@@ -48,8 +48,8 @@ template <int R> struct step2_taps {
 // each grid point (decreasing t) the grid rows, or with rows_first for each
 // grid row the points.  Contributions that add nothing (every tap left out)
 // are not listed.  Returns whether the rows have more.
-template <class V, int R>
-inline bool step2_taps_of_rows(const expand_block &b, int y, int j_lo, int j_hi, index_t first,
+template <class V, int R, class Blk>
+inline bool step2_taps_of_rows(const Blk &b, int y, int j_lo, int j_hi, index_t first,
                                step2_taps<R> &list) {
   const index_t taps_even = (b.kern_nx + 1) / 2, grid_rows = (index_t)j_hi - j_lo + 1;
   const index_t total = taps_even * grid_rows;
@@ -93,8 +93,8 @@ inline bool step2_taps_of_rows(const expand_block &b, int y, int j_lo, int j_hi,
 // odd lanes in registers; the sums of row rr start from out below column
 // kept[rr], from +0.0 from there on.  With skip > 0 (B == 1 only), the
 // first skip lanes are already done: they are computed but not stored.
-template <class V, int R, int B>
-inline void expand_group_step2(const expand_block &b, const step2_taps<R> &list,
+template <class V, int R, int B, class Blk>
+inline void expand_group_step2(const Blk &b, const step2_taps<R> &list,
                                const index_t *kept, int m0, double *out0, int skip = 0) {
   const index_t out_nx = b.out_nx;
   typename V::reg even[R][B], odd[R][B];
@@ -114,7 +114,7 @@ inline void expand_group_step2(const expand_block &b, const step2_taps<R> &list,
                                    kept_here - (2 * v + 1) * V::width),
                       even[rr][v], odd[rr][v]);
   }
-  const double *in0 = b.in + m0;
+  const auto *in0 = b.in + m0;
   for (int n = 0; n < list.count; ++n) {
     const step2_tap<R> &e = list.tap[n];
     typename V::reg in[B];
@@ -161,8 +161,8 @@ inline void expand_group_step2(const expand_block &b, const step2_taps<R> &list,
 // Step 2, R out rows from y on (out_y is row y at column 0 of the
 // footprint): the lanes with every tap present and both of their columns in
 // [u_lo, u_hi) by vectors, the rest sample by sample.
-template <class V, int R>
-void expand_rows_step2(const expand_block &b, int y, int u_lo, int u_hi, double *out_y) {
+template <class V, int R, class Blk>
+void expand_rows_step2(const Blk &b, int y, int u_lo, int u_hi, double *out_y) {
   const int j_lo = row_reach(b, y).j_lo, j_hi = row_reach(b, y + R - 1).j_hi;
   const int full = (b.kern_nx + 1) / 2 - 1;
   const int lo = full > (u_lo + 1) / 2 ? full : (u_lo + 1) / 2;

@@ -13,6 +13,7 @@
 #include "reduce_strips.h"
 
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 namespace mexconv {
@@ -32,14 +33,15 @@ namespace {
 template <class V, int KX> struct pair_taps {
   using lanes = V;
   static constexpr int S = V::pair_offset;
-  template <int... C>
-  [[gnu::always_inline]] static void of(const double *p, typename V::reg (&t)[KX],
+  template <class In, int... C>
+  [[gnu::always_inline]] static void of(const In *p, typename V::reg (&t)[KX],
                                         std::integer_sequence<int, C...>) {
     ((t[C] = C % 2 == 0 ? V::unpack_lo(V::load(p + C), V::load(p + C + S))
                         : V::unpack_hi(V::load(p + C - 1), V::load(p + C - 1 + S))),
      ...);
   }
-  [[gnu::always_inline]] static void of(const double *p, typename V::reg (&t)[KX]) {
+  template <class In>
+  [[gnu::always_inline]] static void of(const In *p, typename V::reg (&t)[KX]) {
     of(p, t, std::make_integer_sequence<int, KX>{});
   }
   static typename V::reg in_order(typename V::reg v) { return V::in_order(v); }
@@ -50,9 +52,9 @@ template <class V, int KX> struct pair_taps {
 template <class V, int KX> struct single_taps {
   using lanes = lane_of<V>;
   static double in_order(double v) { return v; }
-  [[gnu::always_inline]] static void of(const double *p, double (&t)[KX]) {
+  template <class In> [[gnu::always_inline]] static void of(const In *p, double (&t)[KX]) {
 #pragma GCC unroll 16
-    for (int c = 0; c < KX; ++c) t[c] = p[c];
+    for (int c = 0; c < KX; ++c) t[c] = sample_value(p[c]);
   }
 };
 
@@ -75,12 +77,13 @@ template <class L, int KX>
 
 // How one input row treats the sum of an output row it feeds with kernel
 // row r: r == 0 starts it at +0.0, a later row takes it from the buffer,
-// and row KY - 1 completes it into the output.
-struct fed_row {
+// and row KY - 1 completes it into the output (of class Out).
+template <class Out> struct fed_row {
   const double *taps; // kernel row r
   const double *wide; // kernel row r, each tap in a whole vector
   const double *from; // the sum so far (buffer), unless r == 0
-  double *to;         // the buffer, or the output row when r == KY - 1
+  double *to;         // the buffer, unless r == KY - 1
+  Out *out;           // the output row, when r == KY - 1
   bool starts, ends;
 };
 
@@ -94,10 +97,10 @@ enum class fed_roles { told, start_add_end, add };
 // fetching the same samples of the row `ahead`.  Stream: completed outputs
 // in [line_lo, line_hi) go to memory with non-temporal stores (the vectors
 // are whole halves or quarters of lines there).
-template <class T, int KX, int F, fed_roles Roles, bool Stream>
-[[gnu::always_inline]] inline void sweep_outputs(const double *in_row, const fed_row (&fed)[F],
+template <class T, int KX, int F, fed_roles Roles, bool Stream, class In, class Out>
+[[gnu::always_inline]] inline void sweep_outputs(const In *in_row, const fed_row<Out> (&fed)[F],
                                                  int i0, int i1, int line_lo, int line_hi,
-                                                 const double *ahead) {
+                                                 const In *ahead) {
   using L = typename T::lanes;
   // The taps of the fed rows, each in a whole vector (as many as fit stay
   // in registers over the loop).
@@ -114,13 +117,13 @@ template <class T, int KX, int F, fed_roles Roles, bool Stream>
     // AVX-512 core 20-25 % slower at 2048 x 2048 and 4096 x 4096).
     if (L::width > 1)
 #pragma GCC unroll 2
-      for (int l = 0; l < 2 * L::width; l += 8)
+      for (index_t l = 0; l < 2 * L::width; l += samples_per_line<In>)
         __builtin_prefetch(ahead + 2 * (index_t)i + l, 0, 2);
     typename L::reg t[KX];
     T::of(in_row + 2 * (index_t)i, t);
 #pragma GCC unroll 4
     for (int n = 0; n < F; ++n) {
-      const fed_row &f = fed[n];
+      const fed_row<Out> &f = fed[n];
       const bool starts = Roles == fed_roles::told ? f.starts
                           : Roles == fed_roles::start_add_end ? n == 0
                                                                : false;
@@ -135,11 +138,11 @@ template <class T, int KX, int F, fed_roles Roles, bool Stream>
       }
       if constexpr (Stream) {
         if (i >= line_lo && i + L::width <= line_hi) {
-          L::stream(f.to + i, T::in_order(sum));
+          L::stream(f.out + i, T::in_order(sum));
           continue;
         }
       }
-      L::store(f.to + i, T::in_order(sum));
+      L::store(f.out + i, T::in_order(sum));
     }
   }
 }
@@ -153,13 +156,14 @@ constexpr int pair_sweep_ahead = 4;
 // L1 and L2 beside the input row streaming through.
 constexpr int pair_sweep_chunk = 1024;
 
-template <class V, int KX, int KY, bool Stream>
-void reduce_pair_sweep_chunk(const reduce_block &b, int c0, int count, double *buffer,
+template <class V, int KX, int KY, bool Stream, class Blk>
+void reduce_pair_sweep_chunk(const Blk &b, int c0, int count, double *buffer,
                              const double *wide) {
+  using Out = typename Blk::out_type;
   constexpr int open = (KY + 1) / 2;
   const index_t stride = pair_sweep_chunk;
-  const double *in0 = b.in + (index_t)b.oy0 * b.in_nx + b.ox0 + 2 * (index_t)c0;
-  double *out0 = b.out + c0;
+  const auto *in0 = b.in + (index_t)b.oy0 * b.in_nx + b.ox0 + 2 * (index_t)c0;
+  Out *out0 = b.out + c0;
   // The vectors take [v_lo, v_hi), never the last output (see pair_taps);
   // streaming, they start on a whole vector of the output and the whole
   // lines [line_lo, line_hi) are streamed.
@@ -173,12 +177,12 @@ void reduce_pair_sweep_chunk(const reduce_block &b, int c0, int count, double *b
   auto fed_of = [&](int y, int r) {
     const int j = (y - r) / 2;
     double *slot = buffer + (j % open) * stride;
-    fed_row f{b.kern + (index_t)r * KX, wide + (index_t)r * KX * V::width, slot, slot, r == 0,
-              r == KY - 1};
-    if (f.ends) f.to = out0 + (index_t)j * b.out_stride;
+    fed_row<Out> f{b.kern + (index_t)r * KX, wide + (index_t)r * KX * V::width, slot, slot,
+                   nullptr, r == 0, r == KY - 1};
+    if (f.ends) f.out = out0 + (index_t)j * b.out_stride;
     return f;
   };
-  auto run = [&](const double *in_row, const auto &fed, auto roles, const double *ahead) {
+  auto run = [&](const auto *in_row, const auto &fed, auto roles, const auto *ahead) {
     constexpr int F = sizeof(fed) / sizeof(fed[0]);
     constexpr fed_roles R = decltype(roles)::value;
     sweep_outputs<single_taps<V, KX>, KX, F, R, false>(in_row, fed, 0, v_lo, 0, 0, ahead);
@@ -190,8 +194,8 @@ void reduce_pair_sweep_chunk(const reduce_block &b, int c0, int count, double *b
   using start_add_end = std::integral_constant<fed_roles, fed_roles::start_add_end>;
   using add = std::integral_constant<fed_roles, fed_roles::add>;
   for (int y = 0; y < rows; ++y) {
-    const double *in_row = in0 + (index_t)y * b.in_nx;
-    const double *ahead =
+    const auto *in_row = in0 + (index_t)y * b.in_nx;
+    const auto *ahead =
         in0 + (index_t)(y + pair_sweep_ahead < rows ? y + pair_sweep_ahead : rows - 1) * b.in_nx;
     // The kernel rows r = y, y - 2, ... whose output row (y - r) / 2 exists.
     const int r_lo = y - 2 * (b.count_y - 1) > 0 ? y - 2 * (b.count_y - 1) : 0;
@@ -199,24 +203,24 @@ void reduce_pair_sweep_chunk(const reduce_block &b, int c0, int count, double *b
     const int r_hi = y < KY - 1 ? y : KY - 1;
     const int fed_count = r_first <= r_hi ? (r_hi - r_first) / 2 + 1 : 0;
     if (fed_count == open && KY % 2 == 1 && r_first == 0) {
-      fed_row fed[open];
+      fed_row<Out> fed[open];
       for (int n = 0; n < open; ++n) fed[n] = fed_of(y, 2 * n);
       run(in_row, fed, start_add_end{}, ahead);
     } else if (fed_count == KY / 2 && r_first == 1) {
-      fed_row fed[KY / 2];
+      fed_row<Out> fed[KY / 2];
       for (int n = 0; n < KY / 2; ++n) fed[n] = fed_of(y, 1 + 2 * n);
       run(in_row, fed, add{}, ahead);
     } else {
       // The first and last rows: one at a time.
       for (int r = r_first; r <= r_hi; r += 2) {
-        const fed_row fed[1] = {fed_of(y, r)};
+        const fed_row<Out> fed[1] = {fed_of(y, r)};
         run(in_row, fed, told{}, ahead);
       }
     }
   }
 }
 
-template <class V, int KX, int KY> void reduce_pair_sweep(const reduce_block &b, bool stream) {
+template <class V, int KX, int KY, class Blk> void reduce_pair_sweep(const Blk &b, bool stream) {
   constexpr int open = (KY + 1) / 2;
   alignas(64) double buffer[open * pair_sweep_chunk];
   alignas(64) double wide[KX * KY * V::width];
@@ -224,10 +228,12 @@ template <class V, int KX, int KY> void reduce_pair_sweep(const reduce_block &b,
     for (int l = 0; l < V::width; ++l) wide[t * V::width + l] = b.kern[t];
   for (int c0 = 0; c0 < b.count_x; c0 += pair_sweep_chunk) {
     const int count = b.count_x - c0 < pair_sweep_chunk ? b.count_x - c0 : pair_sweep_chunk;
-    if (stream)
-      reduce_pair_sweep_chunk<V, KX, KY, true>(b, c0, count, buffer, wide);
-    else
-      reduce_pair_sweep_chunk<V, KX, KY, false>(b, c0, count, buffer, wide);
+    if constexpr (std::is_same_v<typename Blk::out_type, double>) // only doubles stream
+      if (stream) {
+        reduce_pair_sweep_chunk<V, KX, KY, true>(b, c0, count, buffer, wide);
+        continue;
+      }
+    reduce_pair_sweep_chunk<V, KX, KY, false>(b, c0, count, buffer, wide);
   }
   if (stream) V::fence();
 }
@@ -239,7 +245,7 @@ template <class V> constexpr bool has_pair_sweep() {
 
 // Whether a step-2 block goes to the sweep (a pyramid level's: both steps
 // 2, a 5 x 5 kernel); returns whether it did.
-template <class V> bool reduce_pair_sweep_if_it_pays(const reduce_block &b) {
+template <class V, class Blk> bool reduce_pair_sweep_if_it_pays(const Blk &b) {
   if constexpr (has_pair_sweep<V>()) {
     if (b.dx == 2 && b.dy == 2 && b.kern_nx == 5 && b.kern_ny == 5) {
       reduce_pair_sweep<V, 5, 5>(b, strips_stream<V>(b));

@@ -16,9 +16,10 @@ namespace {
 // (c mod dx) * phase_len + c / dx.  With dx == 1 that is the
 // input row itself; with a larger step it is an input row split into its dx
 // phases (phase q holds the samples q, q + dx, q + 2 dx, ...), so that
-// consecutive outputs read consecutive samples for every tap.
-struct tap_layout {
-  const double *base;
+// consecutive outputs read consecutive samples for every tap.  T is the
+// class of the samples (the input's, or double for rows split beforehand).
+template <class T> struct tap_layout {
+  const T *base;
   index_t row_stride;
   int first_slot, slot_count;
   int dx;
@@ -26,25 +27,30 @@ struct tap_layout {
   // Input rows only: the rows that the next band of output rows adds, which
   // this band prefetches into L2 (ahead_rows of them from ahead, each
   // ahead_len samples; none when ahead_rows is 0).
-  const double *ahead = nullptr;
+  const T *ahead = nullptr;
   index_t ahead_rows = 0;
   index_t ahead_len = 0;
 };
+
+// Samples of class T per 64-byte line.
+template <class T> constexpr index_t samples_per_line = 64 / sizeof(T);
 
 // Walks the lines of the rows a band prefetches, row after row, so that
 // memory sees one sequential stream (the hardware prefetcher follows a few
 // streams, not one per window row).  Each group of the band takes its
 // share.
-class band_prefetch {
+template <class T> class band_prefetch {
+  static constexpr index_t line = samples_per_line<T>;
+
 public:
-  band_prefetch(const tap_layout &at, int groups)
-      : at_(at), lines_per_row_((at.ahead_len + 7) / 8) {
+  band_prefetch(const tap_layout<T> &at, int groups)
+      : at_(at), lines_per_row_((at.ahead_len + line - 1) / line) {
     const index_t total = lines_per_row_ * at.ahead_rows;
     share_ = groups > 0 ? (total + groups - 1) / groups : 0;
   }
   void next_share() {
     for (index_t n = 0; n < share_ && row_ < at_.ahead_rows; ++n) {
-      __builtin_prefetch(at_.ahead + row_ * at_.row_stride + 8 * line_, 0, 2);
+      __builtin_prefetch(at_.ahead + row_ * at_.row_stride + line * line_, 0, 2);
       if (++line_ == lines_per_row_) {
         line_ = 0;
         ++row_;
@@ -53,7 +59,7 @@ public:
   }
 
 private:
-  const tap_layout &at_;
+  const tap_layout<T> &at_;
   index_t lines_per_row_, share_ = 0;
   index_t row_ = 0, line_ = 0;
 };
@@ -71,7 +77,7 @@ enum class tap_reads { split, pairs };
 // even lanes of p[0 ... 2 width - 1]: either way every sample read is one
 // that tap c - 1, c or 1 of the same outputs reads, so with kern_nx >= 2
 // nothing outside the windows is touched.
-template <class V> inline typename V::reg load_pairs(const double *p, int c) {
+template <class V, class T> inline typename V::reg load_pairs(const T *p, int c) {
   typename V::reg even, odd;
   if (c == 0) {
     V::deinterleave(V::load(p), V::load(p + V::width), even, odd);
@@ -88,9 +94,9 @@ template <class V> inline typename V::reg load_pairs(const double *p, int c) {
 // output rows (input row yr is kernel row yr - rr*dy of output row rr), so
 // that every loaded vector serves up to R outputs; the order of each lane's
 // own sum is unchanged.
-template <class V, int R, int B, tap_reads Reads>
-inline void reduce_group(const tap_layout &at, int dy, index_t first, const double *kern,
-                         int kern_nx, int kern_ny, double *out, index_t out_stride) {
+template <class V, int R, int B, tap_reads Reads, class T, class O>
+inline void reduce_group(const tap_layout<T> &at, int dy, index_t first, const double *kern,
+                         int kern_nx, int kern_ny, O *out, index_t out_stride) {
   typename V::reg acc[R][B];
 #pragma GCC unroll 16
   for (int rr = 0; rr < R; ++rr)
@@ -99,7 +105,7 @@ inline void reduce_group(const tap_layout &at, int dy, index_t first, const doub
   const int rows = (R - 1) * dy + kern_ny;
   int slot = at.first_slot;
   for (int yr = 0; yr < rows; ++yr) {
-    const double *row =
+    const T *row =
         at.base + slot * at.row_stride + (Reads == tap_reads::pairs ? 2 * first : first);
     const double *taps[R];
     bool used[R];
@@ -117,7 +123,7 @@ inline void reduce_group(const tap_layout &at, int dy, index_t first, const doub
 #pragma GCC unroll 16
         for (int v = 0; v < B; ++v) in[v] = load_pairs<V>(row + 2 * v * V::width, c);
       } else {
-        const double *p = row + q * at.phase_len + t;
+        const T *p = row + q * at.phase_len + t;
 #pragma GCC unroll 16
         for (int v = 0; v < B; ++v) in[v] = V::load(p + v * V::width);
       }
@@ -146,9 +152,9 @@ inline void reduce_group(const tap_layout &at, int dy, index_t first, const doub
 // one more group (or vector) that ends with the last output and overlaps
 // outputs already done: they are computed again, to the same bits, and
 // stored again.
-template <class V, int R, tap_reads Reads>
-inline void reduce_outputs(const tap_layout &at, int dy, int count, const double *kern,
-                           int kern_nx, int kern_ny, double *out, index_t out_stride) {
+template <class V, int R, tap_reads Reads, class T, class O>
+inline void reduce_outputs(const tap_layout<T> &at, int dy, int count, const double *kern,
+                           int kern_nx, int kern_ny, O *out, index_t out_stride) {
   constexpr int group = V::block * V::width;
   auto vectors = [&](int i) {
     reduce_group<V, R, 1, Reads>(at, dy, i, kern, kern_nx, kern_ny, out + i, out_stride);
@@ -156,7 +162,7 @@ inline void reduce_outputs(const tap_layout &at, int dy, int count, const double
   auto groups = [&](int i) {
     reduce_group<V, R, V::block, Reads>(at, dy, i, kern, kern_nx, kern_ny, out + i, out_stride);
   };
-  band_prefetch prefetch(at, count / group);
+  band_prefetch<T> prefetch(at, count / group);
   int i = 0;
   for (; i + group <= count; i += group) {
     prefetch.next_share();
@@ -178,8 +184,8 @@ inline void reduce_outputs(const tap_layout &at, int dy, int count, const double
 
 // Output rows j, j+1, ...: R at a time where their windows share input rows,
 // then one at a time.  row_layout(j) gives the taps of output row j.
-template <class V, int R, tap_reads Reads, class Layout>
-inline void reduce_rows(const reduce_block &b, int count, Layout row_layout, index_t out_offset) {
+template <class V, int R, tap_reads Reads, class Blk, class Layout>
+inline void reduce_rows(const Blk &b, int count, Layout row_layout, index_t out_offset) {
   const bool share = b.dy < b.kern_ny;
   int j = 0;
   if (share)
@@ -194,9 +200,10 @@ inline void reduce_rows(const reduce_block &b, int count, Layout row_layout, ind
 // The input rows themselves as the row slots of output row j.
 // Groups of R output rows prefetch for the next group of rows when there is
 // one.
-template <int R> inline tap_layout input_rows(const reduce_block &b, int j) {
-  const double *top = b.in + (index_t)(b.oy0 + (index_t)j * b.dy) * b.in_nx + b.ox0;
-  tap_layout at{top, b.in_nx, 0, -1, 1, 0};
+template <int R, class Blk>
+inline tap_layout<typename Blk::in_type> input_rows(const Blk &b, int j) {
+  const auto *top = b.in + (index_t)(b.oy0 + (index_t)j * b.dy) * b.in_nx + b.ox0;
+  tap_layout<typename Blk::in_type> at{top, b.in_nx, 0, -1, 1, 0};
   // Only when bands share rows (dy < kern_ny); 64-bit, since a step or a
   // kernel extent may be close to the int limit.
   if (b.dy < b.kern_ny && (index_t)j + 2 * R <= b.count_y) {

@@ -1,5 +1,6 @@
-// The reduce with a step of 3 or more (and step 2 with a one-column kernel):
-// each input row is split once into its dx phases, in a ring of split rows in
+// The reduce with a step of 3 or more (and step 2 with a one-column kernel,
+// and integer samples under wide kernels): each input row is split once
+// into its dx phases (and converted to doubles), in a ring of split rows in
 // bounded stack scratch, so that consecutive outputs again read consecutive
 // samples and the row groups can run on them.
 #pragma once
@@ -14,17 +15,27 @@ namespace {
 // some tap of the chunk's `count` outputs reads, and nothing past them, so
 // no sample beyond the last window is touched.  `ahead` points at a row that
 // will be split soon: it is prefetched on the way.
-template <class V>
-inline void split_phases(const double *src, const double *ahead, int dx, int count, int kern_nx,
+// The samples become doubles here, once each.
+template <class V, class In>
+inline void split_phases(const In *src, const In *ahead, int dx, int count, int kern_nx,
                          double *dst, index_t phase_len) {
   const index_t last = (index_t)dx * (count - 1) + kern_nx - 1; // last sample read
+  constexpr index_t line_samples = samples_per_line<In>;
   int first_scalar = 0;
-  if (dx == 2) {
+  if (dx == 1) {
+    index_t m = 0;
+    for (; m + V::width - 1 <= last; m += V::width) {
+      if (m % line_samples < V::width) __builtin_prefetch(ahead + m);
+      V::store(dst + m, V::load(src + m));
+    }
+    first_scalar = (int)m;
+  } else if (dx == 2) {
     double *even = dst, *odd = dst + phase_len;
     index_t m = 0;
     for (; 2 * (m + V::width) - 1 <= last; m += V::width) {
 #pragma GCC unroll 4
-      for (int line = 0; line < 2 * V::width; line += 8) __builtin_prefetch(ahead + 2 * m + line);
+      for (index_t line = 0; line < 2 * V::width; line += line_samples)
+        __builtin_prefetch(ahead + 2 * m + line);
       typename V::reg e, o;
       V::deinterleave(V::load(src + 2 * m), V::load(src + 2 * m + V::width), e, o);
       V::store(even + m, e);
@@ -36,7 +47,7 @@ inline void split_phases(const double *src, const double *ahead, int dx, int cou
   for (int q = 0; q < phases; ++q) {
     const index_t len = count + (kern_nx - 1 - q) / dx;
     double *phase = dst + q * phase_len;
-    for (index_t m = first_scalar; m < len; ++m) phase[m] = src[q + dx * m];
+    for (index_t m = first_scalar; m < len; ++m) phase[m] = sample_value(src[q + dx * m]);
   }
 }
 
@@ -53,11 +64,13 @@ constexpr int split_rows = 2;
 // How far ahead (in input rows) the split prefetches.
 constexpr int prefetch_rows = 8;
 
-template <class V> void reduce_split(const reduce_block &b) {
+// Rows: output rows per group (V::rows where the ring serves samples of
+// another class at steps 1 and 2, converted once per row: see reduce.h).
+template <class V, int Rows = split_rows, class Blk> void reduce_split(const Blk &b) {
   // Columns are done in chunks so that the split rows in use (a ring: each
   // input row is split once per chunk and serves every output row that
   // reads it) fit in the scratch.
-  const int slot_count = (b.dy < b.kern_ny ? (split_rows - 1) * b.dy : 0) + b.kern_ny;
+  const int slot_count = (b.dy < b.kern_ny ? (Rows - 1) * b.dy : 0) + b.kern_ny;
   const int reach = (b.kern_nx - 1) / b.dx;
   index_t chunk = split_scratch_doubles / ((index_t)slot_count * b.dx) - reach;
   constexpr int group = V::block * V::width;
@@ -81,11 +94,11 @@ template <class V> void reduce_split(const reduce_block &b) {
 
   for (int i0 = 0; i0 < b.count_x; i0 += (int)chunk) {
     const int count = b.count_x - i0 < chunk ? b.count_x - i0 : (int)chunk;
-    const double *first_window = b.in + (index_t)b.oy0 * b.in_nx + b.ox0 + (index_t)i0 * b.dx;
+    const auto *first_window = b.in + (index_t)b.oy0 * b.in_nx + b.ox0 + (index_t)i0 * b.dx;
     index_t next_row = 0; // first window row (relative to oy0) not yet split
     auto layout = [&](int j) {
       const index_t top = (index_t)j * b.dy;
-      const int rows_used = j + split_rows <= b.count_y && b.dy < b.kern_ny
+      const int rows_used = j + Rows <= b.count_y && b.dy < b.kern_ny
                                 ? slot_count
                                 : b.kern_ny;
       for (index_t y = top > next_row ? top : next_row; y < top + rows_used; ++y) {
@@ -94,9 +107,10 @@ template <class V> void reduce_split(const reduce_block &b) {
                         count, b.kern_nx, scratch + (y % slot_count) * slot_len, phase_len);
       }
       if (top + rows_used > next_row) next_row = top + rows_used;
-      return tap_layout{scratch, slot_len, (int)(top % slot_count), slot_count, b.dx, phase_len};
+      return tap_layout<double>{scratch, slot_len,  (int)(top % slot_count), slot_count,
+                                b.dx,    phase_len};
     };
-    reduce_rows<V, split_rows, tap_reads::split>(b, count, layout, i0);
+    reduce_rows<V, Rows, tap_reads::split>(b, count, layout, i0);
   }
 }
 

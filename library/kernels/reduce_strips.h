@@ -8,6 +8,7 @@
 #include "reduce_rows.h"
 
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 namespace mexconv {
@@ -29,13 +30,13 @@ namespace {
 //   lanes       one vector (B == 1), lanes first_lane ... end_lane - 1 only
 enum class strip_store { prefetched, streamed, lanes };
 
-template <class V, int KY, int B, strip_store Store> struct reduce_strip {
-  const double *top; // first input row, at the strip's first output
+template <class V, int KY, int B, strip_store Store, class In, class Out> struct reduce_strip {
+  const In *top; // first input row, at the strip's first output
   index_t in_nx;
   const double *kern;
   int kern_nx;
   int count_y; // output rows
-  double *out;
+  Out *out;
   index_t out_stride;
   int first_lane, end_lane; // strip_store::lanes only
   typename V::reg acc[KY][B] = {}; // every lane +0.0
@@ -53,7 +54,7 @@ template <class V, int KY, int B, strip_store Store> struct reduce_strip {
     bool feeds[KY];
 #pragma GCC unroll 16
     for (int r = 0; r < KY; ++r) feeds[r] = !AtEnds || (r <= yr && yr - r < count_y);
-    const double *row = top + (index_t)yr * in_nx;
+    const In *row = top + (index_t)yr * in_nx;
 #pragma GCC unroll 16
     for (int v = 0; v < B; ++v) __builtin_prefetch(row + fetch_ahead + v * V::width);
     for (int c = 0; c < kern_nx; ++c) {
@@ -72,7 +73,7 @@ template <class V, int KY, int B, strip_store Store> struct reduce_strip {
     constexpr int done = (U + 1) % KY;
     const int j = yr - (KY - 1);
     if (j >= 0) {
-      double *dst = out + (index_t)j * out_stride;
+      Out *dst = out + (index_t)j * out_stride;
 #pragma GCC unroll 16
       for (int v = 0; v < B; ++v) {
         if constexpr (Store == strip_store::streamed) {
@@ -110,21 +111,31 @@ template <class V, int KY, int B, strip_store Store> struct reduce_strip {
 // One strip, in a function of its own, where its accumulators are locals
 // that stay in registers (as members of an object that outlives the call
 // they would go through memory).
-template <class V, int KY, int B, strip_store Store>
-[[gnu::noinline]] void run_strip(const double *top, index_t in_nx, const double *kern,
-                                 int kern_nx, int count_y, double *out, index_t out_stride,
-                                 int first_lane, int end_lane) {
+template <class V, int KY, int B, strip_store Store, class In, class Out>
+[[gnu::noinline]] void run_strip(const In *top, index_t in_nx, const double *kern, int kern_nx,
+                                 int count_y, Out *out, index_t out_stride, int first_lane,
+                                 int end_lane) {
   static_assert(Store != strip_store::lanes || B == 1);
-  reduce_strip<V, KY, B, Store> s{top,     in_nx,      kern,       kern_nx, count_y,
-                                  out,     out_stride, first_lane, end_lane};
+  reduce_strip<V, KY, B, Store, In, Out> s{top,     in_nx,      kern,       kern_nx, count_y,
+                                           out,     out_stride, first_lane, end_lane};
   s.run();
 }
 
 // Whether the strips write the block's output rows with non-temporal
-// stores: asked for, and every row can start its whole lines at the same
-// output (a whole number of lines apart).
-template <class V> bool strips_stream(const reduce_block &b) {
-  return b.stream_out && b.out_stride % 8 == 0 && (std::uintptr_t)b.out % sizeof(double) == 0;
+// stores: asked for, a strip is whole lines of the result's class (a strip
+// of floats at AVX2 is half a line, which does not stream), and every row
+// can start its whole lines at the same output (a whole number of lines
+// apart).
+template <class V, class Out> constexpr bool strips_are_whole_lines() {
+  if constexpr (requires { V::strip_vectors; })
+    return V::strip_vectors * V::width % samples_per_line<Out> == 0;
+  return false;
+}
+template <class V, class Blk> bool strips_stream(const Blk &b) {
+  using Out = typename Blk::out_type;
+  if constexpr (!strips_are_whole_lines<V, Out>()) return false;
+  return b.stream_out && b.out_stride % samples_per_line<Out> == 0 &&
+         (std::uintptr_t)b.out % sizeof(Out) == 0;
 }
 
 // One band: output rows j0 ... j0 + rows - 1 in strips of B vectors across
@@ -139,45 +150,50 @@ template <class V> bool strips_stream(const reduce_block &b) {
 // rows.  The outputs before that line and after the last strip are done a
 // vector at a time, each output stored once: a plain store to a line that
 // is also streamed to would stall both.
-template <class V, int KY, int B>
-void reduce_band_strips(const reduce_block &b, int j0, int rows, int next_rows, bool stream) {
-  const double *top = b.in + (index_t)(b.oy0 + j0) * b.in_nx + b.ox0;
-  double *out = b.out + (index_t)j0 * b.out_stride;
+template <class V, int KY, int B, class Blk>
+void reduce_band_strips(const Blk &b, int j0, int rows, int next_rows, bool stream) {
+  using In = typename Blk::in_type;
+  using Out = typename Blk::out_type;
+  const In *top = b.in + (index_t)(b.oy0 + j0) * b.in_nx + b.ox0;
+  Out *out = b.out + (index_t)j0 * b.out_stride;
   constexpr int group = B * V::width;
   const int count = b.count_x;
   auto strips = [&](int i) {
     run_strip<V, KY, B, strip_store::prefetched>(top + i, b.in_nx, b.kern, b.kern_nx, rows,
                                                  out + i, b.out_stride, 0, V::width);
   };
-  auto streamed_strip = [&](int i) {
-    run_strip<V, KY, B, strip_store::streamed>(top + i, b.in_nx, b.kern, b.kern_nx, rows,
-                                               out + i, b.out_stride, 0, V::width);
-  };
-  // Outputs i + first ... i + end - 1 from the vector at i.
-  auto lanes = [&](int i, int first, int end) {
-    run_strip<V, KY, 1, strip_store::lanes>(top + i, b.in_nx, b.kern, b.kern_nx, rows, out + i,
-                                            b.out_stride, first, end);
-  };
   int i = 0;
-  if (stream) {
-    constexpr std::uintptr_t line = 8 * sizeof(double);
-    const int first_line = (int)((line - (std::uintptr_t)out % line) % line / sizeof(double));
-    for (; i + V::width <= first_line; i += V::width) lanes(i, 0, V::width);
-    if (i < first_line) lanes(i, 0, first_line - i);
-    for (i = first_line; i + group <= count; i += group) streamed_strip(i);
-    for (; i + V::width <= count; i += V::width) lanes(i, 0, V::width);
-    if (i < count) lanes(count - V::width, i - (count - V::width), V::width);
-    return;
+  if constexpr (strips_are_whole_lines<V, Out>()) {
+    auto streamed_strip = [&](int i) {
+      run_strip<V, KY, B, strip_store::streamed>(top + i, b.in_nx, b.kern, b.kern_nx, rows,
+                                                 out + i, b.out_stride, 0, V::width);
+    };
+    // Outputs i + first ... i + end - 1 from the vector at i.
+    auto lanes = [&](int i, int first, int end) {
+      run_strip<V, KY, 1, strip_store::lanes>(top + i, b.in_nx, b.kern, b.kern_nx, rows,
+                                              out + i, b.out_stride, first, end);
+    };
+    if (stream) {
+      constexpr std::uintptr_t line = 64;
+      const int first_line = (int)((line - (std::uintptr_t)out % line) % line / sizeof(Out));
+      for (; i + V::width <= first_line; i += V::width) lanes(i, 0, V::width);
+      if (i < first_line) lanes(i, 0, first_line - i);
+      for (i = first_line; i + group <= count; i += group) streamed_strip(i);
+      for (; i + V::width <= count; i += V::width) lanes(i, 0, V::width);
+      if (i < count) lanes(count - V::width, i - (count - V::width), V::width);
+      return;
+    }
   }
-  tap_layout next_in{top, b.in_nx, 0, -1, 1, 0};
+  tap_layout<In> next_in{top, b.in_nx, 0, -1, 1, 0};
   next_in.ahead = top + (index_t)(rows + KY - 1) * b.in_nx;
   next_in.ahead_rows = next_rows;
   next_in.ahead_len = count + b.kern_nx - 1;
-  tap_layout next_out{out, b.out_stride, 0, -1, 1, 0};
+  tap_layout<Out> next_out{out, b.out_stride, 0, -1, 1, 0};
   next_out.ahead = out + (index_t)rows * b.out_stride;
   next_out.ahead_rows = next_rows;
   next_out.ahead_len = count;
-  band_prefetch fetch_in(next_in, count / group), fetch_out(next_out, count / group);
+  band_prefetch<In> fetch_in(next_in, count / group);
+  band_prefetch<Out> fetch_out(next_out, count / group);
   for (; i + group <= count; i += group) {
     fetch_in.next_share();
     fetch_out.next_share();
@@ -191,7 +207,7 @@ void reduce_band_strips(const reduce_block &b, int j0, int rows, int next_rows, 
 // their pages in the TLB) from one strip to the next.
 constexpr int strip_band_rows = 32;
 
-template <class V, int KY> void reduce_strips(const reduce_block &b) {
+template <class V, int KY, class Blk> void reduce_strips(const Blk &b) {
   const bool stream = strips_stream<V>(b);
   const int bands = (b.count_y + strip_band_rows - 1) / strip_band_rows;
   auto band_start = [&](int n) { return (int)((index_t)b.count_y * n / bands); };
@@ -218,7 +234,7 @@ template <class V> constexpr bool has_strips() {
   }
   return false;
 }
-template <class V> bool strips_pay(const reduce_block &b) {
+template <class V, class Blk> bool strips_pay(const Blk &b) {
   if constexpr (has_strips<V>())
     return b.dy == 1 && b.kern_ny == 5 && b.count_y >= strip_band_rows &&
            b.count_x >= V::strip_vectors * V::width;

@@ -15,13 +15,18 @@
 // operand of each add.  Only the work across samples is done side by side.
 //
 // A vector type V is one of cpu/vector_levels.h, in its vocabulary, with
-// the kernels' shapes for it added by its level's file:
+// what its level's file adds for the kernels:
 //   block, rows                vectors per group, output rows per group
 //                              (step-1 reduce and expand)
 //   strip_vectors              (where given) vectors per strip of the
 //                              step-1 reduce with a five-row kernel
 //   pyramid_kernels            (where true) the kernels of a pyramid level
 //                              run at steps 2, 5 x 5
+//   load, store                for every sample class of interior.h too
+//                              (each lane converted to double), and a
+//                              float result (each lane rounded once)
+//   add, mul                   in the written operand order
+//                              (add_in_order, interior.h)
 //
 // Zero taps (interior.h): a kernel is tested for them once per block;
 // without any, the kernels run as written; with some, they run over
@@ -46,13 +51,13 @@ struct scalar_lane {
   using reg = double;
   static constexpr int width = 1;
   static reg zero() { return 0.0; }
-  static reg load(const double *p) { return *p; }
-  static void store(double *p, reg v) { *p = v; }
+  template <class T> static reg load(const T *p) { return sample_value(*p); }
+  template <class T> static void store(T *p, reg v) { store_sample(p, v); }
   static reg bcast(double v) { return v; }
-  static reg add(reg a, reg b) { return a + b; }
-  static reg mul(reg a, reg b) { return a * b; }
-  static void store_from(double *p, reg v, int skip) {
-    if (skip == 0) *p = v;
+  static reg add(reg a, reg b) { return add_in_order(a, b); }
+  static reg mul(reg a, reg b) { return mul_in_order(a, b); }
+  template <class T> static void store_from(T *p, reg v, int skip) {
+    if (skip == 0) store_sample(p, v);
   }
   static void deinterleave(reg lo, reg hi, reg &even, reg &odd) {
     even = lo;
@@ -114,7 +119,7 @@ template <class V>
 }
 
 // Stores lanes skip ... width - 1 of v (skip may be 0 ... width).
-template <class V> inline void store_lanes_from(double *p, typename V::reg v, int skip) {
+template <class V, class T> inline void store_lanes_from(T *p, typename V::reg v, int skip) {
   if (skip == 0)
     V::store(p, v);
   else if (skip < V::width)

@@ -222,6 +222,12 @@ const expand_array_case small_cases[] = {
     {{"real_pages_complex_into", MEXHOST_DOUBLE, {3, 2, 2}, false}, 2},
     {{"complex_single_pages", MEXHOST_SINGLE, {3, 2, 2, 2}, true}, 0},
     {{"logical", MEXHOST_LOGICAL, {3, 2}, false}, 0},
+    {{"int8", MEXHOST_INT8, {3, 2}, false}, 0},
+    {{"uint8_pages_into_pages", MEXHOST_UINT8, {3, 2, 2}, false}, 1},
+    {{"uint16", MEXHOST_UINT16, {3, 2}, false}, 0},
+    {{"int32", MEXHOST_INT32, {3, 2}, false}, 0},
+    {{"uint32", MEXHOST_UINT32, {3, 2}, false}, 0},
+    {{"uint64", MEXHOST_UINT64, {3, 2}, false}, 0},
 };
 
 class ConvExpandArrays : public ::testing::TestWithParam<expand_array_case> {};

@@ -220,7 +220,10 @@ TEST(ConvReduceGateway, DefaultsAreReflect1StepOneAndTheWholeImage) {
 // image.
 const conv_gateway_test::array_case image_cases[] = {
     {"single", MEXHOST_SINGLE, {in_nx, in_ny}, false},
+    {"int8", MEXHOST_INT8, {in_nx, in_ny}, false},
     {"int16", MEXHOST_INT16, {in_nx, in_ny}, false},
+    {"uint16", MEXHOST_UINT16, {in_nx, in_ny}, false},
+    {"uint32", MEXHOST_UINT32, {in_nx, in_ny}, false},
     {"uint8_pages", MEXHOST_UINT8, {in_nx, in_ny, 3}, false},
     {"logical", MEXHOST_LOGICAL, {in_nx, in_ny}, false},
     {"uint64", MEXHOST_UINT64, {in_nx, in_ny}, false},

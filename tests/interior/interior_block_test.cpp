@@ -18,14 +18,24 @@ namespace {
 using mexconv::simd_level;
 using mexconv_test::bits_equal;
 
-// Mostly values in [-1, 1], with NaNs and zeros of both signs mixed in.
+// Mostly values in [-1, 1], with NaNs, infinities and zeros of both signs
+// mixed in.  Infinities of opposite signs in one sum give a NaN of the
+// other sign than the data's; where it meets one of the data's NaNs, the
+// result's sign is that of the one first in the sum's order, so a kernel
+// whose add takes its operands the other way round shows.
 std::vector<double> random_samples(std::size_t n, std::mt19937_64 &rng) {
   std::uniform_real_distribution<double> value(-1.0, 1.0);
   std::uniform_int_distribution<int> kind(0, 99);
+  const double inf = std::numeric_limits<double>::infinity();
   std::vector<double> v(n);
   for (double &x : v) {
     const int k = kind(rng);
-    x = k < 2 ? std::numeric_limits<double>::quiet_NaN() : k < 5 ? 0.0 : k < 8 ? -0.0 : value(rng);
+    x = k < 2   ? std::numeric_limits<double>::quiet_NaN()
+        : k < 3 ? inf
+        : k < 4 ? -inf
+        : k < 6 ? 0.0
+        : k < 8 ? -0.0
+                : value(rng);
   }
   return v;
 }

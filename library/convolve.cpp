@@ -36,7 +36,6 @@
 namespace mexconv {
 namespace {
 
-using index = std::ptrdiff_t;
 
 using axis_bands = clamped_axis;
 
@@ -45,15 +44,15 @@ using axis_bands = clamped_axis;
 // interior positions (code 0, asked for even when there is none), then each
 // high-band position.  visit(x_edge, s) is called once per column span s.
 struct column_span {
-  index first, count; // positions first ... first + count - 1
-  index ax;           // where an edge window is laid (edge spans only)
+  index_t first, count; // positions first ... first + count - 1
+  index_t ax;           // where an edge window is laid (edge spans only)
   bool interior;
 };
 
 template <class Visit> void columns_in_call_order(const axis_bands &xs, Visit &&visit) {
-  for (index i = 0; i < xs.low_end; ++i) visit(xs.low_code(i), column_span{i, 1, 0, false});
+  for (index_t i = 0; i < xs.low_end; ++i) visit(xs.low_code(i), column_span{i, 1, 0, false});
   visit(0, column_span{xs.low_end, xs.high_begin - xs.low_end, 0, true});
-  for (index i = xs.high_begin; i < xs.count; ++i)
+  for (index_t i = xs.high_begin; i < xs.count; ++i)
     visit(xs.high_code(i), column_span{i, 1, xs.high_limit, false});
 }
 
@@ -68,7 +67,7 @@ template <class Visit> void columns_in_call_order(const axis_bands &xs, Visit &&
 //   interior(i0, ni, j0, nj)      the block of middle rows j0.. x interior
 //                                 columns i0.., under the (0, 0) kernel.
 template <class Op>
-void walk_band_row(const axis_bands &xs, index j, int y_edge, index ay, Op &op) {
+void walk_band_row(const axis_bands &xs, index_t j, int y_edge, index_t ay, Op &op) {
   columns_in_call_order(xs, [&](int x_edge, const column_span &s) {
     op.adjust(x_edge, y_edge);
     if (!s.interior)
@@ -79,7 +78,7 @@ void walk_band_row(const axis_bands &xs, index j, int y_edge, index ay, Op &op) 
 }
 
 template <class Op>
-void walk_middle_column(const axis_bands &ys, index i, index ax, Op &op) {
+void walk_middle_column(const axis_bands &ys, index_t i, index_t ax, Op &op) {
   if (ys.high_begin > ys.low_end) op.column(i, ys.low_end, ys.high_begin - ys.low_end, ax);
 }
 
@@ -87,7 +86,7 @@ void walk_middle_column(const axis_bands &ys, index i, index ax, Op &op) {
 // edge column.
 template <class Op>
 void walk_middle(const axis_bands &xs, const axis_bands &ys, Op &op) {
-  const index middle_rows = ys.high_begin - ys.low_end;
+  const index_t middle_rows = ys.high_begin - ys.low_end;
   columns_in_call_order(xs, [&](int x_edge, const column_span &s) {
     op.adjust(x_edge, 0);
     if (!s.interior)
@@ -102,10 +101,10 @@ void walk_middle(const axis_bands &xs, const axis_bands &ys, Op &op) {
 // of its own (op.middle_in_bands returns whether it did).
 template <class Op>
 void walk_grid(const axis_bands &xs, const axis_bands &ys, Op &op) {
-  for (index j = 0; j < ys.low_end; ++j)
+  for (index_t j = 0; j < ys.low_end; ++j)
     walk_band_row(xs, j, ys.low_code(j), 0, op);
   if (!op.middle_in_bands(xs, ys)) walk_middle(xs, ys, op);
-  for (index j = ys.high_begin; j < ys.count; ++j)
+  for (index_t j = ys.high_begin; j < ys.count; ++j)
     walk_band_row(xs, j, ys.high_code(j), ys.high_limit, op);
 }
 
@@ -142,7 +141,7 @@ struct grid_op : kernel_source {
   // A reduce_block or an expand_block with its grid and kernel extents
   // laid, the rest still to be filled: grid points i0.. (ni of them) by nj
   // rows, windows from x origin(i0) and y origin_y on.
-  template <class Block> Block block_on_grid(index i0, index ni, index nj, index origin_y) const {
+  template <class Block> Block block_on_grid(index_t i0, index_t ni, index_t nj, index_t origin_y) const {
     Block b{};
     b.kern_nx = kern_nx;
     b.kern_ny = kern_ny;
@@ -159,16 +158,16 @@ struct grid_op : kernel_source {
 // The banded middle pass of the reduce: room for the adjusted kernels of
 // every edge column and the interior (16 KiB of stack), and rows per band
 // (a band's input rows, 2048 samples wide, still in L2 after its interior).
-constexpr index banded_kernel_doubles = 2048;
-constexpr index middle_band_rows = 32;
+constexpr index_t banded_kernel_doubles = 2048;
+constexpr index_t middle_band_rows = 32;
 
 template <class In, class Out> struct reduce_op : grid_op {
   const In *in;
-  index in_nx;
+  index_t in_nx;
   Out *out;
-  index out_stride; // grid_nx
+  index_t out_stride; // grid_nx
 
-  void point(index i, index j, index ax, index ay) const {
+  void point(index_t i, index_t j, index_t ax, index_t ay) const {
     const In *window = in + ay * in_nx + ax;
     double o = with_zero_skip(buf_has_zeros, [&](auto skip) {
       return window_dot<decltype(skip)::value>(strided_rows<const In>{window, in_nx},
@@ -178,18 +177,18 @@ template <class In, class Out> struct reduce_op : grid_op {
     store_sample(out + j * out_stride + i, o);
   }
 
-  void row_run(index i0, index ni, index j, index ay) const {
+  void row_run(index_t i0, index_t ni, index_t j, index_t ay) const {
     run_block(i0, ni, j, 1, ay, kern_buf);
     if (buf_reaches)
       poison_dots(in + ay * in_nx + xs->origin(i0), xs->step, in_nx, kern_buf, kern_nx, kern_ny,
                   ni, out + j * out_stride + i0, 1);
   }
 
-  void column(index i, index j0, index nj, index ax) const {
+  void column(index_t i, index_t j0, index_t nj, index_t ax) const {
     column_with(i, j0, nj, ax, kern_buf, buf_reaches);
   }
 
-  void interior(index i0, index ni, index j0, index nj) const {
+  void interior(index_t i0, index_t ni, index_t j0, index_t nj) const {
     run_block(i0, ni, j0, nj, ys->origin(j0), kern_buf);
   }
 
@@ -200,17 +199,17 @@ template <class In, class Out> struct reduce_op : grid_op {
   // walk's order, each adjusted kernel kept in `kernels`; that needs them
   // all to fit there.
   bool middle_in_bands(const axis_bands &xs, const axis_bands &ys) {
-    const index kern_size = static_cast<index>(kern_nx) * kern_ny;
-    const index columns = xs.low_end + (xs.count - xs.high_begin);
+    const index_t kern_size = static_cast<index_t>(kern_nx) * kern_ny;
+    const index_t columns = xs.low_end + (xs.count - xs.high_begin);
     if ((columns + 1) * kern_size > banded_kernel_doubles) return false;
     double kernels[banded_kernel_doubles];
     bool reaches[banded_kernel_doubles];
-    auto keep = [&](index slot) {
-      for (index e = 0; e < kern_size; ++e) kernels[slot * kern_size + e] = kern_buf[e];
+    auto keep = [&](index_t slot) {
+      for (index_t e = 0; e < kern_size; ++e) kernels[slot * kern_size + e] = kern_buf[e];
       reaches[slot] = buf_reaches;
     };
     // Slots: the left columns, the interior, the right columns.
-    index slot = 0;
+    index_t slot = 0;
     columns_in_call_order(xs, [&](int x_edge, const column_span &) {
       adjust(x_edge, 0);
       keep(slot++);
@@ -218,16 +217,16 @@ template <class In, class Out> struct reduce_op : grid_op {
     const double *interior_kernel = kernels + xs.low_end * kern_size;
     const double *right_kernels = interior_kernel + kern_size;
     const bool has_interior = xs.high_begin > xs.low_end;
-    for (index j0 = ys.low_end; j0 < ys.high_begin; j0 += middle_band_rows) {
-      const index nj = ys.high_begin - j0 < middle_band_rows ? ys.high_begin - j0
+    for (index_t j0 = ys.low_end; j0 < ys.high_begin; j0 += middle_band_rows) {
+      const index_t nj = ys.high_begin - j0 < middle_band_rows ? ys.high_begin - j0
                                                               : middle_band_rows;
       if (has_interior)
         run_block(xs.low_end, xs.high_begin - xs.low_end, j0, nj, ys.origin(j0),
                   interior_kernel);
-      for (index i = 0; i < xs.low_end; ++i)
+      for (index_t i = 0; i < xs.low_end; ++i)
         column_with(i, j0, nj, 0, kernels + i * kern_size, reaches[i]);
-      for (index i = xs.high_begin; i < xs.count; ++i) {
-        const index slot = i - xs.high_begin;
+      for (index_t i = xs.high_begin; i < xs.count; ++i) {
+        const index_t slot = i - xs.high_begin;
         column_with(i, j0, nj, xs.high_limit, right_kernels + slot * kern_size,
                     reaches[xs.low_end + 1 + slot]);
       }
@@ -235,7 +234,7 @@ template <class In, class Out> struct reduce_op : grid_op {
     return true;
   }
 
-  void column_with(index i, index j0, index nj, index ax, const double *taps,
+  void column_with(index_t i, index_t j0, index_t nj, index_t ax, const double *taps,
                    bool reaches) const {
     const In *window = in + ys->origin(j0) * in_nx + ax;
     Out *first_out = out + j0 * out_stride + i;
@@ -250,7 +249,7 @@ template <class In, class Out> struct reduce_op : grid_op {
 
   // Grid points i0.. x j0.., windows from x origin(i0) and y origin_y on,
   // with the given taps.
-  void run_block(index i0, index ni, index j0, index nj, index origin_y,
+  void run_block(index_t i0, index_t ni, index_t j0, index_t nj, index_t origin_y,
                  const double *taps) const {
     auto b = block_on_grid<basic_reduce_block<In, Out>>(i0, ni, nj, origin_y);
     b.in = in;
@@ -264,12 +263,12 @@ template <class In, class Out> struct reduce_op : grid_op {
 
 template <class In> struct expand_op : grid_op {
   const In *in;
-  index in_stride; // grid_nx
+  index_t in_stride; // grid_nx
   double *out;
-  index out_nx;
+  index_t out_nx;
   bool writes; // the writing expand: the interior block's sums start afresh
 
-  void point(index i, index j, index ax, index ay) const {
+  void point(index_t i, index_t j, index_t ax, index_t ay) const {
     double *window = out + ay * out_nx + ax;
     const In *v = in + j * in_stride + i;
     with_zero_skip(buf_has_zeros, [&](auto skip) {
@@ -279,22 +278,22 @@ template <class In> struct expand_op : grid_op {
     if (buf_reaches) poison_adds(window, 0, out_nx, v, 0, 1, kern_buf, kern_nx, kern_ny);
   }
 
-  void row_run(index i0, index ni, index j, index ay) const {
+  void row_run(index_t i0, index_t ni, index_t j, index_t ay) const {
     run_block(i0, ni, j, 1, ay, false);
     if (buf_reaches)
       poison_adds(out + ay * out_nx + xs->origin(i0), xs->step, out_nx, in + j * in_stride + i0,
                   1, ni, kern_buf, kern_nx, kern_ny);
   }
 
-  void column(index i, index j0, index nj, index ax) const {
-    for (index j = j0; j < j0 + nj; ++j) point(i, j, ax, ys->origin(j));
+  void column(index_t i, index_t j0, index_t nj, index_t ax) const {
+    for (index_t j = j0; j < j0 + nj; ++j) point(i, j, ax, ys->origin(j));
   }
 
   // Every out sample adds its contributions in the walk's order: the middle
   // pass runs as it is.
   bool middle_in_bands(const axis_bands &, const axis_bands &) const { return false; }
 
-  void interior(index i0, index ni, index j0, index nj) const {
+  void interior(index_t i0, index_t ni, index_t j0, index_t nj) const {
     run_block(i0, ni, j0, nj, ys->origin(j0), writes);
   }
 
@@ -303,7 +302,7 @@ template <class In> struct expand_op : grid_op {
   // expand) is the first to reach its samples outside the rows of the top
   // band's windows and the columns of the left columns' windows: its sums
   // start from +0.0 there.
-  void run_block(index i0, index ni, index j0, index nj, index origin_y, bool fresh) const {
+  void run_block(index_t i0, index_t ni, index_t j0, index_t nj, index_t origin_y, bool fresh) const {
     auto b = block_on_grid<basic_expand_block<In>>(i0, ni, nj, origin_y);
     b.in = in + j0 * in_stride + i0;
     b.in_stride = static_cast<int>(in_stride);
@@ -322,10 +321,10 @@ template <class In> struct expand_op : grid_op {
 // The samples the windows of positions [i0, i1) cover along one axis, as
 // disjoint spans [lo, hi) in increasing order: span(lo, hi) for each.
 template <class Span>
-void window_spans(const axis_bands &a, int kern_n, index i0, index i1, Span &&span) {
-  index lo = 0, hi = 0;
-  for (index i = i0; i < i1; ++i) {
-    const index start = a.laid_at(i);
+void window_spans(const axis_bands &a, int kern_n, index_t i0, index_t i1, Span &&span) {
+  index_t lo = 0, hi = 0;
+  for (index_t i = i0; i < i1; ++i) {
+    const index_t start = a.laid_at(i);
     if (i > i0 && start <= hi) {
       if (start + kern_n > hi) hi = start + kern_n;
       continue;
@@ -344,19 +343,19 @@ void window_spans(const axis_bands &a, int kern_n, index i0, index i1, Span &&sp
 // sums start from +0.0 there (expand_op::run_block); samples outside the
 // footprint are not touched.
 void clear_outside_fresh(const axis_bands &xs, const axis_bands &ys, int kern_nx, int kern_ny,
-                         double *out, index out_nx) {
-  auto clear = [&](index y, index x_lo, index x_hi) {
+                         double *out, index_t out_nx) {
+  auto clear = [&](index_t y, index_t x_lo, index_t x_hi) {
     double *row = out + y * out_nx;
-    for (index x = x_lo; x < x_hi; ++x) row[x] = 0.0;
+    for (index_t x = x_lo; x < x_hi; ++x) row[x] = 0.0;
   };
-  auto clear_whole_rows = [&](index y_lo, index y_hi) {
-    for (index y = y_lo; y < y_hi; ++y)
-      window_spans(xs, kern_nx, 0, xs.count, [&](index lo, index hi) { clear(y, lo, hi); });
+  auto clear_whole_rows = [&](index_t y_lo, index_t y_hi) {
+    for (index_t y = y_lo; y < y_hi; ++y)
+      window_spans(xs, kern_nx, 0, xs.count, [&](index_t lo, index_t hi) { clear(y, lo, hi); });
   };
   if (ys.low_end > 0) clear_whole_rows(0, kern_ny);
   if (ys.high_begin < ys.count) clear_whole_rows(ys.high_limit, ys.high_limit + kern_ny);
-  window_spans(ys, kern_ny, ys.low_end, ys.high_begin, [&](index y_lo, index y_hi) {
-    for (index y = y_lo; y < y_hi; ++y) {
+  window_spans(ys, kern_ny, ys.low_end, ys.high_begin, [&](index_t y_lo, index_t y_hi) {
+    for (index_t y = y_lo; y < y_hi; ++y) {
       if (xs.low_end > 0) clear(y, 0, kern_nx);
       if (xs.high_begin < xs.count) clear(y, xs.high_limit, xs.high_limit + kern_nx);
     }

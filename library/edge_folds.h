@@ -7,16 +7,18 @@
 //
 // Carried by the MEX modules with the handlers: plain loops, no C++
 // runtime, nothing with external linkage.  All index arithmetic is done in
-// long long: an edge code may be any int (INT_MIN and INT_MAX included), and
-// code + 1, tap + overhang, 2 * extent and the like must not overflow.
+// index_t, 64 bits wide: an edge code may be any int (INT_MIN and INT_MAX
+// included), and code + 1, tap + overhang, 2 * extent and the like must not
+// overflow.
 //
 // Internal to the library (C++ only); not part of the public interface.
 #pragma once
 
+#include "index.h"
+
 namespace mexconv {
 namespace {
 
-using index_t = long long;
 
 // One axis of the window, decoded from its edge code e and kernel extent n.
 struct axis_code {

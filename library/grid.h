@@ -23,10 +23,10 @@
 #include <cstdint>
 
 #include "convolve.h"
+#include "index.h"
 
 namespace mexconv {
 
-using grid_index = std::int64_t;
 
 // Number of positions first, first + step, ... below end; 0 when end <= first.
 // The count is formed in convolve.h, where the gateways find it too; the
@@ -35,13 +35,13 @@ using grid_index = std::int64_t;
 // copies, so no caller of the plain level can be linked to one built for
 // AVX-512.
 namespace {
-constexpr grid_index positions_below(grid_index first, grid_index step, grid_index end) {
+constexpr index_t positions_below(index_t first, index_t step, index_t end) {
   return mexconv_grid_count(first, step, end);
 }
 } // namespace
 
 // The last of `count` positions (count >= 1).
-constexpr grid_index last_position(grid_index first, grid_index step, grid_index count) {
+constexpr index_t last_position(index_t first, index_t step, index_t count) {
   return mexconv_grid_last(first, step, count);
 }
 
@@ -49,48 +49,48 @@ constexpr grid_index last_position(grid_index first, grid_index step, grid_index
 // low band, [low_end, high_begin) in the interior and [high_begin, count) in
 // the high band.
 struct grid_axis {
-  grid_index first_origin; // window origin of position 0
-  grid_index step;
-  grid_index count; // number of positions (0 for an empty grid)
-  grid_index low_end, high_begin;
+  index_t first_origin; // window origin of position 0
+  index_t step;
+  index_t count; // number of positions (0 for an empty grid)
+  index_t low_end, high_begin;
 
-  constexpr grid_index origin(grid_index i) const { return first_origin + i * step; }
-  constexpr bool interior(grid_index i) const { return i >= low_end && i < high_begin; }
-  constexpr grid_index interior_count() const { return high_begin - low_end; }
+  constexpr index_t origin(index_t i) const { return first_origin + i * step; }
+  constexpr bool interior(index_t i) const { return i >= low_end && i < high_begin; }
+  constexpr index_t interior_count() const { return high_begin - low_end; }
 };
 
 // The positions whose windows start below low_limit are the low band, those
 // at or past high_limit the high band.  A position in both (a window as wide
 // as the array) stays in the low band.
 constexpr grid_axis axis_with_bands(int first, int step, int end, int kern_n,
-                                    grid_index low_limit, grid_index high_limit) {
+                                    index_t low_limit, index_t high_limit) {
   grid_axis a{};
-  a.first_origin = grid_index{first} - kern_n / 2;
+  a.first_origin = index_t{first} - kern_n / 2;
   a.step = step;
   a.count = positions_below(first, step, end);
-  const grid_index below_low = positions_below(a.first_origin, step, low_limit);
-  const grid_index below_high = positions_below(a.first_origin, step, high_limit);
+  const index_t below_low = positions_below(a.first_origin, step, low_limit);
+  const index_t below_high = positions_below(a.first_origin, step, high_limit);
   a.low_end = below_low < a.count ? below_low : a.count;
-  const grid_index high = below_high < a.count ? below_high : a.count;
+  const index_t high = below_high < a.count ? below_high : a.count;
   a.high_begin = high > a.low_end ? high : a.low_end;
   return a;
 }
 
 // A clamped axis also knows where its edge windows are laid and their codes.
 struct clamped_axis : grid_axis {
-  grid_index high_limit; // where every high-band window is laid
+  index_t high_limit; // where every high-band window is laid
 
   // A low-band window is laid at 0; its code is -1 when flush with the
   // first sample, -(k+1) when it hangs k samples over.
-  constexpr int low_code(grid_index i) const { return static_cast<int>(origin(i) - 1); }
+  constexpr int low_code(index_t i) const { return static_cast<int>(origin(i) - 1); }
   // A high-band window is laid at the high limit; +1 when flush with the
   // last sample, +(k+1) when it hangs k samples past it.
-  constexpr int high_code(grid_index i) const {
+  constexpr int high_code(index_t i) const {
     return static_cast<int>(origin(i) - high_limit + 1);
   }
   // Where position i's window is laid: at 0 in the low band, at its origin
   // inside, at the high limit in the high band (never decreasing with i).
-  constexpr grid_index laid_at(grid_index i) const {
+  constexpr index_t laid_at(index_t i) const {
     return i < low_end ? 0 : i >= high_begin ? high_limit : origin(i);
   }
 };
@@ -98,8 +98,8 @@ struct clamped_axis : grid_axis {
 // A kernel of one tap has no edge positions inside the array: its low limit
 // is 0 and its high limit the array's extent.
 constexpr clamped_axis clamped_axis_of(int first, int step, int end, int kern_n, int large_n) {
-  const grid_index low_limit = kern_n == 1 ? 0 : 1;
-  const grid_index high_limit = kern_n == 1 ? large_n : grid_index{large_n} - kern_n;
+  const index_t low_limit = kern_n == 1 ? 0 : 1;
+  const index_t high_limit = kern_n == 1 ? large_n : index_t{large_n} - kern_n;
   clamped_axis a{axis_with_bands(first, step, end, kern_n, low_limit, high_limit), 0};
   a.high_limit = high_limit;
   return a;
@@ -108,11 +108,11 @@ constexpr clamped_axis clamped_axis_of(int first, int step, int end, int kern_n,
 // A periodic axis: the interior windows start at 0 or later and end inside
 // the period.
 struct periodic_axis : grid_axis {
-  grid_index period; // the array's extent along this axis
+  index_t period; // the array's extent along this axis
 };
 
 constexpr periodic_axis periodic_axis_of(int first, int step, int end, int kern_n, int period) {
-  return {axis_with_bands(first, step, end, kern_n, 0, grid_index{period} - kern_n + 1), period};
+  return {axis_with_bands(first, step, end, kern_n, 0, index_t{period} - kern_n + 1), period};
 }
 
 // Whether the windows, laid as the walk lays them, cover every one of the
@@ -123,10 +123,10 @@ constexpr periodic_axis periodic_axis_of(int first, int step, int end, int kern_
 // edge bands) or the step (the interior), so the gaps to judge are the
 // step and the two changes of band, and the answer takes no loop over a
 // grid of any length.
-constexpr bool windows_cover(const clamped_axis &a, int kern_n, grid_index n) {
+constexpr bool windows_cover(const clamped_axis &a, int kern_n, index_t n) {
   if (a.count <= 0) return n <= 0;
   if (a.laid_at(0) > 0) return false;
-  const grid_index interior = a.high_begin - a.low_end;
+  const index_t interior = a.high_begin - a.low_end;
   const bool low = a.low_end > 0, high = a.high_begin < a.count;
   if (interior > 0) {
     if (low && a.origin(a.low_end) > kern_n) return false;

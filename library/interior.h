@@ -41,6 +41,7 @@
 #pragma once
 
 #include "../cpu/simd_level.h"
+#include "index.h"
 
 #include <climits>
 #include <cstddef>

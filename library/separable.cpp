@@ -29,7 +29,6 @@
 namespace mexconv {
 namespace {
 
-using index_t = std::int64_t;
 
 // One axis of a non-circular call: its bands, and in work one adjusted
 // kernel per edge position and one for the interior (slots in position

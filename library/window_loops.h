@@ -30,11 +30,10 @@
 
 namespace mexconv {
 
-using window_index = std::ptrdiff_t;
 
 struct window_columns {
-  window_index first;  // column of tap 0 (below the period when it wraps)
-  window_index period; // the array's extent along a row (wrapping only)
+  index_t first;  // column of tap 0 (below the period when it wraps)
+  index_t period; // the array's extent along a row (wrapping only)
   bool wraps;
 };
 
@@ -61,8 +60,8 @@ constexpr window_columns plain_columns{0, 0, false};
 // Row r of a window inside a plain array: base + r * stride.
 template <class T> struct strided_rows {
   T *base;
-  window_index stride;
-  T *operator()(window_index r) const { return base + r * stride; }
+  index_t stride;
+  T *operator()(index_t r) const { return base + r * stride; }
 };
 
 // One reduce output: the window's samples times the taps.
@@ -70,19 +69,19 @@ template <bool SkipZeros, class Rows>
 inline double window_dot(const Rows &rows, const window_columns &cols, const double *taps,
                          int kern_nx, int kern_ny) {
   double sum = 0.0;
-  for (window_index r = 0; r < kern_ny; ++r) {
+  for (index_t r = 0; r < kern_ny; ++r) {
     const auto *row = rows(r);
     if (cols.wraps) {
       // One remainder per window (in cols.first), then a step that wraps at
       // the period: a division per tap would cost many times the tap.
-      window_index column = cols.first;
-      for (window_index c = 0; c < kern_nx; ++c, ++taps) {
+      index_t column = cols.first;
+      for (index_t c = 0; c < kern_nx; ++c, ++taps) {
         if (adds_tap<SkipZeros>(*taps)) sum = add_in_order(sum, mul_in_order(sample_value(row[column]), *taps));
         if (++column == cols.period) column = 0;
       }
     } else {
       const auto *window = row + cols.first;
-      for (window_index c = 0; c < kern_nx; ++c, ++taps)
+      for (index_t c = 0; c < kern_nx; ++c, ++taps)
         if (adds_tap<SkipZeros>(*taps)) sum = add_in_order(sum, mul_in_order(sample_value(window[c]), *taps));
     }
   }
@@ -95,13 +94,13 @@ inline double window_dot(const Rows &rows, const window_columns &cols, const dou
 // wrapping at `period` when Wraps.  A window that does not wrap never
 // reaches the period within its row, so one column step serves both kinds.
 template <bool Wraps, bool SkipZeros, class Rows, class Out>
-inline void window_dots4(const Rows &rows, const window_index *first, window_index period,
+inline void window_dots4(const Rows &rows, const index_t *first, index_t period,
                          const double *taps, int kern_nx, int kern_ny, Out *const *dst) {
   double sum[4] = {0.0, 0.0, 0.0, 0.0};
-  for (window_index r = 0; r < kern_ny; ++r) {
+  for (index_t r = 0; r < kern_ny; ++r) {
     const decltype(rows(0, r)) row[4] = {rows(0, r), rows(1, r), rows(2, r), rows(3, r)};
-    window_index column[4] = {first[0], first[1], first[2], first[3]};
-    for (window_index c = 0; c < kern_nx; ++c, ++taps) {
+    index_t column[4] = {first[0], first[1], first[2], first[3]};
+    for (index_t c = 0; c < kern_nx; ++c, ++taps) {
       const bool adds = adds_tap<SkipZeros>(*taps);
       for (int w = 0; w < 4; ++w) {
         if (adds) sum[w] = add_in_order(sum[w], mul_in_order(sample_value(row[w][column[w]]), *taps));
@@ -117,14 +116,14 @@ inline void window_dots4(const Rows &rows, const window_index *first, window_ind
 // `count` windows of one column of a plain array, `window_step` apart, into
 // out[0], out[out_step], ...: four at a time, the rest one by one.
 template <bool SkipZeros, class In, class Out>
-inline void window_dots_in_column(const In *window, window_index window_step,
-                                  window_index row_stride, const double *taps, int kern_nx,
-                                  int kern_ny, window_index count, Out *out,
-                                  window_index out_step) {
-  window_index n = 0;
+inline void window_dots_in_column(const In *window, index_t window_step,
+                                  index_t row_stride, const double *taps, int kern_nx,
+                                  int kern_ny, index_t count, Out *out,
+                                  index_t out_step) {
+  index_t n = 0;
   for (; n + 4 <= count; n += 4, window += 4 * window_step, out += 4 * out_step) {
-    auto rows = [&](int w, window_index r) { return window + w * window_step + r * row_stride; };
-    const window_index first[4] = {0, 0, 0, 0};
+    auto rows = [&](int w, index_t r) { return window + w * window_step + r * row_stride; };
+    const index_t first[4] = {0, 0, 0, 0};
     Out *const dst[4] = {out, out + out_step, out + 2 * out_step, out + 3 * out_step};
     window_dots4<false, SkipZeros>(rows, first, 0, taps, kern_nx, kern_ny, dst);
   }
@@ -136,12 +135,12 @@ inline void window_dots_in_column(const In *window, window_index window_step,
 // One expand contribution on the taps c_lo <= c < c_hi of each kernel row
 // of a window that does not wrap (the others are left out).
 template <bool SkipZeros, class Rows>
-inline void window_add_columns(const Rows &rows, window_index first, double v,
-                               const double *taps, int kern_nx, int kern_ny, window_index c_lo,
-                               window_index c_hi) {
-  for (window_index r = 0; r < kern_ny; ++r, taps += kern_nx) {
+inline void window_add_columns(const Rows &rows, index_t first, double v,
+                               const double *taps, int kern_nx, int kern_ny, index_t c_lo,
+                               index_t c_hi) {
+  for (index_t r = 0; r < kern_ny; ++r, taps += kern_nx) {
     double *window = rows(r) + first;
-    for (window_index c = c_lo; c < c_hi; ++c)
+    for (index_t c = c_lo; c < c_hi; ++c)
       if (adds_tap<SkipZeros>(taps[c])) window[c] = add_in_order(window[c], mul_in_order(v, taps[c]));
   }
 }
@@ -152,10 +151,10 @@ inline void window_add(const Rows &rows, const window_columns &cols, double v,
                        const double *taps, int kern_nx, int kern_ny) {
   if (!cols.wraps)
     return window_add_columns<SkipZeros>(rows, cols.first, v, taps, kern_nx, kern_ny, 0, kern_nx);
-  for (window_index r = 0; r < kern_ny; ++r) {
+  for (index_t r = 0; r < kern_ny; ++r) {
     double *row = rows(r);
-    window_index column = cols.first; // as in window_dot
-    for (window_index c = 0; c < kern_nx; ++c, ++taps) {
+    index_t column = cols.first; // as in window_dot
+    for (index_t c = 0; c < kern_nx; ++c, ++taps) {
       double &sample = row[column];
       if (adds_tap<SkipZeros>(*taps)) sample = add_in_order(sample, mul_in_order(v, *taps));
       if (++column == cols.period) column = 0;
@@ -168,14 +167,14 @@ inline void window_add(const Rows &rows, const window_columns &cols, double v,
 // (rows row_stride apart) become NaN where a non-finite sample lies under
 // such a tap.  Taps outer, so that each tap is tested once per block.
 template <class In, class Out>
-inline void poison_dots(const In *window, window_index window_step, window_index row_stride,
-                        const double *taps, int kern_nx, int kern_ny, window_index count,
-                        Out *out, window_index out_step) {
-  for (window_index r = 0; r < kern_ny; ++r)
-    for (window_index c = 0; c < kern_nx; ++c) {
+inline void poison_dots(const In *window, index_t window_step, index_t row_stride,
+                        const double *taps, int kern_nx, int kern_ny, index_t count,
+                        Out *out, index_t out_step) {
+  for (index_t r = 0; r < kern_ny; ++r)
+    for (index_t c = 0; c < kern_nx; ++c) {
       if (!is_reached_zero(taps[r * kern_nx + c])) continue;
       const In *sample = window + r * row_stride + c;
-      for (window_index n = 0; n < count; ++n) {
+      for (index_t n = 0; n < count; ++n) {
         double result = out[n * out_step];
         poison(result, sample_value(sample[n * window_step]));
         store_sample(out + n * out_step, result);
@@ -187,15 +186,15 @@ inline void poison_dots(const In *window, window_index window_step, window_index
 // (n < count) were added into windows window_step apart; a non-finite one
 // makes NaN the samples of its window under reached zero taps.
 template <class In>
-inline void poison_adds(double *window, window_index window_step, window_index row_stride,
-                        const In *values, window_index value_step, window_index count,
+inline void poison_adds(double *window, index_t window_step, index_t row_stride,
+                        const In *values, index_t value_step, index_t count,
                         const double *taps, int kern_nx, int kern_ny) {
-  for (window_index n = 0; n < count; ++n) {
+  for (index_t n = 0; n < count; ++n) {
     const double v = sample_value(values[n * value_step]);
     if (__builtin_isfinite(v)) continue;
     double *w = window + n * window_step;
-    for (window_index r = 0; r < kern_ny; ++r)
-      for (window_index c = 0; c < kern_nx; ++c)
+    for (index_t r = 0; r < kern_ny; ++r)
+      for (index_t c = 0; c < kern_nx; ++c)
         if (is_reached_zero(taps[r * kern_nx + c])) poison(w[r * row_stride + c], v);
   }
 }

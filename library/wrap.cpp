@@ -34,7 +34,7 @@
 
 namespace {
 
-using index_t = std::int64_t;
+using mexconv::index_t;
 
 using mexconv::positions_below;
 using axis_bands = mexconv::periodic_axis;

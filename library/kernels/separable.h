@@ -17,7 +17,6 @@
 namespace mexconv {
 namespace {
 
-using sep_index = std::ptrdiff_t;
 
 // One output of a row of dot products, in the plain loop's order.
 inline double row_dot_one(const double *window, const double *kern, int n) {
@@ -60,7 +59,7 @@ inline void row_dots_group(const Taps &taps, double *out, Load load_at) {
 // ox0), into the second-level cache: the hardware's own fetching follows
 // the row being summed too late to keep the memory busy, and into the
 // first level they would push out the ring rows of the y pass.
-inline void fetch_ahead(const row_dots_block &b, sep_index from, int count) {
+inline void fetch_ahead(const row_dots_block &b, index_t from, int count) {
   if (b.ahead == nullptr) return;
   for (int l = 0; l < count; l += 8) __builtin_prefetch(b.ahead + b.ox0 + from + l, 0, 2);
 }
@@ -118,7 +117,7 @@ template <class V, class Taps> void row_dots_run(const row_dots_block &b, const 
     // The even samples of two loads; the second load reaches one sample
     // past the last one the lanes read, which must still lie in the row.
     auto fits = [&](int lanes) {
-      return (sep_index)b.ox0 + 2 * (sep_index)(i + lanes) + n - 1 <= b.row_n;
+      return (index_t)b.ox0 + 2 * (index_t)(i + lanes) + n - 1 <= b.row_n;
     };
     auto evens = [&](const double *p) {
       typename V::reg even, odd;
@@ -127,22 +126,22 @@ template <class V, class Taps> void row_dots_run(const row_dots_block &b, const 
     };
     if constexpr (has_pair_unpack<V>) {
       for (; i + 4 * W <= b.count && fits(4 * W); i += 4 * W) {
-        fetch_ahead(b, 2 * (sep_index)i, 8 * W);
-        row_dots_pairs<V, 4>(taps, base + 2 * (sep_index)i, b.out + i);
+        fetch_ahead(b, 2 * (index_t)i, 8 * W);
+        row_dots_pairs<V, 4>(taps, base + 2 * (index_t)i, b.out + i);
       }
       for (; i + W <= b.count && fits(W); i += W)
-        row_dots_pairs<V, 1>(taps, base + 2 * (sep_index)i, b.out + i);
+        row_dots_pairs<V, 1>(taps, base + 2 * (index_t)i, b.out + i);
     }
     for (; i + 2 * W <= b.count && fits(2 * W); i += 2 * W)
       row_dots_group<V, 2>(taps, b.out + i, [&](int g, int c) {
-        return evens(base + 2 * (sep_index)(i + g * W) + c);
+        return evens(base + 2 * (index_t)(i + g * W) + c);
       });
     for (; i + W <= b.count && fits(W); i += W)
       row_dots_group<V, 1>(taps, b.out + i,
-                           [&](int, int c) { return evens(base + 2 * (sep_index)i + c); });
+                           [&](int, int c) { return evens(base + 2 * (index_t)i + c); });
   } else {
     // Any other step: each lane's sample gathered through memory.
-    const sep_index dx = b.dx;
+    const index_t dx = b.dx;
     for (; i + W <= b.count; i += W)
       row_dots_group<V, 1>(taps, b.out + i, [&](int, int c) {
         alignas(64) double lanes[W];
@@ -159,21 +158,21 @@ template <class V, class Taps> void row_dots_run(const row_dots_block &b, const 
       row_dots_group<V, 1>(taps, b.out + last, [&](int, int c) { return V::load(base + last + c); });
       return;
     }
-    if (b.dx == 2 && (sep_index)b.ox0 + 2 * (sep_index)b.count + n - 1 <= b.row_n) {
+    if (b.dx == 2 && (index_t)b.ox0 + 2 * (index_t)b.count + n - 1 <= b.row_n) {
       if constexpr (has_pair_unpack<V>) {
-        row_dots_pairs<V, 1>(taps, base + 2 * (sep_index)last, b.out + last);
+        row_dots_pairs<V, 1>(taps, base + 2 * (index_t)last, b.out + last);
         return;
       }
       row_dots_group<V, 1>(taps, b.out + last, [&](int, int c) {
         typename V::reg even, odd;
-        V::deinterleave(V::load(base + 2 * (sep_index)last + c),
-                        V::load(base + 2 * (sep_index)last + c + W), even, odd);
+        V::deinterleave(V::load(base + 2 * (index_t)last + c),
+                        V::load(base + 2 * (index_t)last + c + W), even, odd);
         return even;
       });
       return;
     }
   }
-  for (; i < b.count; ++i) b.out[i] = row_dot_one(base + (sep_index)i * b.dx, b.kern, n);
+  for (; i < b.count; ++i) b.out[i] = row_dot_one(base + (index_t)i * b.dx, b.kern, n);
 }
 
 template <class V> void row_dots_fast(const row_dots_block &b) {
@@ -202,10 +201,10 @@ constexpr int rows_fetch_ahead = 8 * cache_line_doubles;
 // five taps, three outputs at most per row) a third of its time; with
 // wide rows, which come from the second-level cache, and with eight
 // lanes, row by row was the faster.
-constexpr sep_index first_level_bytes = 32 << 10;
+constexpr index_t first_level_bytes = 32 << 10;
 template <class V, int R> bool sums_taps_first(const weighted_rows_block &b) {
-  const sep_index rows = b.n + (sep_index)(R - 1) * b.row_step;
-  return V::width == 4 && R > 1 && rows * b.count * (sep_index)sizeof(double) <= first_level_bytes;
+  const index_t rows = b.n + (index_t)(R - 1) * b.row_step;
+  return V::width == 4 && R > 1 && rows * b.count * (index_t)sizeof(double) <= first_level_bytes;
 }
 
 // R outputs of G vectors each from i on: each row loaded once, added into
@@ -222,7 +221,7 @@ inline void weighted_rows_group(const weighted_rows_block &b, int i, const typen
   typename V::reg acc[R][G];
   for (int o = 0; o < R; ++o)
     for (int g = 0; g < G; ++g)
-      acc[o][g] = b.accumulate ? V::load(b.out + (sep_index)o * b.out_stride + i + g * W)
+      acc[o][g] = b.accumulate ? V::load(b.out + (index_t)o * b.out_stride + i + g * W)
                                : V::zero();
   // Row s adds into output o with weight s - o*row_step where that lies in
   // [0, n); from (R - 1)*row_step up to n every output takes the row, and
@@ -292,7 +291,7 @@ inline void weighted_rows_group(const weighted_rows_block &b, int i, const typen
   }
   for (int o = 0; o < R; ++o)
     for (int g = 0; g < G; ++g) {
-      double *p = b.out + (sep_index)o * b.out_stride + i + g * W;
+      double *p = b.out + (index_t)o * b.out_stride + i + g * W;
       if constexpr (Stream)
         V::stream(p, acc[o][g]);
       else
@@ -311,8 +310,8 @@ void weighted_rows_outputs(const weighted_rows_block &b) {
   const bool taps_first = sums_taps_first<V, R>(b);
   auto one = [&](int i) {
     for (int o = 0; o < R; ++o) {
-      const double *const *rows = b.rows + (sep_index)o * b.row_step;
-      double *out = b.out + (sep_index)o * b.out_stride;
+      const double *const *rows = b.rows + (index_t)o * b.row_step;
+      double *out = b.out + (index_t)o * b.out_stride;
       double sum = b.accumulate ? out[i] : 0.0;
       for (int k = 0; k < b.n; ++k)
         if (!is_zero_tap(b.weights[k])) sum = sum + rows[k][i] * b.weights[k];
@@ -389,10 +388,10 @@ constexpr int pyramid_taps = 5;
 
 // One element e (counted from ox0) of a row of scaled kernels: every
 // product that reaches it, in increasing i.
-inline void row_adds_one(const row_adds_block &b, sep_index e) {
-  const sep_index dx = b.dx, n = b.kern_n;
-  sep_index i = e - n + 1 <= 0 ? 0 : (e - n + 1 + dx - 1) / dx;
-  sep_index last = e / dx < b.count - 1 ? e / dx : b.count - 1;
+inline void row_adds_one(const row_adds_block &b, index_t e) {
+  const index_t dx = b.dx, n = b.kern_n;
+  index_t i = e - n + 1 <= 0 ? 0 : (e - n + 1 + dx - 1) / dx;
+  index_t last = e / dx < b.count - 1 ? e / dx : b.count - 1;
   double &o = b.out[b.ox0 + e];
   if (i <= last && b.ox0 + e >= b.fresh_from) o = 0.0; // not between windows
   for (; i <= last; ++i) {
@@ -408,12 +407,12 @@ inline void row_adds_one(const row_adds_block &b, sep_index e) {
 // its contents are loaded before the others store, so the elements both
 // hold get the same bits twice.
 template <class V, int G, class Load, class Group>
-inline void row_adds_core(sep_index first, sep_index last, Load load, Group group) {
+inline void row_adds_core(index_t first, index_t last, Load load, Group group) {
   constexpr int W = V::width;
   using contents = decltype(load(first));
-  const sep_index tail = last - W;
+  const index_t tail = last - W;
   const contents tail_contents[1] = {load(tail)};
-  sep_index p = first;
+  index_t p = first;
   for (; p + G * W <= last; p += G * W) {
     contents c[G];
     for (int g = 0; g < G; ++g) c[g] = load(p + g * W);
@@ -432,19 +431,19 @@ inline void row_adds_core(sep_index first, sep_index last, Load load, Group grou
 template <class V, bool SkipZeros> void row_adds_step1(const row_adds_block &b) {
   constexpr int W = V::width;
   using reg = typename V::reg;
-  const sep_index n = b.kern_n, count = b.count, end = count - 1 + n;
+  const index_t n = b.kern_n, count = b.count, end = count - 1 + n;
   double *out = b.out + b.ox0;
-  const sep_index kept = (sep_index)b.fresh_from - b.ox0; // elements that start from out
-  sep_index e = 0;
+  const index_t kept = (index_t)b.fresh_from - b.ox0; // elements that start from out
+  index_t e = 0;
   for (; e < n - 1 && e < end; ++e) row_adds_one(b, e);
   if (count - e >= W) {
     row_adds_core<V, 4>(
-        e, count, [&](sep_index p) { return sums_from<V>(out + p, kept - p); },
-        [&](sep_index p, const reg *contents, auto groups) {
+        e, count, [&](index_t p) { return sums_from<V>(out + p, kept - p); },
+        [&](index_t p, const reg *contents, auto groups) {
           constexpr int G = decltype(groups)::value;
           reg acc[G];
           for (int g = 0; g < G; ++g) acc[g] = contents[g];
-          for (sep_index c = n - 1; c >= 0; --c) {
+          for (index_t c = n - 1; c >= 0; --c) {
             if (SkipZeros && is_zero_tap(b.kern[c])) continue;
             const reg tap = V::bcast(b.kern[c]);
             for (int g = 0; g < G; ++g)
@@ -468,26 +467,26 @@ template <class V, bool SkipZeros, int N = 0> void row_adds_step2(const row_adds
   struct pair_of {
     reg lo, hi;
   };
-  const sep_index n = N > 0 ? N : b.kern_n, count = b.count, end = 2 * (count - 1) + n;
-  const sep_index even_last = (n - 1) / 2, odd_last = n / 2 - 1; // largest s of each phase
+  const index_t n = N > 0 ? N : b.kern_n, count = b.count, end = 2 * (count - 1) + n;
+  const index_t even_last = (n - 1) / 2, odd_last = n / 2 - 1; // largest s of each phase
   double *out = b.out + b.ox0;
-  const sep_index kept = (sep_index)b.fresh_from - b.ox0; // elements that start from out
-  const sep_index m0 = even_last, m1 = count < end / 2 ? count : end / 2;
-  sep_index e = 0;
+  const index_t kept = (index_t)b.fresh_from - b.ox0; // elements that start from out
+  const index_t m0 = even_last, m1 = count < end / 2 ? count : end / 2;
+  index_t e = 0;
   for (; e < 2 * m0 && e < end; ++e) row_adds_one(b, e);
   if (m1 - m0 >= W) {
     row_adds_core<V, (W == 8 ? 4 : 2)>(
         m0, m1,
-        [&](sep_index m) {
+        [&](index_t m) {
           return pair_of{sums_from<V>(out + 2 * m, kept - 2 * m),
                          sums_from<V>(out + 2 * m + W, kept - 2 * m - W)};
         },
-        [&](sep_index m, const pair_of *contents, auto groups) {
+        [&](index_t m, const pair_of *contents, auto groups) {
           constexpr int G = decltype(groups)::value;
           reg even[G], odd[G];
           for (int g = 0; g < G; ++g) V::deinterleave(contents[g].lo, contents[g].hi, even[g], odd[g]);
-          auto phase = [&](reg *acc, sep_index last_s, sep_index first_tap) {
-            for (sep_index s = last_s; s >= 0; --s) {
+          auto phase = [&](reg *acc, index_t last_s, index_t first_tap) {
+            for (index_t s = last_s; s >= 0; --s) {
               const double t = b.kern[2 * s + first_tap];
               if (SkipZeros && is_zero_tap(t)) continue;
               const reg tap = V::bcast(t);
@@ -519,7 +518,7 @@ template <class V, bool SkipZeros> void row_adds_steps(const row_adds_block &b) 
     else
       row_adds_step2<V, SkipZeros>(b);
   } else {
-    for (sep_index e = 0; e < (sep_index)(b.count - 1) * b.dx + b.kern_n; ++e) row_adds_one(b, e);
+    for (index_t e = 0; e < (index_t)(b.count - 1) * b.dx + b.kern_n; ++e) row_adds_one(b, e);
   }
 }
 

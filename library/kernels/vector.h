@@ -44,7 +44,6 @@
 namespace mexconv {
 namespace {
 
-using index_t = std::ptrdiff_t;
 
 // Plain doubles as a one-lane vector: serves the tails with the same code.
 struct scalar_lane {

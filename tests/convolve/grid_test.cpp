@@ -11,7 +11,7 @@
 
 namespace {
 
-using mexconv::grid_index;
+using mexconv::index_t;
 
 struct clamped_case {
   const char *what;
@@ -33,7 +33,7 @@ TEST(Grid, ClampedAxisGivesEachPositionItsEdgeCode) {
     const mexconv::clamped_axis a =
         mexconv::clamped_axis_of(c.first, c.step, c.end, c.kern_n, c.large_n);
     std::vector<int> codes;
-    for (grid_index i = 0; i < a.count; ++i)
+    for (index_t i = 0; i < a.count; ++i)
       codes.push_back(i < a.low_end ? a.low_code(i) : i < a.high_begin ? 0 : a.high_code(i));
     EXPECT_EQ(codes, c.codes) << c.what;
   }
@@ -56,17 +56,17 @@ TEST(Grid, PeriodicAxisSplitsWrappingWindowsFromInteriorOnes) {
     const mexconv::periodic_axis a =
         mexconv::periodic_axis_of(c.first, c.step, c.end, c.kern_n, c.period);
     std::string bands;
-    for (grid_index i = 0; i < a.count; ++i)
+    for (index_t i = 0; i < a.count; ++i)
       bands += i < a.low_end ? 'l' : a.interior(i) ? 'i' : 'h';
     EXPECT_EQ(bands, c.bands) << c.what;
   }
 }
 
 TEST(Grid, CountsPositionsAcrossTheWholeIntRange) {
-  EXPECT_EQ(mexconv::positions_below(INT_MIN, 1, INT_MAX), grid_index{UINT_MAX});
+  EXPECT_EQ(mexconv::positions_below(INT_MIN, 1, INT_MAX), index_t{UINT_MAX});
   EXPECT_EQ(mexconv::positions_below(INT_MAX, 1, INT_MIN), 0);
   EXPECT_EQ(mexconv::last_position(INT_MIN, INT_MAX, 3),
-            grid_index{INT_MIN} + 2 * grid_index{INT_MAX});
+            index_t{INT_MIN} + 2 * index_t{INT_MAX});
 }
 
 } // namespace

@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../library/grid.h"
 #include "conv_args.h"
 #include "conv_arrays.h"
 #include "conv_pad.h"
@@ -169,19 +168,8 @@ bool expands_directly(const convmex::kernel_arg &k, mxClassID small, bool widene
 bool windows_cover_output(const convmex::options &o, extents out, extents kern,
                           const axis_grid &gx, const axis_grid &gy) {
   if (o.into != nullptr) return false;
-  if (o.circular)
-    return mexconv::windows_cover(
-               mexconv::periodic_axis_of(gx.first, gx.step, gx.end, kern.rows, out.rows),
-               kern.rows) &&
-           mexconv::windows_cover(
-               mexconv::periodic_axis_of(gy.first, gy.step, gy.end, kern.cols, out.cols),
-               kern.cols);
-  return mexconv::windows_cover(
-             mexconv::clamped_axis_of(gx.first, gx.step, gx.end, kern.rows, out.rows), kern.rows,
-             out.rows) &&
-         mexconv::windows_cover(
-             mexconv::clamped_axis_of(gy.first, gy.step, gy.end, kern.cols, out.cols), kern.cols,
-             out.cols);
+  return internal_expand_covers(gx.first, gx.step, gx.end, kern.rows, out.rows, o.circular) &&
+         internal_expand_covers(gy.first, gy.step, gy.end, kern.cols, out.cols, o.circular);
 }
 
 // A call past the library's limits: the samples added into the widened

@@ -532,6 +532,16 @@ extern "C" int internal_expand(const double *in, const double *kern,
                      out_nx, out_ny, edge_name);
 }
 
+extern "C" int internal_expand_covers(int first, int step, int end, int kern_n, int out_n,
+                                      int circular) {
+  if (step < 1 || kern_n < 1 || out_n < 1 || (!circular && kern_n > out_n)) return 0;
+  if (circular)
+    return mexconv::windows_cover(mexconv::periodic_axis_of(first, step, end, kern_n, out_n),
+                                  kern_n);
+  return mexconv::windows_cover(mexconv::clamped_axis_of(first, step, end, kern_n, out_n), kern_n,
+                                out_n);
+}
+
 extern "C" int internal_expand_write(const double *in, const double *kern, double *kern_buf,
                                      int kern_nx, int kern_ny, int x0, int dx, int x1, int y0,
                                      int dy, int y1, double *out, int out_nx, int out_ny,

@@ -317,6 +317,24 @@ int internal_expand_write(const double *in, const double *kern,
                           int out_nx, int out_ny, const char *edge_name);
 
 /*
+ * internal_expand_covers - whether the footprint of the writing expands
+ * (above) is the whole of one axis of out: 1 when the windows of the grid
+ * first, first + step, ... below end, kern_n taps long, reach every one of
+ * the out_n elements along it, laid as every treatment but "circular" lays
+ * them (circular 0) or as the circular forms lay them (circular 1); else 0.
+ * Exact for circular 0.  For circular 1 it is 1 where the windows, in grid
+ * order, leave no gap before the period is filled, and may be 0 for a grid
+ * whose windows fill their gaps only after wrapping around the period.
+ * Where it is 1 along both axes a writing expand writes every element of
+ * out, so its caller need not clear out first.  The arguments are those of
+ * one axis of a call the expand accepts (step >= 1, kern_n >= 1,
+ * out_n >= 1, and kern_n <= out_n unless circular); any other gives 0.
+ * Reads and writes nothing; never fails.
+ */
+int internal_expand_covers(int first, int step, int end, int kern_n, int out_n,
+                           int circular);
+
+/*
  * internal_wrap_reduce - circular (periodic) correlate and subsample.
  *
  *   reads   in (in_nx x in_ny), kern (kern_nx x kern_ny), as stored (the

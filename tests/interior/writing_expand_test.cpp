@@ -4,6 +4,8 @@
 // footprint (the elements some window covers) gets the adding form's bits,
 // every other element keeps what it held, whatever out held before (NaNs
 // and signed zeros included).
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -166,3 +168,50 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 } // namespace
+
+// internal_expand_covers against what the writing expands write: along
+// one axis (the other one sample long), every grid of small arrays the
+// expands accept, with out filled by a sentinel that no sum of ones can
+// give.  An axis is covered when no sentinel is left.
+TEST(ExpandCovers, SaysWhetherTheWritingExpandWritesEveryElement) {
+  const std::uint64_t sentinel_bits = 0x7ff8dead0000beefULL;
+  int compared = 0;
+  for (const bool circular : {false, true})
+    for (int out_n = 1; out_n <= 7; ++out_n)
+      for (int kern_n = 1; kern_n <= out_n + (circular ? 2 : 0); ++kern_n)
+        for (int step = 1; step <= 4; ++step)
+          for (int first = circular ? 0 : -kern_n; first < out_n; ++first)
+            for (int end = first + 1; end <= out_n + kern_n; ++end) {
+              const int count = (int)mexconv_grid_count(first, step, end);
+              const vector<double> in((std::size_t)count, 1.0), kern((std::size_t)kern_n, 1.0);
+              vector<double> kern_buf((std::size_t)kern_n), out((std::size_t)out_n);
+              for (double &e : out) std::memcpy(&e, &sentinel_bits, sizeof e);
+              const int rc = circular ? internal_wrap_expand_write(in.data(), kern.data(), kern_n,
+                                                                   1, first, step, end, 0, 1, 1,
+                                                                   out.data(), out_n, 1)
+                                      : internal_expand_write(in.data(), kern.data(),
+                                                              kern_buf.data(), kern_n, 1, first,
+                                                              step, end, 0, 1, 1, out.data(),
+                                                              out_n, 1, "zero");
+              if (rc != 0) continue; // a grid the expand refuses (said on stdout)
+              bool written = true;
+              for (const double e : out)
+                written = written && std::memcmp(&e, &sentinel_bits, sizeof e) != 0;
+              const bool covers = internal_expand_covers(first, step, end, kern_n, out_n, circular);
+              // Exact along a clamped axis; along a circular one it may miss
+              // windows that fill the gaps only after wrapping around.
+              EXPECT_TRUE(circular ? !covers || written : covers == written)
+                  << first << ":" << step << ":" << end << " kern " << kern_n << " out " << out_n
+                  << (circular ? " circular" : "");
+              ++compared;
+            }
+  EXPECT_GT(compared, 1000);
+}
+
+TEST(ExpandCovers, RefusesArgumentsNoExpandAccepts) {
+  EXPECT_EQ(internal_expand_covers(0, 0, 4, 1, 4, 0), 0);  // step 0
+  EXPECT_EQ(internal_expand_covers(0, 1, 4, 0, 4, 0), 0);  // no taps
+  EXPECT_EQ(internal_expand_covers(0, 1, 4, 1, 0, 1), 0);  // empty axis
+  EXPECT_EQ(internal_expand_covers(0, 1, 4, 5, 4, 0), 0);  // kernel longer than the axis
+  EXPECT_EQ(internal_expand_covers(0, 1, 4, 5, 4, 1), 1);  // ... which the circular forms take
+}

@@ -390,7 +390,9 @@ void sep_expand_with(edge_handler handler, const double *in, const double *kern_
   const sep_layout l =
       lay_out(xs, ys, work, handler, kern_x, kern_nx, kern_y, kern_ny, EDGE_EXPAND, nullptr);
   const index_t grid_nx = xs.count, grid_ny = ys.count;
-  interior_runner run(sep_call_taps(grid_nx, grid_ny, kern_nx, kern_ny));
+  interior_runner run = interior_runner::for_sep_expand(
+      sep_call_taps(grid_nx, grid_ny, kern_nx, kern_ny),
+      static_cast<std::size_t>(out_nx) * static_cast<std::size_t>(out_ny));
   const bool covers_rows = windows_cover(xs, kern_nx, out_nx);
   index_t first = 0; // the first grid row whose window may still cover y
   for (index_t y = l.y.laid(0); y < l.y.laid(grid_ny - 1) + kern_ny; ++y) {

@@ -388,9 +388,12 @@ constexpr int pyramid_taps = 5;
 
 // One element e (counted from ox0) of a row of scaled kernels: every
 // product that reaches it, in increasing i.  With the step as a constant
-// DX (0: the block's), the divisions below are shifts.
-template <int DX = 0> inline void row_adds_one(const row_adds_block &b, index_t e) {
-  const index_t dx = DX > 0 ? DX : b.dx, n = b.kern_n;
+// DX (0: the block's), the divisions below are shifts; N fixes the count
+// of taps likewise (0: the block's); without SkipZeros the kernel has no
+// zero tap to test for.
+template <int DX = 0, int N = 0, bool SkipZeros = true>
+inline void row_adds_one(const row_adds_block &b, index_t e) {
+  const index_t dx = DX > 0 ? DX : b.dx, n = N > 0 ? N : b.kern_n;
   index_t i = e - n + 1 <= 0 ? 0 : (e - n + 1 + dx - 1) / dx;
   index_t last = e / dx < b.count - 1 ? e / dx : b.count - 1;
   if (i > last) return; // between windows
@@ -400,7 +403,7 @@ template <int DX = 0> inline void row_adds_one(const row_adds_block &b, index_t 
   double sum = b.ox0 + e >= b.fresh_from ? 0.0 : o;
   for (; i <= last; ++i) {
     const double tap = b.kern[e - i * dx];
-    if (!is_zero_tap(tap)) sum = add_in_order(sum, mul_in_order(b.in[i], tap));
+    if (!SkipZeros || !is_zero_tap(tap)) sum = add_in_order(sum, mul_in_order(b.in[i], tap));
   }
   o = sum;
 }
@@ -525,7 +528,7 @@ template <class V, bool SkipZeros, int N = 0> void row_adds_step2(const row_adds
   // so that every pair after them starts from +0.0.
   if (kept > 2 * m0 && kept < 2 * (m1 - W)) m0 = (kept + 1) / 2;
   index_t e = 0;
-  for (; e < 2 * m0 && e < end; ++e) row_adds_one<2>(b, e);
+  for (; e < 2 * m0 && e < end; ++e) row_adds_one<2, N, SkipZeros>(b, e);
   if (m1 - m0 >= W) {
     if (kept <= 2 * m0)
       row_adds_pairs<V, SkipZeros, true, N>(b, m0, m1);
@@ -533,7 +536,7 @@ template <class V, bool SkipZeros, int N = 0> void row_adds_step2(const row_adds
       row_adds_pairs<V, SkipZeros, false, N>(b, m0, m1);
     e = 2 * m1;
   }
-  for (; e < end; ++e) row_adds_one<2>(b, e);
+  for (; e < end; ++e) row_adds_one<2, N, SkipZeros>(b, e);
 }
 
 template <class V, bool SkipZeros> void row_adds_steps(const row_adds_block &b) {

@@ -127,6 +127,11 @@ template <class In, class Out> struct basic_reduce_block {
   // Whether out is written past the caches, with non-temporal stores, where
   // the kernel has them (the runner decides, interior_runner.h).
   bool stream_out = false;
+  // Whether kern has a tap that is exactly zero, as the maker of the block
+  // found when it made the kernel: the kernels then leave those products
+  // out (ZERO TAPS below); false lets them run the form without a test per
+  // tap.  true is right for any kernel, only slower.
+  bool zero_taps = true;
 };
 using reduce_block = basic_reduce_block<double, double>;
 
@@ -163,6 +168,11 @@ template <class In> struct basic_expand_block {
   // The default range is empty: every sum starts from out.
   int fresh_x_lo = 0;
   int fresh_y_lo = 0, fresh_y_hi = 0;
+  // Whether kern has a tap that is exactly zero, as the maker of the block
+  // found when it made the kernel: the kernels then leave those products
+  // out (ZERO TAPS below); false lets them run the form without a test per
+  // tap.  true is right for any kernel, only slower.
+  bool zero_taps = true;
 };
 using expand_block = basic_expand_block<double>;
 
@@ -175,6 +185,8 @@ using expand_block = basic_expand_block<double>;
 // test a kernel for zero taps once (per block, per adjusted kernel) and run
 // in a form without any test per tap when it has none (window_loops.h for
 // the plain loops, zero_skipping in kernels/vector.h for the vector ones).
+// The walk tests each kernel it makes, and each block carries the answer
+// (zero_taps), so no kernel tests its taps again.
 // Internal linkage: the files built for each instruction set keep their own
 // copies, so no caller of the plain level can be linked to one built for
 // AVX-512.
@@ -212,6 +224,8 @@ struct row_dots_block {
   // lie where this row's outputs read into the second-level cache, a hint
   // that never changes a result.
   const double *ahead = nullptr;
+  // Whether kern has a zero tap (as in reduce_block).
+  bool zero_taps = true;
 };
 
 // Weighted sums of rows (the y pass of a reduce, of an expand): for
@@ -236,6 +250,8 @@ struct weighted_rows_block {
   int out_stride = 0;
   // Whether out is written past the caches (the runner decides).
   bool stream_out = false;
+  // Whether a weight is zero (as zero_taps in reduce_block).
+  bool zero_taps = true;
 };
 
 // A row of scaled kernels added in (the x pass of an expand): for i
@@ -252,6 +268,8 @@ struct row_adds_block {
   int kern_n;
   double *out;
   int fresh_from = INT_MAX;
+  // Whether kern has a zero tap (as in reduce_block).
+  bool zero_taps = true;
 };
 
 void row_dots_scalar(const row_dots_block &b);

@@ -441,6 +441,7 @@ TEST_P(StreamedRows, MatchThePlainLoopAtEveryOffsetFromALine) {
       mexconv::weighted_rows_block b{row_list.data(), weights.data(), c.n,        c.count,
                                      expected.data(), false,          c.outputs, c.row_step,
                                      c.out_stride};
+      b.zero_taps = mexconv::has_zero_tap(weights.data(), c.n);
       mexconv::weighted_rows_scalar(b);
       b.out = actual;
       b.stream_out = true;

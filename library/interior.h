@@ -41,6 +41,7 @@
 #pragma once
 
 #include "../cpu/simd_level.h"
+#include "in_order.h"
 #include "index.h"
 
 #include <climits>
@@ -66,42 +67,8 @@ inline double sample_value(int v) { return v; }
 inline double sample_value(unsigned v) { return v; }
 inline double sample_value(logical_sample v) { return v.byte != 0 ? 1.0 : 0.0; }
 
-// a + b and a * b with the operands in the order written.  When both are
-// NaNs, an x86 add or multiply gives the first one (quieted), so the order
-// decides a NaN result's sign and payload.  Both compilers take the two
-// operations as commutative and swap their operands where that saves a
-// register copy or folds a load into the instruction, and they do so
-// differently in each instantiation of a loop (a double sample's load
-// folds into the multiply, a converted one cannot) and at each level: a
-// NaN's sign would then differ between the classes, the levels and the
-// scalar definition.  So they are written as the instructions themselves,
-// here and in each level's vector add and multiply (the interior_*.cpp
-// files); a compiler may still schedule them, not reorder their operands.
-#if defined(__x86_64__)
-inline double add_in_order(double a, double b) {
-#if defined(__AVX__)
-  double sum;
-  asm("vaddsd %2, %1, %0" : "=x"(sum) : "x"(a), "x"(b));
-  return sum;
-#else
-  asm("addsd %1, %0" : "+x"(a) : "x"(b));
-  return a;
-#endif
-}
-inline double mul_in_order(double a, double b) {
-#if defined(__AVX__)
-  double product;
-  asm("vmulsd %2, %1, %0" : "=x"(product) : "x"(a), "x"(b));
-  return product;
-#else
-  asm("mulsd %1, %0" : "+x"(a) : "x"(b));
-  return a;
-#endif
-}
-#else
-inline double add_in_order(double a, double b) { return a + b; }
-inline double mul_in_order(double a, double b) { return a * b; }
-#endif
+// add_in_order and mul_in_order, in the operand order written, are those of
+// in_order.h.
 
 inline void store_sample(double *p, double v) { *p = v; }
 inline void store_sample(float *p, double v) { *p = static_cast<float>(v); }

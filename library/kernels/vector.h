@@ -26,7 +26,7 @@
 //                              (each lane converted to double), and a
 //                              float result (each lane rounded once)
 //   add, mul                   in the written operand order
-//                              (add_in_order, interior.h)
+//                              (add_in_order, in_order.h)
 //
 // Zero taps (interior.h): each block says whether its kernel has any
 // (zero_taps, found when the kernel was made); without any, the kernels

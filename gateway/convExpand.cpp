@@ -50,8 +50,8 @@ void requested_output(const convmex::options &o, extents small, extents kern, lo
     size[0] = static_cast<long long>(mxGetM(o.into));
     size[1] = static_cast<long long>(mxGetDimensions(o.into)[1]);
   } else {
-    size[0] = o.step[0] * small.rows;
-    size[1] = o.step[1] * small.cols;
+    size[0] = static_cast<long long>(o.step[0]) * small.rows;
+    size[1] = static_cast<long long>(o.step[1]) * small.cols;
   }
 }
 

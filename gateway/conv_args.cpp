@@ -235,8 +235,7 @@ void read_class(const mxArray *value, options *o) {
 // Reads a [row col] pair (or one scalar for both) of whole numbers, of any
 // real numeric class, each at least lowest and at most max_coordinate in
 // magnitude.
-void read_pair(const mxArray *value, const char *name, long long lowest,
-               long long pair[2]) {
+void read_pair(const mxArray *value, const char *name, long long lowest, int pair[2]) {
   char mnemonic[24];
   std::snprintf(mnemonic, sizeof mnemonic, "bad%s", name);
   if (!mxIsNumeric(value) || mxIsComplex(value) || mxIsSparse(value))
@@ -262,7 +261,7 @@ void read_pair(const mxArray *value, const char *name, long long lowest,
     if (d < static_cast<double>(lowest))
       fail(mnemonic, "'%s' must be at least %lld (got %lld)", name, lowest,
            static_cast<long long>(d));
-    pair[i] = static_cast<long long>(d);
+    pair[i] = static_cast<int>(d);
   }
 }
 
@@ -352,10 +351,10 @@ void check_span(const axis_grid &g) {
 
 // The grid of the positions first, first + step, ... up to last (1-based,
 // inclusive) in the library's terms.
-axis_grid grid_between(long long first, long long step, long long last) {
+axis_grid grid_between(long long first, int step, long long last) {
   axis_grid g;
   g.first = static_cast<int>(first - 1);
-  g.step = static_cast<int>(step);
+  g.step = step;
   g.end = static_cast<int>(last);
   g.count = static_cast<int>(mexconv_grid_count(first - 1, step, last));
   return g;
@@ -363,7 +362,7 @@ axis_grid grid_between(long long first, long long step, long long last) {
 
 // The grid a 'Shape' sets, whose positions follow from the extents and must
 // stay within the positions 'Start' and 'Stop' may give.
-axis_grid shape_grid(const options &o, long long first, long long step, long long last) {
+axis_grid shape_grid(const options &o, long long first, int step, long long last) {
   if (first < -max_coordinate || last > max_coordinate)
     fail("tooLarge", "'Shape' '%s' would place the grid from %lld to %lld, past %lld",
          shape_names[o.shape], first, last, max_coordinate);
@@ -552,7 +551,7 @@ axis_grid reduce_shape_axis(const options &o, int axis, int image_n, int kern_n)
 // part, 'valid' drops k - 1 there.  SMALL's first sample then lies at 1,
 // k/2 + 1 or k/2 + 2 - k of the output.
 long long expand_shape_extent(const options &o, int axis, int small_n, int kern_n) {
-  const long long upsampled = o.step[axis] * small_n, k = kern_n;
+  const long long upsampled = static_cast<long long>(o.step[axis]) * small_n, k = kern_n;
   switch (o.shape) {
   case shape_same: return upsampled;
   case shape_valid: return upsampled - (k - 1);
@@ -569,7 +568,7 @@ axis_grid expand_shape_axis(const options &o, int axis, int small_n, int kern_n)
   case shape_valid: first = k / 2 + 2 - k; break;
   case shape_full: first = k / 2 + 1; break;
   }
-  return shape_grid(o, first, step, first + (static_cast<long long>(small_n) - 1) * step);
+  return shape_grid(o, first, o.step[axis], first + (static_cast<long long>(small_n) - 1) * step);
 }
 
 void check_grid(const options &o, const axis_grid &gx,

@@ -61,7 +61,9 @@ enum shape_id { shape_same, shape_valid, shape_full };
 extern const char *const shape_names[3];
 
 // Name-value options as given, checked one by one but not yet against the
-// arrays.  Pairs are [row col], 1-based.
+// arrays.  Pairs are [row col], 1-based, read once into the library's int:
+// each is at most max_coordinate in magnitude, and what is computed from
+// them that may pass an int is computed in long long.
 struct options {
   char boundary[16]; // a treatment name, or "circular"
   const edge_treatment *treatment; // its entry in the library's registry
@@ -71,10 +73,10 @@ struct options {
   bool padded;
   double pad_value;
   bool given[opt_count];
-  long long step[2];
-  long long start[2];
-  long long stop[2];
-  long long output_size[2];
+  int step[2];
+  int start[2];
+  int stop[2];
+  int output_size[2];
   shape_id shape;
   // 'Mode': convReduce correlates with the kernel as it stands and turns it
   // by 180 degrees for 'convolution'; convExpand convolves with it as it

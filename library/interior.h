@@ -47,7 +47,7 @@
 #include <climits>
 #include <cstddef>
 
-#include "typed_entries.h"
+#include "entries/typed_entries.h"
 
 namespace mexconv {
 

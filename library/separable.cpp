@@ -19,7 +19,7 @@
 #include "convolve.h"
 #include "call_limits.h"
 #include "grid.h"
-#include "handler_calls.h"
+#include "entries/handler_calls.h"
 #include "interior_runner.h"
 #include "window_loops.h"
 

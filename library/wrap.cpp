@@ -24,7 +24,7 @@
 #include "grid.h"
 #include "interior_runner.h"
 #include "sample_types.h"
-#include "typed_entries.h"
+#include "entries/typed_entries.h"
 #include "window_loops.h"
 
 #include <cstddef>

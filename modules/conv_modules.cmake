@@ -39,6 +39,7 @@ foreach(name convReduce convExpand)
     ${help_h}
     NEEDED ${needed_x86_64})
   target_include_directories(${name}_mexa64 PRIVATE ${gateway_dir} ${conv_help_dir})
+  target_link_libraries(${name}_mexa64 PRIVATE convolve_gateway_entries)
   # MATLAB and Octave's MEX layer raise their own error when they cannot
   # create an array: the gateway tries the memory first (conv_arrays.cpp).
   target_compile_definitions(${name}_mexa64 PRIVATE MEXCONV_HOST_RAISES_ON_CREATE=1)

@@ -48,8 +48,8 @@ set_source_files_properties(${octave_layer_dir}/octave_arrays.cpp
 function(mexconv_octave_objects objects)
   add_library(${objects} OBJECT ${ARGN})
   target_include_directories(${objects} PRIVATE
-    ${PROJECT_SOURCE_DIR}/platform ${public_include_dir} ${library_dir} ${gateway_dir}
-    ${octave_layer_dir})
+    ${PROJECT_SOURCE_DIR}/platform ${public_include_dir} ${gateway_dir} ${octave_layer_dir})
+  target_link_libraries(${objects} PRIVATE convolve_gateway_entries)
   target_include_directories(${objects} SYSTEM PRIVATE
     ${octave_include_root} ${octave_OCTINCLUDEDIR})
   set_target_properties(${objects} PROPERTIES
@@ -78,8 +78,9 @@ function(mexconv_octave_module name folder)
     ${conv_help_dir}/${name}_help.h
     $<TARGET_OBJECTS:octave_layer_objects>)
   target_include_directories(${name}_oct PRIVATE
-    ${PROJECT_SOURCE_DIR}/platform ${public_include_dir} ${library_dir} ${gateway_dir}
-    ${octave_layer_dir} ${conv_help_dir})
+    ${PROJECT_SOURCE_DIR}/platform ${public_include_dir} ${gateway_dir} ${octave_layer_dir}
+    ${conv_help_dir})
+  target_link_libraries(${name}_oct PRIVATE convolve_gateway_entries)
   target_include_directories(${name}_oct SYSTEM PRIVATE
     ${octave_include_root} ${octave_OCTINCLUDEDIR})
   target_compile_definitions(${name}_oct PRIVATE

@@ -10,6 +10,9 @@
 //              vectors would not repay their setup
 //   streaming  a reduce whose whole output has stream_output_bytes or more
 //              writes its blocks past the caches
+//   expand in  the passes of a separable expand whose output has
+//   memory     stream_output_bytes or more run, where the level is
+//              AVX-512, on the AVX2 kernels (expand_rows_in_memory)
 // A public entry point makes one runner for its call and passes it down.
 // The runner of a call that is not small asks the processor at the first
 // block that is not small, and keeps the answer for the rest of the call (a
@@ -75,6 +78,17 @@ public:
   explicit interior_runner(double call_taps, std::size_t output_samples = 0)
       : call_taps_(call_taps), stream_out_(streams_output(output_samples)) {}
 
+  // The runner of a separable expand whose out has out_samples.  In
+  // memory, the AVX2 kernels of its passes run faster than the AVX-512
+  // ones on the processors measured (Zen 4: a pyramid level at 2048 x 2048
+  // and 4096 x 4096, writing and adding, took a tenth less), and they give
+  // the same bits.
+  static interior_runner for_sep_expand(double call_taps, std::size_t out_samples) {
+    interior_runner run(call_taps);
+    run.expand_rows_in_memory_ = streams_output(out_samples);
+    return run;
+  }
+
   // A block of doubles runs on the level's own function; one of other
   // classes on that level's reduce for them.
   template <class In, class Out> void reduce(basic_reduce_block<In, Out> b) {
@@ -104,11 +118,17 @@ public:
   void row_adds(const row_adds_block &b) { row_kernels().row_adds(b); }
 
 private:
-  const block_kernels &row_kernels() { return kernels_for_block(call_taps_, call_taps_, asked_); }
+  const block_kernels &row_kernels() {
+    const block_kernels &k = kernels_for_block(call_taps_, call_taps_, asked_);
+    if (expand_rows_in_memory_ && k.level == simd_level::avx512)
+      return block_kernels_by_level[static_cast<int>(simd_level::avx2)];
+    return k;
+  }
 
   const block_kernels *asked_ = nullptr;
   double call_taps_;
   bool stream_out_;
+  bool expand_rows_in_memory_ = false;
 };
 
 } // namespace mexconv

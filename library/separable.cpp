@@ -116,6 +116,16 @@ void add_scaled(double *window, double v, const double *kern, int n) {
     if (kern[c] != 0.0) window[c] = window[c] + v * kern[c];
 }
 
+// The same into a window whose samples c with fresh(c) start from +0.0
+// (are set to it where the tap is zero) instead of from what they hold.
+template <class Fresh>
+void add_scaled_fresh(double *window, double v, const double *kern, int n, Fresh fresh) {
+  for (int c = 0; c < n; ++c) {
+    const double from = fresh(c) ? 0.0 : window[c];
+    window[c] = kern[c] != 0.0 ? from + v * kern[c] : from;
+  }
+}
+
 void add_scaled_wrapped(double *row, index_t start, index_t period, double v, const double *kern,
                         int n) {
   index_t column = start;
@@ -206,26 +216,43 @@ void x_dots(const sep_axis &ax, const double *row, index_t row_n, double *t,
 }
 
 // The x pass of an expand: one row of t added into one out row, the grid
-// columns in increasing order.  Writing (the writing expand), the edge
-// windows' samples are set to +0.0 first and the interior run starts its
-// sums from +0.0 past the low band's windows, which no earlier product
-// reaches.
+// columns in increasing order.  Writing (the writing expand), each sample
+// starts from +0.0 where the first product that may reach it is made: at
+// the first window of the low band (all of whose windows lie at 0), past
+// that window in the interior run, and at the first window of the high
+// band for its samples that no earlier window covers.
 void x_adds(const sep_axis &ax, const double *t, double *out_row, interior_runner &run,
             bool writes = false) {
   const clamped_axis &b = ax.bands;
-  if (writes) {
-    if (b.low_end > 0)
-      for (index_t c = 0; c < ax.n; ++c) out_row[c] = 0.0;
-    if (b.high_begin < b.count)
-      for (index_t c = 0; c < ax.n; ++c) out_row[b.high_limit + c] = 0.0;
+  for (index_t i = 0; i < b.low_end; ++i) {
+    if (writes && i == 0)
+      add_scaled_fresh(out_row, t[i], ax.kernel(i), ax.n, [](int) { return true; });
+    else
+      add_scaled(out_row, t[i], ax.kernel(i), ax.n);
   }
-  for (index_t i = 0; i < b.low_end; ++i) add_scaled(out_row, t[i], ax.kernel(i), ax.n);
-  if (ax.interior_count() > 0)
-    run.row_adds({t + b.low_end, static_cast<int>(b.origin(b.low_end)), static_cast<int>(b.step),
-                  static_cast<int>(ax.interior_count()), ax.kernel(b.low_end), ax.n, out_row,
+  const index_t ox0 = b.origin(b.low_end), inner = ax.interior_count();
+  if (inner > 0)
+    run.row_adds({t + b.low_end, static_cast<int>(ox0), static_cast<int>(b.step),
+                  static_cast<int>(inner), ax.kernel(b.low_end), ax.n, out_row,
                   writes ? (b.low_end > 0 ? ax.n : 0) : INT_MAX, ax.interior_zeros});
-  for (index_t i = b.high_begin; i < b.count; ++i)
-    add_scaled(out_row + b.high_limit, t[i], ax.kernel(i), ax.n);
+  // Whether an interior window covers sample x: the last one laid at or
+  // before x does, if any does.
+  auto in_interior = [&](index_t x) {
+    if (inner == 0 || x < ox0) return false;
+    if (b.step <= ax.n) return x < ox0 + (inner - 1) * b.step + ax.n; // no gaps
+    const index_t q = (x - ox0) / b.step, last = q < inner - 1 ? q : inner - 1;
+    return x - ox0 - last * b.step < ax.n;
+  };
+  for (index_t i = b.high_begin; i < b.count; ++i) {
+    double *window = out_row + b.high_limit;
+    if (writes && i == b.high_begin)
+      add_scaled_fresh(window, t[i], ax.kernel(i), ax.n, [&](int c) {
+        const index_t x = b.high_limit + c;
+        return !(b.low_end > 0 && x < ax.n) && !in_interior(x);
+      });
+    else
+      add_scaled(window, t[i], ax.kernel(i), ax.n);
+  }
 }
 
 // Rows of t in the ring of a reduce: kern_ny, or room for sum_outputs
@@ -375,7 +402,9 @@ void sep_expand_with(edge_handler handler, const double *in, const double *kern_
   const sep_layout l =
       lay_out(xs, ys, work, handler, kern_x, kern_nx, kern_y, kern_ny, EDGE_EXPAND, nullptr);
   const index_t grid_nx = xs.count, grid_ny = ys.count;
-  interior_runner run(sep_call_taps(grid_nx, grid_ny, kern_nx, kern_ny));
+  interior_runner run = interior_runner::for_sep_expand(
+      sep_call_taps(grid_nx, grid_ny, kern_nx, kern_ny),
+      static_cast<std::size_t>(out_nx) * static_cast<std::size_t>(out_ny));
   const bool covers_rows = windows_cover(xs, kern_nx, out_nx);
   index_t first = 0; // the first grid row whose window may still cover y
   for (index_t y = l.y.laid(0); y < l.y.laid(grid_ny - 1) + kern_ny; ++y) {

@@ -525,7 +525,9 @@ int internal_wrap_expand_write(const double *in, const double *kern,
  * into the caches meanwhile; an expand makes one row of t at a time and
  * adds it along x into its out row at once.  The interior positions of each row and whole
  * rows of t run on the vector kernels of the level chosen as for the 2-D
- * operations (SPEED above), one lane per output repeating its scalar order;
+ * operations (SPEED above), one lane per output repeating its scalar order
+ * (at the AVX-512 level an expand whose out is 8 MiB or more runs its
+ * passes on the AVX2 kernels, which were the faster there);
  * a call of fewer than 8192 products (both passes over every grid point)
  * runs on the plain loops, and a reduce whose output is 8 MiB or more writes
  * it past the caches.  Vector paths: the x pass of a reduce for every step

@@ -387,17 +387,25 @@ template <class V> void weighted_rows_fast(const weighted_rows_block &b) {
 constexpr int pyramid_taps = 5;
 
 // One element e (counted from ox0) of a row of scaled kernels: every
-// product that reaches it, in increasing i.
+// product that reaches it, in increasing i.  With the step as a constant
+// DX (0: the block's), the divisions below are shifts; N fixes the count
+// of taps likewise (0: the block's); without SkipZeros the kernel has no
+// zero tap to test for.
+template <int DX = 0, int N = 0, bool SkipZeros = true>
 inline void row_adds_one(const row_adds_block &b, index_t e) {
-  const index_t dx = b.dx, n = b.kern_n;
+  const index_t dx = DX > 0 ? DX : b.dx, n = N > 0 ? N : b.kern_n;
   index_t i = e - n + 1 <= 0 ? 0 : (e - n + 1 + dx - 1) / dx;
   index_t last = e / dx < b.count - 1 ? e / dx : b.count - 1;
+  if (i > last) return; // between windows
   double &o = b.out[b.ox0 + e];
-  if (i <= last && b.ox0 + e >= b.fresh_from) o = 0.0; // not between windows
+  // The sum kept in a register: through memory, each add waited on the
+  // store before it.
+  double sum = b.ox0 + e >= b.fresh_from ? 0.0 : o;
   for (; i <= last; ++i) {
     const double tap = b.kern[e - i * dx];
-    if (!is_zero_tap(tap)) o = o + b.in[i] * tap;
+    if (!SkipZeros || !is_zero_tap(tap)) sum = add_in_order(sum, mul_in_order(b.in[i], tap));
   }
+  o = sum;
 }
 
 // The core of a row of scaled kernels: groups of G vectors at first,
@@ -460,31 +468,37 @@ template <class V, bool SkipZeros> void row_adds_step1(const row_adds_block &b) 
 // in[m - s] * kern[2s + 1], s decreasing.  For m from (n-1)/2 on, below
 // count and with 2m + 1 inside the row, every such product exists: those
 // pairs go G vectors of m at a time, the even and odd elements split apart
-// and joined again.
-template <class V, bool SkipZeros, int N = 0> void row_adds_step2(const row_adds_block &b) {
+// and joined again.  Where every element of the pairs starts from +0.0
+// (Fresh) nothing is read or split.
+template <class V, bool SkipZeros, bool Fresh, int N>
+void row_adds_pairs(const row_adds_block &b, index_t m0, index_t m1) {
   constexpr int W = V::width;
   using reg = typename V::reg;
   struct pair_of {
     reg lo, hi;
   };
-  const index_t n = N > 0 ? N : b.kern_n, count = b.count, end = 2 * (count - 1) + n;
+  const index_t n = N > 0 ? N : b.kern_n;
   const index_t even_last = (n - 1) / 2, odd_last = n / 2 - 1; // largest s of each phase
   double *out = b.out + b.ox0;
   const index_t kept = (index_t)b.fresh_from - b.ox0; // elements that start from out
-  const index_t m0 = even_last, m1 = count < end / 2 ? count : end / 2;
-  index_t e = 0;
-  for (; e < 2 * m0 && e < end; ++e) row_adds_one(b, e);
-  if (m1 - m0 >= W) {
-    row_adds_core<V, (W == 8 ? 4 : 2)>(
+  row_adds_core<V, (W == 8 ? 4 : 2)>(
         m0, m1,
         [&](index_t m) {
-          return pair_of{sums_from<V>(out + 2 * m, kept - 2 * m),
-                         sums_from<V>(out + 2 * m + W, kept - 2 * m - W)};
+          if constexpr (Fresh) return pair_of{};
+          else return pair_of{sums_from<V>(out + 2 * m, kept - 2 * m),
+                              sums_from<V>(out + 2 * m + W, kept - 2 * m - W)};
         },
         [&](index_t m, const pair_of *contents, auto groups) {
           constexpr int G = decltype(groups)::value;
           reg even[G], odd[G];
-          for (int g = 0; g < G; ++g) V::deinterleave(contents[g].lo, contents[g].hi, even[g], odd[g]);
+          for (int g = 0; g < G; ++g) {
+            if constexpr (Fresh) {
+              even[g] = V::zero();
+              odd[g] = V::zero();
+            } else {
+              V::deinterleave(contents[g].lo, contents[g].hi, even[g], odd[g]);
+            }
+          }
           auto phase = [&](reg *acc, index_t last_s, index_t first_tap) {
             for (index_t s = last_s; s >= 0; --s) {
               const double t = b.kern[2 * s + first_tap];
@@ -503,9 +517,26 @@ template <class V, bool SkipZeros, int N = 0> void row_adds_step2(const row_adds
             V::store(out + 2 * (m + g * W) + W, hi);
           }
         });
+}
+
+template <class V, bool SkipZeros, int N = 0> void row_adds_step2(const row_adds_block &b) {
+  constexpr int W = V::width;
+  const index_t n = N > 0 ? N : b.kern_n, count = b.count, end = 2 * (count - 1) + n;
+  const index_t kept = (index_t)b.fresh_from - b.ox0; // elements that start from out
+  index_t m0 = (n - 1) / 2, m1 = count < end / 2 ? count : end / 2;
+  // A writing row keeps a few elements at its start: those go one by one,
+  // so that every pair after them starts from +0.0.
+  if (kept > 2 * m0 && kept < 2 * (m1 - W)) m0 = (kept + 1) / 2;
+  index_t e = 0;
+  for (; e < 2 * m0 && e < end; ++e) row_adds_one<2, N, SkipZeros>(b, e);
+  if (m1 - m0 >= W) {
+    if (kept <= 2 * m0)
+      row_adds_pairs<V, SkipZeros, true, N>(b, m0, m1);
+    else
+      row_adds_pairs<V, SkipZeros, false, N>(b, m0, m1);
     e = 2 * m1;
   }
-  for (; e < end; ++e) row_adds_one(b, e);
+  for (; e < end; ++e) row_adds_one<2, N, SkipZeros>(b, e);
 }
 
 template <class V, bool SkipZeros> void row_adds_steps(const row_adds_block &b) {

@@ -56,12 +56,18 @@ inline void row_dots_group(const Taps &taps, double *out, Load load_at) {
 }
 
 // The lines of samples [from, from + count) of the row ahead (counted from
-// ox0), into the second-level cache: the hardware's own fetching follows
-// the row being summed too late to keep the memory busy, and into the
-// first level they would push out the ring rows of the y pass.
+// ox0): the hardware's own fetching follows the row being summed too late
+// to keep the memory busy.  At step 1 into the second-level cache: into
+// the first they would push out the ring rows of the y pass.  At step 2
+// into the first: the ring is short and the rows twice as long as its rows
+// (into the second, the AVX-512 pass of a 4096 x 4096 level took a quarter
+// more time).
+enum class fetch_into { first_level = 3, second_level = 2 };
+template <fetch_into Into = fetch_into::second_level>
 inline void fetch_ahead(const row_dots_block &b, index_t from, int count) {
   if (b.ahead == nullptr) return;
-  for (int l = 0; l < count; l += 8) __builtin_prefetch(b.ahead + b.ox0 + from + l, 0, 2);
+  for (int l = 0; l < count; l += 8)
+    __builtin_prefetch(b.ahead + b.ox0 + from + l, 0, static_cast<int>(Into));
 }
 
 // Whether V picks the even and odd samples of a row with permutes inside
@@ -125,9 +131,14 @@ template <class V, class Taps> void row_dots_run(const row_dots_block &b, const 
       return even;
     };
     if constexpr (has_pair_unpack<V>) {
-      for (; i + 4 * W <= b.count && fits(4 * W); i += 4 * W) {
-        fetch_ahead(b, 2 * (index_t)i, 8 * W);
-        row_dots_pairs<V, 4>(taps, base + 2 * (index_t)i, b.out + i);
+      // Groups of 32 samples of input, four lines: four vectors of four
+      // lanes, two of eight (four of eight lanes ran the AVX-512 pass of a
+      // 2048 x 2048 and a 4096 x 4096 level a tenth slower, the same in
+      // the caches).
+      constexpr int G = 32 / (2 * W);
+      for (; i + G * W <= b.count && fits(G * W); i += G * W) {
+        fetch_ahead<fetch_into::first_level>(b, 2 * (index_t)i, 2 * G * W);
+        row_dots_pairs<V, G>(taps, base + 2 * (index_t)i, b.out + i);
       }
       for (; i + W <= b.count && fits(W); i += W)
         row_dots_pairs<V, 1>(taps, base + 2 * (index_t)i, b.out + i);

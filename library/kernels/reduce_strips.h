@@ -184,14 +184,10 @@ void reduce_band_strips(const Blk &b, int j0, int rows, int next_rows, bool stre
       return;
     }
   }
-  tap_layout<In> next_in{top, b.in_nx, 0, -1, 1, 0};
-  next_in.ahead = top + (index_t)(rows + KY - 1) * b.in_nx;
-  next_in.ahead_rows = next_rows;
-  next_in.ahead_len = count + b.kern_nx - 1;
-  tap_layout<Out> next_out{out, b.out_stride, 0, -1, 1, 0};
-  next_out.ahead = out + (index_t)rows * b.out_stride;
-  next_out.ahead_rows = next_rows;
-  next_out.ahead_len = count;
+  const rows_ahead<In> next_in{top + (index_t)(rows + KY - 1) * b.in_nx, b.in_nx, next_rows,
+                               count + b.kern_nx - 1};
+  const rows_ahead<Out> next_out{out + (index_t)rows * b.out_stride, b.out_stride, next_rows,
+                                 count};
   band_prefetch<In> fetch_in(next_in, count / group);
   band_prefetch<Out> fetch_out(next_out, count / group);
   for (; i + group <= count; i += group) {

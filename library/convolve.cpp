@@ -178,34 +178,35 @@ template <class In, class Out> struct reduce_op : grid_op {
   }
 
   void row_run(index_t i0, index_t ni, index_t j, index_t ay) const {
-    run_block(i0, ni, j, 1, ay, kern_buf);
+    run_block(i0, ni, j, 1, ay, kern_buf, buf_has_zeros);
     if (buf_reaches)
       poison_dots(in + ay * in_nx + xs->origin(i0), xs->step, in_nx, kern_buf, kern_nx, kern_ny,
                   ni, out + j * out_stride + i0, 1);
   }
 
   void column(index_t i, index_t j0, index_t nj, index_t ax) const {
-    column_with(i, j0, nj, ax, kern_buf, buf_reaches);
+    column_with(i, j0, nj, ax, kern_buf, buf_has_zeros, buf_reaches);
   }
 
   void interior(index_t i0, index_t ni, index_t j0, index_t nj) const {
-    run_block(i0, ni, j0, nj, ys->origin(j0), kern_buf);
+    run_block(i0, ni, j0, nj, ys->origin(j0), kern_buf, buf_has_zeros);
   }
 
   // The middle rows in bands, each band's interior and then its left and
   // right columns while the band's rows are in the caches and their pages
   // in the TLB (column by column over the whole image, every window row of
   // an edge column would miss both).  The handler calls come first, in the
-  // walk's order, each adjusted kernel kept in `kernels`; that needs them
-  // all to fit there.
+  // walk's order, each adjusted kernel kept in `kernels` with what the walk
+  // found of it; that needs them all to fit there.
   bool middle_in_bands(const axis_bands &xs, const axis_bands &ys) {
     const index_t kern_size = static_cast<index_t>(kern_nx) * kern_ny;
     const index_t columns = xs.low_end + (xs.count - xs.high_begin);
     if ((columns + 1) * kern_size > banded_kernel_doubles) return false;
     double kernels[banded_kernel_doubles];
-    bool reaches[banded_kernel_doubles];
+    bool zeros[banded_kernel_doubles], reaches[banded_kernel_doubles];
     auto keep = [&](index_t slot) {
       for (index_t e = 0; e < kern_size; ++e) kernels[slot * kern_size + e] = kern_buf[e];
+      zeros[slot] = buf_has_zeros;
       reaches[slot] = buf_reaches;
     };
     // Slots: the left columns, the interior, the right columns.
@@ -222,23 +223,25 @@ template <class In, class Out> struct reduce_op : grid_op {
                                                               : middle_band_rows;
       if (has_interior)
         run_block(xs.low_end, xs.high_begin - xs.low_end, j0, nj, ys.origin(j0),
-                  interior_kernel);
+                  interior_kernel, zeros[xs.low_end]);
       for (index_t i = 0; i < xs.low_end; ++i)
-        column_with(i, j0, nj, 0, kernels + i * kern_size, reaches[i]);
+        column_with(i, j0, nj, 0, kernels + i * kern_size, zeros[i], reaches[i]);
       for (index_t i = xs.high_begin; i < xs.count; ++i) {
         const index_t slot = i - xs.high_begin;
         column_with(i, j0, nj, xs.high_limit, right_kernels + slot * kern_size,
-                    reaches[xs.low_end + 1 + slot]);
+                    zeros[xs.low_end + 1 + slot], reaches[xs.low_end + 1 + slot]);
       }
     }
     return true;
   }
 
-  void column_with(index_t i, index_t j0, index_t nj, index_t ax, const double *taps,
+  // One column's windows with the given taps, which have zero taps (zeros)
+  // and reached ones (reaches) as the walk found.
+  void column_with(index_t i, index_t j0, index_t nj, index_t ax, const double *taps, bool zeros,
                    bool reaches) const {
     const In *window = in + ys->origin(j0) * in_nx + ax;
     Out *first_out = out + j0 * out_stride + i;
-    with_zero_skip(zero_skip_for(taps, kern_nx, kern_ny), [&](auto skip) {
+    with_zero_skip(zeros, [&](auto skip) {
       window_dots_in_column<decltype(skip)::value>(window, ys->step * in_nx, in_nx, taps,
                                                    kern_nx, kern_ny, nj, first_out, out_stride);
     });
@@ -248,13 +251,14 @@ template <class In, class Out> struct reduce_op : grid_op {
   }
 
   // Grid points i0.. x j0.., windows from x origin(i0) and y origin_y on,
-  // with the given taps.
+  // with the given taps (zeros: whether one of them is zero).
   void run_block(index_t i0, index_t ni, index_t j0, index_t nj, index_t origin_y,
-                 const double *taps) const {
+                 const double *taps, bool zeros) const {
     auto b = block_on_grid<basic_reduce_block<In, Out>>(i0, ni, nj, origin_y);
     b.in = in;
     b.in_nx = static_cast<int>(in_nx);
     b.kern = taps;
+    b.zero_taps = zeros;
     b.out = out + j0 * out_stride + i0;
     b.out_stride = static_cast<int>(out_stride);
     run->reduce(b);
@@ -307,6 +311,7 @@ template <class In> struct expand_op : grid_op {
     b.in = in + j0 * in_stride + i0;
     b.in_stride = static_cast<int>(in_stride);
     b.kern = kern_buf;
+    b.zero_taps = buf_has_zeros;
     b.out = out;
     b.out_nx = static_cast<int>(out_nx);
     if (fresh) {

@@ -69,8 +69,7 @@ template <bool SkipZeros, class In> void expand_block_loops(const basic_expand_b
 } // namespace
 
 template <class In, class Out> void reduce_block_scalar(const basic_reduce_block<In, Out> &b) {
-  with_zero_skip(zero_skip_for(b.kern, b.kern_nx, b.kern_ny),
-                 [&](auto skip) { reduce_block_loops<decltype(skip)::value>(b); });
+  with_zero_skip(b.zero_taps, [&](auto skip) { reduce_block_loops<decltype(skip)::value>(b); });
 }
 
 #define MEXCONV_INSTANTIATE(In, Out)                                                          \
@@ -79,8 +78,7 @@ MEXCONV_REDUCE_CLASSES(MEXCONV_INSTANTIATE)
 #undef MEXCONV_INSTANTIATE
 
 template <class In> void expand_block_scalar(const basic_expand_block<In> &b) {
-  with_zero_skip(zero_skip_for(b.kern, b.kern_nx, b.kern_ny),
-                 [&](auto skip) { expand_block_loops<decltype(skip)::value>(b); });
+  with_zero_skip(b.zero_taps, [&](auto skip) { expand_block_loops<decltype(skip)::value>(b); });
 }
 
 #define MEXCONV_INSTANTIATE(In) template void expand_block_scalar(const basic_expand_block<In> &b);

@@ -41,6 +41,7 @@
 #pragma once
 
 #include "../cpu/simd_level.h"
+#include "in_order.h"
 #include "index.h"
 
 #include <climits>
@@ -66,42 +67,8 @@ inline double sample_value(int v) { return v; }
 inline double sample_value(unsigned v) { return v; }
 inline double sample_value(logical_sample v) { return v.byte != 0 ? 1.0 : 0.0; }
 
-// a + b and a * b with the operands in the order written.  When both are
-// NaNs, an x86 add or multiply gives the first one (quieted), so the order
-// decides a NaN result's sign and payload.  Both compilers take the two
-// operations as commutative and swap their operands where that saves a
-// register copy or folds a load into the instruction, and they do so
-// differently in each instantiation of a loop (a double sample's load
-// folds into the multiply, a converted one cannot) and at each level: a
-// NaN's sign would then differ between the classes, the levels and the
-// scalar definition.  So they are written as the instructions themselves,
-// here and in each level's vector add and multiply (the interior_*.cpp
-// files); a compiler may still schedule them, not reorder their operands.
-#if defined(__x86_64__)
-inline double add_in_order(double a, double b) {
-#if defined(__AVX__)
-  double sum;
-  asm("vaddsd %2, %1, %0" : "=x"(sum) : "x"(a), "x"(b));
-  return sum;
-#else
-  asm("addsd %1, %0" : "+x"(a) : "x"(b));
-  return a;
-#endif
-}
-inline double mul_in_order(double a, double b) {
-#if defined(__AVX__)
-  double product;
-  asm("vmulsd %2, %1, %0" : "=x"(product) : "x"(a), "x"(b));
-  return product;
-#else
-  asm("mulsd %1, %0" : "+x"(a) : "x"(b));
-  return a;
-#endif
-}
-#else
-inline double add_in_order(double a, double b) { return a + b; }
-inline double mul_in_order(double a, double b) { return a * b; }
-#endif
+// add_in_order and mul_in_order, in the operand order written, are those of
+// in_order.h.
 
 inline void store_sample(double *p, double v) { *p = v; }
 inline void store_sample(float *p, double v) { *p = static_cast<float>(v); }
@@ -127,6 +94,11 @@ template <class In, class Out> struct basic_reduce_block {
   // Whether out is written past the caches, with non-temporal stores, where
   // the kernel has them (the runner decides, interior_runner.h).
   bool stream_out = false;
+  // Whether kern has a tap that is exactly zero, as the maker of the block
+  // found when it made the kernel: the kernels then leave those products
+  // out (ZERO TAPS below); false lets them run the form without a test per
+  // tap.  true is right for any kernel, only slower.
+  bool zero_taps = true;
 };
 using reduce_block = basic_reduce_block<double, double>;
 
@@ -163,6 +135,11 @@ template <class In> struct basic_expand_block {
   // The default range is empty: every sum starts from out.
   int fresh_x_lo = 0;
   int fresh_y_lo = 0, fresh_y_hi = 0;
+  // Whether kern has a tap that is exactly zero, as the maker of the block
+  // found when it made the kernel: the kernels then leave those products
+  // out (ZERO TAPS below); false lets them run the form without a test per
+  // tap.  true is right for any kernel, only slower.
+  bool zero_taps = true;
 };
 using expand_block = basic_expand_block<double>;
 
@@ -175,6 +152,8 @@ using expand_block = basic_expand_block<double>;
 // test a kernel for zero taps once (per block, per adjusted kernel) and run
 // in a form without any test per tap when it has none (window_loops.h for
 // the plain loops, zero_skipping in kernels/vector.h for the vector ones).
+// The walk tests each kernel it makes, and each block carries the answer
+// (zero_taps), so no kernel tests its taps again.
 // Internal linkage: the files built for each instruction set keep their own
 // copies, so no caller of the plain level can be linked to one built for
 // AVX-512.
@@ -212,6 +191,8 @@ struct row_dots_block {
   // lie where this row's outputs read into the second-level cache, a hint
   // that never changes a result.
   const double *ahead = nullptr;
+  // Whether kern has a zero tap (as in reduce_block).
+  bool zero_taps = true;
 };
 
 // Weighted sums of rows (the y pass of a reduce, of an expand): for
@@ -236,6 +217,8 @@ struct weighted_rows_block {
   int out_stride = 0;
   // Whether out is written past the caches (the runner decides).
   bool stream_out = false;
+  // Whether a weight is zero (as zero_taps in reduce_block).
+  bool zero_taps = true;
 };
 
 // A row of scaled kernels added in (the x pass of an expand): for i
@@ -252,6 +235,8 @@ struct row_adds_block {
   int kern_n;
   double *out;
   int fresh_from = INT_MAX;
+  // Whether kern has a zero tap (as in reduce_block).
+  bool zero_taps = true;
 };
 
 void row_dots_scalar(const row_dots_block &b);

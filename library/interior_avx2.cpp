@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "kernels/expand.h"
-#include "kernels/reduce.h"
-#include "kernels/separable.h"
+#include "kernels/vector.h"
 #include "sample_types.h"
 
 namespace mexconv {
@@ -63,36 +61,14 @@ struct avx2_vec : simd::avx2 {
     }
   }
   static void store(float *p, reg v) { _mm_storeu_ps(p, _mm256_cvtpd_ps(v)); }
-  // In the written operand order (add_in_order, interior.h).
-  static reg add(reg a, reg b) {
-    reg sum;
-    asm("vaddpd %2, %1, %0" : "=x"(sum) : "x"(a), "x"(b));
-    return sum;
-  }
-  static reg mul(reg a, reg b) {
-    reg product;
-    asm("vmulpd %2, %1, %0" : "=x"(product) : "x"(a), "x"(b));
-    return product;
-  }
+  // In the written operand order (in_order.h).
+  static reg add(reg a, reg b) { return add_in_order(a, b); }
+  static reg mul(reg a, reg b) { return mul_in_order(a, b); }
 };
 
 } // namespace
-
-template <class In, class Out> void reduce_block_avx2(const basic_reduce_block<In, Out> &b) {
-  reduce_block_fast<avx2_vec>(b);
-}
-#define MEXCONV_INSTANTIATE(In, Out)                                                          \
-  template void reduce_block_avx2(const basic_reduce_block<In, Out> &b);
-MEXCONV_REDUCE_CLASSES(MEXCONV_INSTANTIATE)
-#undef MEXCONV_INSTANTIATE
-template <class In> void expand_block_avx2(const basic_expand_block<In> &b) {
-  expand_block_fast<avx2_vec>(b);
-}
-#define MEXCONV_INSTANTIATE(In) template void expand_block_avx2(const basic_expand_block<In> &b);
-MEXCONV_EXPAND_CLASSES(MEXCONV_INSTANTIATE)
-#undef MEXCONV_INSTANTIATE
-void row_dots_avx2(const row_dots_block &b) { row_dots_fast<avx2_vec>(b); }
-void weighted_rows_avx2(const weighted_rows_block &b) { weighted_rows_fast<avx2_vec>(b); }
-void row_adds_avx2(const row_adds_block &b) { row_adds_fast<avx2_vec>(b); }
-
 } // namespace mexconv
+
+#define MEXCONV_LEVEL avx2
+#define MEXCONV_LEVEL_VECTORS mexconv::avx2_vec
+#include "kernels/level_entries.h"

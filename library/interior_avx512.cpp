@@ -4,9 +4,7 @@
 
 #include <type_traits>
 
-#include "kernels/expand.h"
-#include "kernels/reduce.h"
-#include "kernels/separable.h"
+#include "kernels/vector.h"
 #include "sample_types.h"
 
 namespace mexconv {
@@ -67,37 +65,14 @@ struct avx512_vec : simd::avx512 {
     _mm256_mask_storeu_ps(p, (__mmask8)((0xffu << first) & (0xffu >> (8 - end))),
                           _mm512_maskz_cvtpd_ps(all_lanes, v));
   }
-  // In the written operand order (add_in_order, interior.h).
-  static reg add(reg a, reg b) {
-    reg sum;
-    asm("vaddpd %2, %1, %0" : "=v"(sum) : "v"(a), "v"(b));
-    return sum;
-  }
-  static reg mul(reg a, reg b) {
-    reg product;
-    asm("vmulpd %2, %1, %0" : "=v"(product) : "v"(a), "v"(b));
-    return product;
-  }
+  // In the written operand order (in_order.h).
+  static reg add(reg a, reg b) { return add_in_order(a, b); }
+  static reg mul(reg a, reg b) { return mul_in_order(a, b); }
 };
 
 } // namespace
-
-template <class In, class Out> void reduce_block_avx512(const basic_reduce_block<In, Out> &b) {
-  reduce_block_fast<avx512_vec>(b);
-}
-#define MEXCONV_INSTANTIATE(In, Out)                                                          \
-  template void reduce_block_avx512(const basic_reduce_block<In, Out> &b);
-MEXCONV_REDUCE_CLASSES(MEXCONV_INSTANTIATE)
-#undef MEXCONV_INSTANTIATE
-template <class In> void expand_block_avx512(const basic_expand_block<In> &b) {
-  expand_block_fast<avx512_vec>(b);
-}
-#define MEXCONV_INSTANTIATE(In)                                                               \
-  template void expand_block_avx512(const basic_expand_block<In> &b);
-MEXCONV_EXPAND_CLASSES(MEXCONV_INSTANTIATE)
-#undef MEXCONV_INSTANTIATE
-void row_dots_avx512(const row_dots_block &b) { row_dots_fast<avx512_vec>(b); }
-void weighted_rows_avx512(const weighted_rows_block &b) { weighted_rows_fast<avx512_vec>(b); }
-void row_adds_avx512(const row_adds_block &b) { row_adds_fast<avx512_vec>(b); }
-
 } // namespace mexconv
+
+#define MEXCONV_LEVEL avx512
+#define MEXCONV_LEVEL_VECTORS mexconv::avx512_vec
+#include "kernels/level_entries.h"

@@ -3,9 +3,7 @@
 
 #include <type_traits>
 
-#include "kernels/expand.h"
-#include "kernels/reduce.h"
-#include "kernels/separable.h"
+#include "kernels/vector.h"
 #include "sample_types.h"
 
 namespace mexconv {
@@ -30,34 +28,14 @@ struct sse2_vec : simd::sse2 {
   static void store(float *p, reg v) {
     _mm_storel_epi64((__m128i *)p, _mm_castps_si128(_mm_cvtpd_ps(v)));
   }
-  // In the written operand order (add_in_order, interior.h).
-  static reg add(reg a, reg b) {
-    asm("addpd %1, %0" : "+x"(a) : "x"(b));
-    return a;
-  }
-  static reg mul(reg a, reg b) {
-    asm("mulpd %1, %0" : "+x"(a) : "x"(b));
-    return a;
-  }
+  // In the written operand order (in_order.h).
+  static reg add(reg a, reg b) { return add_in_order(a, b); }
+  static reg mul(reg a, reg b) { return mul_in_order(a, b); }
 };
 
 } // namespace
-
-template <class In, class Out> void reduce_block_sse2(const basic_reduce_block<In, Out> &b) {
-  reduce_block_fast<sse2_vec>(b);
-}
-#define MEXCONV_INSTANTIATE(In, Out)                                                          \
-  template void reduce_block_sse2(const basic_reduce_block<In, Out> &b);
-MEXCONV_REDUCE_CLASSES(MEXCONV_INSTANTIATE)
-#undef MEXCONV_INSTANTIATE
-template <class In> void expand_block_sse2(const basic_expand_block<In> &b) {
-  expand_block_fast<sse2_vec>(b);
-}
-#define MEXCONV_INSTANTIATE(In) template void expand_block_sse2(const basic_expand_block<In> &b);
-MEXCONV_EXPAND_CLASSES(MEXCONV_INSTANTIATE)
-#undef MEXCONV_INSTANTIATE
-void row_dots_sse2(const row_dots_block &b) { row_dots_fast<sse2_vec>(b); }
-void weighted_rows_sse2(const weighted_rows_block &b) { weighted_rows_fast<sse2_vec>(b); }
-void row_adds_sse2(const row_adds_block &b) { row_adds_fast<sse2_vec>(b); }
-
 } // namespace mexconv
+
+#define MEXCONV_LEVEL sse2
+#define MEXCONV_LEVEL_VECTORS mexconv::sse2_vec
+#include "kernels/level_entries.h"

@@ -37,6 +37,7 @@ struct sep_axis {
   clamped_axis bands;
   double *kernels;
   int n;
+  bool interior_zeros = false; // the interior kernel has a zero tap
   bool reaches = false; // an edge kernel has a reached zero tap (edge_reach.h)
 
   static index_t slots(const clamped_axis &a) { return a.low_end + 1 + (a.count - a.high_begin); }
@@ -78,6 +79,7 @@ sep_axis make_axis(const clamped_axis &a, double *kernels, edge_handler handler,
   };
   for (index_t i = 0; i < a.low_end; ++i) adjust(i, a.low_code(i));
   adjust(a.low_end, 0);
+  s.interior_zeros = has_zero_tap(kernels + a.low_end * n, n);
   for (index_t i = a.high_begin; i < a.count; ++i) adjust(s.slot(i), a.high_code(i));
   return s;
 }
@@ -141,6 +143,7 @@ public:
   void add(const double *row, double weight) {
     rows_[n_] = row;
     weights_[n_] = weight;
+    zeros_ = zeros_ || is_zero_tap(weight);
     any_ = true;
     if (++n_ == list_rows) flush();
   }
@@ -154,8 +157,16 @@ public:
 
 private:
   void flush() {
-    run_.weighted_rows({rows_, weights_, n_, static_cast<int>(count_), out_, written_}, is_output_);
+    run_.weighted_rows({.rows = rows_,
+                        .weights = weights_,
+                        .n = n_,
+                        .count = static_cast<int>(count_),
+                        .out = out_,
+                        .accumulate = written_,
+                        .zero_taps = zeros_},
+                       is_output_);
     written_ = true;
+    zeros_ = false;
     n_ = 0;
   }
 
@@ -164,6 +175,7 @@ private:
   index_t count_;
   bool written_, is_output_;
   bool any_ = false;
+  bool zeros_ = false; // a weight of the list is zero
   int n_ = 0;
   const double *rows_[list_rows];
   double weights_[list_rows];
@@ -184,7 +196,7 @@ void x_dots(const sep_axis &ax, const double *row, index_t row_n, double *t,
   if (ax.interior_count() > 0)
     run.row_dots({row, static_cast<int>(row_n), static_cast<int>(b.origin(b.low_end)),
                   static_cast<int>(b.step), static_cast<int>(ax.interior_count()),
-                  ax.kernel(b.low_end), ax.n, t + b.low_end, ahead});
+                  ax.kernel(b.low_end), ax.n, t + b.low_end, ahead, ax.interior_zeros});
   for (index_t i = b.high_begin; i < b.count; ++i)
     t[i] = dot(row + b.high_limit, ax.kernel(i), ax.n);
   if (ax.reaches)
@@ -211,7 +223,7 @@ void x_adds(const sep_axis &ax, const double *t, double *out_row, interior_runne
   if (ax.interior_count() > 0)
     run.row_adds({t + b.low_end, static_cast<int>(b.origin(b.low_end)), static_cast<int>(b.step),
                   static_cast<int>(ax.interior_count()), ax.kernel(b.low_end), ax.n, out_row,
-                  writes ? (b.low_end > 0 ? ax.n : 0) : INT_MAX});
+                  writes ? (b.low_end > 0 ? ax.n : 0) : INT_MAX, ax.interior_zeros});
   for (index_t i = b.high_begin; i < b.count; ++i)
     add_scaled(out_row + b.high_limit, t[i], ax.kernel(i), ax.n);
 }
@@ -296,7 +308,7 @@ void sep_reduce_with(edge_handler handler, const double *in, int in_nx, int in_n
       for (index_t s = 0; s < rows; ++s) list[s] = ring_row(ay + s);
       run.weighted_rows({list, l.y.kernel(j), kern_ny, static_cast<int>(grid_nx),
                          out + j * grid_nx, false, sum_outputs, dy,
-                         static_cast<int>(grid_nx)},
+                         static_cast<int>(grid_nx), false, l.y.interior_zeros},
                         true);
       j += sum_outputs - 1;
       continue;
@@ -404,14 +416,16 @@ struct wrap_axis {
   index_t interior_count() const { return bands.high_begin - bands.low_end; }
 };
 
-void wrap_x_dots(const wrap_axis &ax, const double *row, const double *kern, int n, double *t,
-                 interior_runner &run) {
+// The x pass of one row of a circular reduce; zeros: whether kern has a
+// zero tap.
+void wrap_x_dots(const wrap_axis &ax, const double *row, const double *kern, int n, bool zeros,
+                 double *t, interior_runner &run) {
   const periodic_axis &b = ax.bands;
   for (index_t i = 0; i < b.low_end; ++i) t[i] = wrapped_dot(row, ax.start(i), b.period, kern, n);
   if (ax.interior_count() > 0)
     run.row_dots({row, static_cast<int>(b.period), static_cast<int>(b.origin(b.low_end)),
                   static_cast<int>(b.step), static_cast<int>(ax.interior_count()), kern, n,
-                  t + b.low_end});
+                  t + b.low_end, nullptr, zeros});
   for (index_t i = b.high_begin; i < b.count; ++i)
     t[i] = wrapped_dot(row, ax.start(i), b.period, kern, n);
 }
@@ -433,14 +447,14 @@ void clear_wrapped_row(const wrap_axis &ax, int n, bool covers, double *out_row)
   }
 }
 
-void wrap_x_adds(const wrap_axis &ax, const double *t, const double *kern, int n,
+void wrap_x_adds(const wrap_axis &ax, const double *t, const double *kern, int n, bool zeros,
                  double *out_row, interior_runner &run) {
   const periodic_axis &b = ax.bands;
   for (index_t i = 0; i < b.low_end; ++i)
     add_scaled_wrapped(out_row, ax.start(i), b.period, t[i], kern, n);
   if (ax.interior_count() > 0)
     run.row_adds({t + b.low_end, static_cast<int>(b.origin(b.low_end)), static_cast<int>(b.step),
-                  static_cast<int>(ax.interior_count()), kern, n, out_row});
+                  static_cast<int>(ax.interior_count()), kern, n, out_row, INT_MAX, zeros});
   for (index_t i = b.high_begin; i < b.count; ++i)
     add_scaled_wrapped(out_row, ax.start(i), b.period, t[i], kern, n);
 }
@@ -572,6 +586,7 @@ extern "C" int internal_sep_wrap_reduce(const double *in, int in_nx, int in_ny,
   for (index_t y = 0; y < in_ny; ++y) computed[y] = 0.0;
   interior_runner run(sep_call_taps(grid_nx, ys.count, kern_nx, kern_ny),
                       static_cast<std::size_t>(grid_nx * ys.count));
+  const bool x_zeros = has_zero_tap(kern_x, kern_nx);
   for (index_t j = 0; j < ys.count; ++j) {
     row_sum sum(run, out + j * grid_nx, grid_nx, false, true);
     index_t y = floor_mod(ys.origin(j), in_ny);
@@ -579,7 +594,7 @@ extern "C" int internal_sep_wrap_reduce(const double *in, int in_nx, int in_ny,
       if (kern_y[r] != 0.0) {
         double *t_row = t + y * grid_nx;
         if (computed[y] == 0.0) {
-          wrap_x_dots(xs, in + y * in_nx, kern_x, kern_nx, t_row, run);
+          wrap_x_dots(xs, in + y * in_nx, kern_x, kern_nx, x_zeros, t_row, run);
           computed[y] = 1.0;
         }
         sum.add(t_row, kern_y[r]);
@@ -623,7 +638,13 @@ int sep_wrap_expand_call(const char *function, bool writes, const double *in,
           for (index_t i = 0; i < grid_nx; ++i) t_row[i] = 0.0;
           reached[y] = 1.0;
         }
-        run.weighted_rows({&in_row, &kern_y[r], 1, static_cast<int>(grid_nx), t_row, true},
+        run.weighted_rows({.rows = &in_row,
+                           .weights = &kern_y[r],
+                           .n = 1,
+                           .count = static_cast<int>(grid_nx),
+                           .out = t_row,
+                           .accumulate = true,
+                           .zero_taps = false},
                           false);
       } else if (writes && reached[y] == 0.0) {
         reached[y] = 2.0;
@@ -634,9 +655,11 @@ int sep_wrap_expand_call(const char *function, bool writes, const double *in,
   // Pass 2: each row of t that a product reached, added into its out row
   // (the writing form clears every row a window covers first).
   const bool covers_rows = windows_cover(xs.bands, kern_nx);
+  const bool x_zeros = has_zero_tap(kern_x, kern_nx);
   for (index_t y = 0; y < out_ny; ++y) {
     if (writes && reached[y] != 0.0) clear_wrapped_row(xs, kern_nx, covers_rows, out + y * out_nx);
-    if (reached[y] == 1.0) wrap_x_adds(xs, t + y * grid_nx, kern_x, kern_nx, out + y * out_nx, run);
+    if (reached[y] == 1.0)
+      wrap_x_adds(xs, t + y * grid_nx, kern_x, kern_nx, x_zeros, out + y * out_nx, run);
   }
   return 0;
 }

@@ -209,6 +209,7 @@ int typed_wrap_reduce(const In *in, int in_nx, int in_ny, const double *kern, in
   const index_t band_rows = dy < wrap_band_input_rows ? wrap_band_input_rows / dy : 1;
   mexconv::interior_runner run(mexconv::call_taps(grid_nx, ay.count, kern_nx, kern_ny),
                                static_cast<std::size_t>(grid_nx * ay.count));
+  const bool zero_taps = mexconv::zero_skip_for(kern, kern_nx, kern_ny);
   auto interior_rows = [&](index_t j0, index_t nj) {
     run.reduce(mexconv::basic_reduce_block<In, Out>{
         .in = rows[0],
@@ -223,10 +224,10 @@ int typed_wrap_reduce(const In *in, int in_nx, int in_ny, const double *kern, in
         .dy = dy,
         .count_y = static_cast<int>(nj),
         .out = out + j0 * grid_nx + ax.low_end,
-        .out_stride = static_cast<int>(grid_nx)});
+        .out_stride = static_cast<int>(grid_nx),
+        .zero_taps = zero_taps});
   };
 
-  const bool zero_taps = mexconv::zero_skip_for(kern, kern_nx, kern_ny);
   // The windows of row j that touch an edge band on either axis.
   auto edge_windows = [&](index_t j) {
     const window_axis wy = window_at(ay, j);
@@ -356,7 +357,8 @@ int typed_wrap_expand(const In *in, const double *kern, int kern_nx, int kern_ny
                 .clip_hi = static_cast<int>(clip_hi),
                 .fresh_x_lo = 0,
                 .fresh_y_lo = static_cast<int>(fresh.lo),
-                .fresh_y_hi = static_cast<int>(fresh.hi)});
+                .fresh_y_hi = static_cast<int>(fresh.hi),
+                .zero_taps = zero_taps});
   };
 
   // Windows overlap, so the order of the additions is part of the result:

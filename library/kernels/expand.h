@@ -38,7 +38,7 @@ template <class V, class Blk> void expand_by_step(const Blk &b) {
 // A kernel with zero taps runs over zero_skipping<V> (vector.h).
 template <class V, class Blk> void expand_block_fast(const Blk &b) {
   if (b.count_x <= 0 || b.count_y <= 0) return;
-  if (has_zero_tap(b.kern, (index_t)b.kern_nx * b.kern_ny))
+  if (b.zero_taps)
     expand_by_step<zero_skipping<V>>(b);
   else
     expand_by_step<V>(b);

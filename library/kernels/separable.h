@@ -176,7 +176,7 @@ template <class V, class Taps> void row_dots_run(const row_dots_block &b, const 
 }
 
 template <class V> void row_dots_fast(const row_dots_block &b) {
-  if (has_zero_tap(b.kern, b.kern_n))
+  if (b.zero_taps)
     row_dots_run<V>(b, lane_taps<V, true>(b.kern, b.kern_n));
   else
     row_dots_run<V>(b, lane_taps<V, false>(b.kern, b.kern_n));
@@ -354,7 +354,7 @@ void weighted_rows_outputs(const weighted_rows_block &b) {
 }
 
 template <class V, int R, int Step> void weighted_rows_stepped(const weighted_rows_block &b) {
-  if (has_zero_tap(b.weights, b.n))
+  if (b.zero_taps)
     weighted_rows_outputs<V, R, true, Step>(b);
   else
     weighted_rows_outputs<V, R, false, Step>(b);
@@ -524,7 +524,7 @@ template <class V, bool SkipZeros> void row_adds_steps(const row_adds_block &b) 
 
 template <class V> void row_adds_fast(const row_adds_block &b) {
   if (b.count <= 0) return;
-  if (has_zero_tap(b.kern, b.kern_n))
+  if (b.zero_taps)
     row_adds_steps<V, true>(b);
   else
     row_adds_steps<V, false>(b);

@@ -26,10 +26,11 @@
 //                              (each lane converted to double), and a
 //                              float result (each lane rounded once)
 //   add, mul                   in the written operand order
-//                              (add_in_order, interior.h)
+//                              (add_in_order, in_order.h)
 //
-// Zero taps (interior.h): a kernel is tested for them once per block;
-// without any, the kernels run as written; with some, they run over
+// Zero taps (interior.h): each block says whether its kernel has any
+// (zero_taps, found when the kernel was made); without any, the kernels
+// run as written; with some, they run over
 // zero_skipping<V>, which leaves those products out tap by tap (every lane
 // of a vector shares the broadcast tap, so each lane still repeats the
 // plain order of its own sum).

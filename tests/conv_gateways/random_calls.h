@@ -10,10 +10,12 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "gateway_call.h"
+#include "treatment_names.h"
 
 namespace conv_gateway_test {
 
@@ -75,10 +77,13 @@ inline void add_numbers(arguments &args, random_source &r, int lowest, int span)
 inline void add_option(arguments &args, random_source &r) {
   static const char *const names[] = {"Boundary", "Step", "Start", "Stop",  "OutputSize",
                                       "Into",     "sTeP", "Shape", "Mode",  "bogus", ""};
-  static const char *const treatments[] = {"dont-compute", "zero",     "repeat",  "reflect1",
-                                           "reflect2",     "qreflect2", "extend", "ereflect",
-                                           "circular",     "Circular", "predict", "",
-                                           "symmetric",    "replicate"};
+  // Every name the gateways accept, and some they refuse.
+  static const std::vector<const char *> treatments = [] {
+    std::vector<const char *> v = mexconv_test::treatment_names();
+    for (const char *other : {"Circular", "predict", ""}) v.push_back(other);
+    for (const char *alias : mexconv_test::alias_names()) v.push_back(alias);
+    return v;
+  }();
   static const char *const shapes[] = {"same", "valid", "full", "FULL", "middle"};
   static const char *const modes[] = {"correlation", "convolution", "conv", "turned"};
   const int name = r.below(20) == 0 ? 9 + r.below(2) : r.below(9);
@@ -95,7 +100,7 @@ inline void add_option(arguments &args, random_source &r) {
     if (r.below(12) == 0)
       args.scalar(r.below(3) - 1); // imfilter's padding value: only 0 is a treatment
     else
-      args.text(treatments[r.below(14)]);
+      args.text(treatments[static_cast<std::size_t>(r.below(static_cast<int>(treatments.size())))]);
     break;
   case 1: case 6: add_numbers(args, r, 1, 3); break;
   case 2: add_numbers(args, r, -2, 7); break;

@@ -33,8 +33,8 @@ constexpr bool is_expand = false;
 #endif
 
 const char *const option_names[] = {"Boundary", "Step", "Start", "Stop", "OutputSize", "Into"};
-const char *const boundaries[] = {"dont-compute", "zero",     "repeat",   "reflect1", "reflect2",
-                                  "qreflect2",    "extend",   "ereflect", "circular"};
+// Every registered treatment, picked by its index in the registry.
+const std::vector<const char *> boundaries = mexconv_test::treatment_names();
 
 // Numbers a user types, and those that test the checks: whole and not,
 // signed zeros, NaN, infinities, the coordinate limit 2^29 and past it.
@@ -130,7 +130,7 @@ std::string name_text(byte_reader &bytes) {
   case 1: for (char &ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch))); break;
   case 2: s.pop_back(); break;
   case 3: s += ' '; break;
-  case 4: s = boundaries[b % 9]; break;
+  case 4: s = boundaries[b % boundaries.size()]; break;
   case 5: s = std::string(60 + b % 10, 'x'); break;
   default: break;
   }
@@ -139,7 +139,7 @@ std::string name_text(byte_reader &bytes) {
 
 std::string boundary_text(byte_reader &bytes) {
   const std::uint8_t b = bytes.byte();
-  std::string s = boundaries[b % 9];
+  std::string s = boundaries[b % boundaries.size()];
   if (b & 0x10) s[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[0])));
   if ((b & 0x60) == 0x60) s.pop_back();
   if (b >= 0xf0) s = "";

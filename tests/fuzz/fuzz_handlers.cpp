@@ -15,16 +15,16 @@ namespace {
 
 using namespace fuzz;
 
+// Every handler, with whether its reduce kernels keep the kernel's sum; a
+// byte picks a row by its index, so the rows keep the corpus's order.
 struct handler_row {
-  const char *name;
   edge_handler handler;
   bool reduce_keeps_sum;
 };
 
 const handler_row handlers[] = {
-    {"dont-compute", nocompute, false}, {"zero", zero, false},         {"predict", predict, false},
-    {"repeat", repeat, true},           {"reflect1", reflect1, true},  {"reflect2", reflect2, true},
-    {"qreflect2", qreflect2, true},     {"extend", Extend, true},      {"ereflect", ereflect, false},
+    {nocompute, false}, {zero, false},      {predict, false}, {repeat, true},   {reflect1, true},
+    {reflect2, true},   {qreflect2, true},  {Extend, true},   {ereflect, false},
 };
 
 int pick_code(byte_reader &bytes, int n) {

@@ -43,6 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
   const block_axis ax = pick_axis(bytes, nx, kern_nx), ay = pick_axis(bytes, ny, kern_ny);
   const int stride = ax.count + bytes.in_range(0, 3);
   const std::vector<double> kern = samples(bytes, count_t{kern_nx} * kern_ny);
+  const bool zeros = has_zero_tap(kern.data(), static_cast<std::ptrdiff_t>(kern.size()));
   const std::vector<double> large = samples(bytes, count_t{nx} * ny);
   const std::vector<double> small = samples(bytes, count_t{stride} * ay.count);
 
@@ -53,6 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       std::vector<double> expected(small.size(), sentinel()), actual = expected;
       reduce_block b{large.data(), nx, kern.data(), kern_nx, kern_ny, ax.origin0, ax.step,
                      ax.count, ay.origin0, ay.step, ay.count, expected.data(), stride};
+      b.zero_taps = zeros;
       reduce_block_scalar(b);
       b.out = actual.data();
       kernels.reduce(b);
@@ -64,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
       b.kern = kern.data();
       b.kern_nx = kern_nx;
       b.kern_ny = kern_ny;
+      b.zero_taps = zeros;
       b.ox0 = ax.origin0, b.dx = ax.step, b.count_x = ax.count;
       b.oy0 = ay.origin0, b.dy = ay.step, b.count_y = ay.count;
       b.out_nx = nx;

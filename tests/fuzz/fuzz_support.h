@@ -15,6 +15,7 @@
 
 #include "convolve.h"
 #include "../support/convolve_model.h"
+#include "../support/treatment_names.h"
 
 namespace fuzz {
 
@@ -183,13 +184,18 @@ inline void wrap_expand_model(const std::vector<double> &in, const std::vector<d
 }
 
 // ---------------------------------------------------------------------------
-// Names: the eight registered ones, and some that are not.
+// Names: those with a handler in the registry's order, then some that are
+// not registered.  A byte picks one by its index, so the corpus means what
+// it meant while the registry keeps its order.
 
 inline const char *pick_name(byte_reader &bytes) {
-  static const char *const names[] = {"dont-compute", "zero",    "repeat",   "reflect1",
-                                      "reflect2",     "qreflect2", "extend", "ereflect",
-                                      "Extend",       "",        "zero ",    nullptr};
-  return names[bytes.byte() % (sizeof names / sizeof names[0])];
+  static const std::vector<const char *> names = [] {
+    std::vector<const char *> v = mexconv_test::handler_names();
+    for (const char *other : {"Extend", "", "zero "}) v.push_back(other);
+    v.push_back(nullptr);
+    return v;
+  }();
+  return names[bytes.byte() % names.size()];
 }
 
 // How much one call may cost before the harness skips it: the fuzzer's

@@ -14,6 +14,7 @@
 #include "convolve.h"
 #include "second_model.h"
 #include "test_support.h"
+#include "treatment_names.h"
 
 namespace {
 
@@ -22,9 +23,18 @@ using second_model::Grid;
 using second_model::Kernel;
 using second_model::Taps;
 
-const std::vector<std::string> kTreatments = {"dont-compute", "zero",      "repeat",
-                                              "reflect1",     "reflect2",  "qreflect2",
-                                              "extend",       "ereflect"};
+// The treatments with edge handlers, from the library's registry.
+const std::vector<std::string> kTreatments = [] {
+  const std::vector<const char *> names = mexconv_test::handler_names();
+  return std::vector<std::string>(names.begin(), names.end());
+}();
+
+// Those and predict, which no name selects.
+const std::vector<std::string> kHandlers = [] {
+  std::vector<std::string> names = kTreatments;
+  names.push_back("predict");
+  return names;
+}();
 
 // Treatments whose adjusted kernel is defined for every code, so grids may
 // reach past the image.
@@ -200,9 +210,7 @@ TEST_P(HandlerModel, CodesPastTheHalfWidthStayInsideTheBuffers) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryHandler, HandlerModel,
-                         ::testing::Values("dont-compute", "zero", "repeat", "reflect1",
-                                           "reflect2", "qreflect2", "extend", "ereflect",
-                                           "predict"),
+                         ::testing::ValuesIn(kHandlers),
                          [](const auto &info) {
                            std::string n = info.param;
                            for (char &c : n)

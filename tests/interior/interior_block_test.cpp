@@ -40,6 +40,11 @@ std::vector<double> random_samples(std::size_t n, std::mt19937_64 &rng) {
   return v;
 }
 
+// Whether a kernel has a zero tap, as the walk tells each block it makes.
+bool has_zeros(const std::vector<double> &kern) {
+  return mexconv::has_zero_tap(kern.data(), static_cast<std::ptrdiff_t>(kern.size()));
+}
+
 struct block_shape {
   int kern_nx, kern_ny, dx, dy, count_x, count_y;
 };
@@ -116,6 +121,7 @@ TEST_P(InteriorLevels, ReduceMatchesScalarDefinition) {
     mexconv::reduce_block b{in.data(), in_nx, kern.data(), s.kern_nx, s.kern_ny,
                             margin, s.dx, s.count_x, margin, s.dy, s.count_y,
                             expected.data(), out_stride};
+    b.zero_taps = has_zeros(kern);
     mexconv::reduce_block_scalar(b);
     b.out = actual.data();
     kernels().reduce(b);
@@ -155,6 +161,7 @@ TEST_P(InteriorLevels, ReduceStreamingOutputMatchesScalarDefinition) {
       mexconv::reduce_block b{in.data(), in_nx,     kern.data(), c.kern_nx, c.kern_ny,
                               0,         c.dx,      c.count_x,   0,         c.dy,
                               c.count_y, expected.data(), c.out_stride};
+      b.zero_taps = has_zeros(kern);
       mexconv::reduce_block_scalar(b);
       b.out = actual;
       b.stream_out = true;
@@ -194,6 +201,7 @@ TEST_P(InteriorLevels, ExpandMatchesScalarDefinitionInBothOrdersAndClips) {
                                 margin,    s.dx,      s.count_x,   margin,    s.dy,
                                 s.count_y, expected.data(), out_nx, rows_first, clip.lo,
                                 clip.hi};
+        b.zero_taps = has_zeros(kern);
         mexconv::expand_block_scalar(b);
         b.out = actual.data();
         kernels().expand(b);
@@ -216,6 +224,7 @@ TEST(InteriorClip, AddsExactlyTheColumnsInside) {
   std::vector<double> full = before, clipped = before;
   mexconv::expand_block b{in.data(), count, kern.data(), kern_n, kern_n, 0, 2, count,
                           0, 3, 3, full.data(), out_nx, true};
+  b.zero_taps = has_zeros(kern);
   mexconv::expand_block_scalar(b);
   b.out = clipped.data();
   b.clip_lo = 5;
@@ -239,6 +248,7 @@ TEST(InteriorOrder, ExpandOrdersDifferOnOverlappingWindows) {
   std::vector<double> columns(out_n * out_n, 0.0), rows(out_n * out_n, 0.0);
   mexconv::expand_block b{in.data(), count, kern.data(), kern_n, kern_n, 0, 1, count,
                           0, 1, count, columns.data(), out_n, false};
+  b.zero_taps = has_zeros(kern);
   mexconv::expand_block_scalar(b);
   b.out = rows.data();
   b.rows_first = true;

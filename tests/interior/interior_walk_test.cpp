@@ -13,12 +13,14 @@
 #include "convolve_model.h"
 #include "random_cases.h"
 #include "test_support.h"
+#include "treatment_names.h"
 
 namespace {
 
 using mexconv::simd_level;
 using mexconv_test::bits_equal;
 using mexconv_test::force_level;
+using mexconv_test::handler_names;
 using mexconv_test::level_name;
 using mexconv_test::maker;
 using mexconv_test::random_shape;
@@ -28,14 +30,6 @@ using std::vector;
 
 const simd_level levels[] = {simd_level::scalar, simd_level::sse2, simd_level::avx2,
                              simd_level::avx512};
-
-// The treatments with edge handlers, from the library's registry.
-std::vector<const char *> handler_names() {
-  std::vector<const char *> names;
-  for (const edge_treatment &t : edge_treatments)
-    if (t.handler != nullptr) names.push_back(t.name);
-  return names;
-}
 
 class Treatments : public ::testing::TestWithParam<std::tuple<simd_level, const char *>> {};
 

@@ -158,6 +158,7 @@ template <class In, class Out> void streamed_blocks_match_double_blocks(simd_lev
       const vector<In> in = random_samples<In>((std::size_t)in_nx * in_ny, rng);
       const vector<double> in_doubles = as_doubles(in);
       const vector<double> kern = kernel_taps(s.kern_nx * s.kern_ny, offset == 5, rng);
+      const bool zeros = mexconv::has_zero_tap(kern.data(), static_cast<std::ptrdiff_t>(kern.size()));
       const std::size_t out_size = (std::size_t)s.out_stride * s.count_y;
       vector<double> expected(out_size, 0.0);
       vector<Out> storage(out_size + 16, Out(0));
@@ -165,11 +166,11 @@ template <class In, class Out> void streamed_blocks_match_double_blocks(simd_lev
       mexconv::reduce_block_at(
           level, mexconv::basic_reduce_block<double, double>{
                      in_doubles.data(), in_nx, kern.data(), s.kern_nx, s.kern_ny, 0, s.dx,
-                     s.count_x, 0, s.dy, s.count_y, expected.data(), s.out_stride, true});
+                     s.count_x, 0, s.dy, s.count_y, expected.data(), s.out_stride, true, zeros});
       mexconv::reduce_block_at(level, mexconv::basic_reduce_block<In, Out>{
                                           in.data(), in_nx, kern.data(), s.kern_nx, s.kern_ny,
                                           0, s.dx, s.count_x, 0, s.dy, s.count_y, actual,
-                                          s.out_stride, true});
+                                          s.out_stride, true, zeros});
       EXPECT_TRUE(bits_equal(rounded(expected, std::is_same_v<Out, float>),
                              widened(vector<Out>(actual, actual + out_size))))
           << "kernel " << s.kern_nx << "x" << s.kern_ny << ", steps " << s.dx << "," << s.dy

@@ -15,6 +15,7 @@
 #include "forced_run.h"
 #include "random_cases.h"
 #include "test_support.h"
+#include "treatment_names.h"
 
 namespace {
 
@@ -29,9 +30,8 @@ using std::vector;
 const simd_level levels[] = {simd_level::scalar, simd_level::sse2, simd_level::avx2,
                              simd_level::avx512};
 
-// "circular" for the circular pair, else a treatment.
-const char *const operations[] = {"dont-compute", "zero",     "repeat", "reflect1", "reflect2",
-                                  "qreflect2",    "extend",   "ereflect", "circular"};
+// Every registered treatment; "circular" stands for the circular pair.
+const vector<const char *> operations = mexconv_test::treatment_names();
 
 bool is_circular(const char *op) { return std::string(op) == "circular"; }
 

@@ -17,6 +17,7 @@
 #include "convolve.h"
 #include "forced_run.h"
 #include "test_support.h"
+#include "treatment_names.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ using mexconv_test::bits_equal;
 using mexconv_test::force_level;
 using mexconv_test::level_name;
 using mexconv_test::same_bits;
+using mexconv_test::treatment_names;
 using std::vector;
 
 const double nan_value = std::numeric_limits<double>::quiet_NaN();
@@ -166,12 +168,6 @@ kernel generic(const kernel &k) {
   return g;
 }
 
-// Every treatment of the library's registry, "circular" included.
-std::vector<const char *> treatment_names() {
-  std::vector<const char *> names;
-  for (const edge_treatment &t : edge_treatments) names.push_back(t.name);
-  return names;
-}
 const simd_level levels[] = {simd_level::scalar, simd_level::sse2, simd_level::avx2,
                              simd_level::avx512};
 

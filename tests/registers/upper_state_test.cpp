@@ -157,6 +157,7 @@ TEST_P(Levels, BlockKernelsReturnWithCleanUpperState) {
       if (zero_taps) kern[0] = 0.0;
       mexconv::reduce_block r{large.data(), in_nx, kern.data(), c.kern_nx, c.kern_ny, 0, c.dx,
                               c.count_x, 0, c.dy, c.count_y, small.data(), c.count_x};
+      r.zero_taps = zero_taps;
       kernels.reduce(r);
       EXPECT_EQ(upper_in_use(), 0u) << kernels.name << " reduce, kernel " << c.kern_nx << "x"
                                     << c.kern_ny << ", step " << c.dx;
@@ -164,6 +165,7 @@ TEST_P(Levels, BlockKernelsReturnWithCleanUpperState) {
         mexconv::expand_block e{small.data(), c.count_x, kern.data(), c.kern_nx, c.kern_ny, 0,
                                 c.dx, c.count_x, 0, c.dy, c.count_y, large.data(), in_nx};
         e.rows_first = rows_first;
+        e.zero_taps = zero_taps;
         kernels.expand(e);
         EXPECT_EQ(upper_in_use(), 0u) << kernels.name << " expand, kernel " << c.kern_nx << "x"
                                       << c.kern_ny << ", step " << c.dx;

@@ -16,6 +16,7 @@
 #include "forced_run.h"
 #include "separable_model.h"
 #include "test_support.h"
+#include "treatment_names.h"
 
 namespace {
 
@@ -30,9 +31,8 @@ using std::vector;
 const simd_level levels[] = {simd_level::scalar, simd_level::sse2, simd_level::avx2,
                              simd_level::avx512};
 
-// The treatments by name, and "circular" for the circular pair.
-const char *const treatments[] = {"dont-compute", "zero",     "repeat",   "reflect1", "reflect2",
-                                  "qreflect2",    "extend",   "ereflect", "circular"};
+// Every registered treatment; "circular" stands for the circular pair.
+const vector<const char *> treatments = mexconv_test::treatment_names();
 
 const int kernel_lengths[] = {1, 2, 5, 9, 31};
 
@@ -441,6 +441,7 @@ TEST_P(StreamedRows, MatchThePlainLoopAtEveryOffsetFromALine) {
       mexconv::weighted_rows_block b{row_list.data(), weights.data(), c.n,        c.count,
                                      expected.data(), false,          c.outputs, c.row_step,
                                      c.out_stride};
+      b.zero_taps = mexconv::has_zero_tap(weights.data(), c.n);
       mexconv::weighted_rows_scalar(b);
       b.out = actual;
       b.stream_out = true;

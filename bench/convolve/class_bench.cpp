@@ -8,8 +8,9 @@
 // first, and for single the result rounded afterwards), which is what the
 // direct reads replace.
 //
-//   class_bench [ROUNDS]
+//   class_bench [ROUNDS [JOB]]
 //
+// JOB (such as "9x9 step 2") runs that job alone.
 // Every round times each contender of a job once (the best of three calls),
 // in a fresh random order; the table shows, per job, the median of the
 // rounds' paired ratios to the double call and their range.  On a shared
@@ -103,7 +104,7 @@ double median(std::vector<double> v) {
   return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
-void run_level(simd_level level, int rounds, images &im) {
+void run_level(simd_level level, int rounds, const std::string &only, images &im) {
   convolve_bench::current_kernels = &mexconv::block_kernels_by_level[(int)level];
   const std::vector<contender> cs = contenders();
   const job jobs[] = {{5, 1}, {9, 1}, {5, 2}, {9, 2}};
@@ -116,6 +117,7 @@ void run_level(simd_level level, int rounds, images &im) {
   for (std::size_t c = 1; c < cs.size(); ++c) std::printf("---|");
   std::printf("\n");
   for (const job &j : jobs) {
+    if (!only.empty() && j.label() != only) continue;
     std::vector<std::vector<double>> ratio(cs.size());
     std::vector<double> base;
     std::vector<int> order(cs.size());
@@ -145,8 +147,9 @@ void run_level(simd_level level, int rounds, images &im) {
 
 int main(int argc, char **argv) {
   const int rounds = argc > 1 ? std::atoi(argv[1]) : 11;
+  const std::string only = argc > 2 ? argv[2] : "";
   images im = make_images();
   for (simd_level level : {simd_level::avx512, simd_level::avx2})
-    if (mexconv::level_available(level)) run_level(level, rounds, im);
+    if (mexconv::level_available(level)) run_level(level, rounds, only, im);
   return 0;
 }

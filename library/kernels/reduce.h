@@ -30,16 +30,15 @@ template <class V, class Blk> void reduce_step2(const Blk &b) {
 }
 
 // Whether the samples are converted to doubles once per row, into the ring
-// of split rows, rather than at every load of a tap: for integer samples
-// (a widening and a conversion per vector) under kernels wider than five
-// taps, where the conversions at every tap cost more than the ring's pass
-// (measured at 2048 x 2048 with 9 x 9 kernels, steps 1 and 2, on AVX-512
-// and AVX2).  Float samples (one conversion per vector) gain nothing from
-// the ring, and doubles need none.
+// of split rows, rather than at every load of a tap: for every class but
+// double under kernels wider than five taps, where the conversions at every
+// tap (on the vector pipes the multiplies and adds need) cost more than the
+// ring's pass; at step 2 the ring's rows, split once, also spare the
+// permutes of every tap (measured at 2048 x 2048 with 9 x 9 kernels, steps
+// 1 and 2, on AVX-512 and AVX2).
 template <class Blk> bool converts_rows_once(const Blk &b) {
   using In = typename Blk::in_type;
-  return !std::is_same_v<In, double> && !std::is_same_v<In, float> && b.kern_nx > 5 &&
-         b.dx <= 2;
+  return !std::is_same_v<In, double> && b.kern_nx > 5 && b.dx <= 2;
 }
 
 template <class V, class Blk> void reduce_by_step(const Blk &b) {

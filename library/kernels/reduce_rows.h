@@ -18,18 +18,26 @@ namespace {
 // phases (phase q holds the samples q, q + dx, q + 2 dx, ...), so that
 // consecutive outputs read consecutive samples for every tap.  T is the
 // class of the samples (the input's, or double for rows split beforehand).
-template <class T> struct tap_layout {
+//
+// `ahead`: rows that a later band of output rows reads, which this band
+// prefetches into L2 (rows of them from first, stride samples apart, each
+// len samples of class A; none when rows is 0).  For the input rows they
+// are the rows the next band adds; for rows split beforehand, the input
+// rows (of the input's class) that the next band splits.
+template <class A> struct rows_ahead {
+  const A *first = nullptr;
+  index_t stride = 0;
+  index_t rows = 0;
+  index_t len = 0;
+};
+
+template <class T, class A = T> struct tap_layout {
   const T *base;
   index_t row_stride;
   int first_slot, slot_count;
   int dx;
   index_t phase_len;
-  // Input rows only: the rows that the next band of output rows adds, which
-  // this band prefetches into L2 (ahead_rows of them from ahead, each
-  // ahead_len samples; none when ahead_rows is 0).
-  const T *ahead = nullptr;
-  index_t ahead_rows = 0;
-  index_t ahead_len = 0;
+  rows_ahead<A> ahead = {};
 };
 
 // Samples of class T per 64-byte line.
@@ -43,14 +51,14 @@ template <class T> class band_prefetch {
   static constexpr index_t line = samples_per_line<T>;
 
 public:
-  band_prefetch(const tap_layout<T> &at, int groups)
-      : at_(at), lines_per_row_((at.ahead_len + line - 1) / line) {
-    const index_t total = lines_per_row_ * at.ahead_rows;
+  band_prefetch(const rows_ahead<T> &at, int groups)
+      : at_(at), lines_per_row_((at.len + line - 1) / line) {
+    const index_t total = lines_per_row_ * at.rows;
     share_ = groups > 0 ? (total + groups - 1) / groups : 0;
   }
   void next_share() {
-    for (index_t n = 0; n < share_ && row_ < at_.ahead_rows; ++n) {
-      __builtin_prefetch(at_.ahead + row_ * at_.row_stride + line * line_, 0, 2);
+    for (index_t n = 0; n < share_ && row_ < at_.rows; ++n) {
+      __builtin_prefetch(at_.first + row_ * at_.stride + line * line_, 0, 2);
       if (++line_ == lines_per_row_) {
         line_ = 0;
         ++row_;
@@ -59,7 +67,7 @@ public:
   }
 
 private:
-  const tap_layout<T> &at_;
+  const rows_ahead<T> &at_;
   index_t lines_per_row_, share_ = 0;
   index_t row_ = 0, line_ = 0;
 };
@@ -94,8 +102,8 @@ template <class V, class T> inline typename V::reg load_pairs(const T *p, int c)
 // output rows (input row yr is kernel row yr - rr*dy of output row rr), so
 // that every loaded vector serves up to R outputs; the order of each lane's
 // own sum is unchanged.
-template <class V, int R, int B, tap_reads Reads, class T, class O>
-inline void reduce_group(const tap_layout<T> &at, int dy, index_t first, const double *kern,
+template <class V, int R, int B, tap_reads Reads, class T, class A, class O>
+inline void reduce_group(const tap_layout<T, A> &at, int dy, index_t first, const double *kern,
                          int kern_nx, int kern_ny, O *out, index_t out_stride) {
   typename V::reg acc[R][B];
 #pragma GCC unroll 16
@@ -152,9 +160,13 @@ inline void reduce_group(const tap_layout<T> &at, int dy, index_t first, const d
 // one more group (or vector) that ends with the last output and overlaps
 // outputs already done: they are computed again, to the same bits, and
 // stored again.
-template <class V, int R, tap_reads Reads, class T, class O>
-inline void reduce_outputs(const tap_layout<T> &at, int dy, int count, const double *kern,
-                           int kern_nx, int kern_ny, O *out, index_t out_stride) {
+// Not inlined: each instantiation is compiled on its own (inlined into the
+// split reduce, the row groups of a float result lost a fifth of their
+// speed to the larger function's register allocation).
+template <class V, int R, tap_reads Reads, class T, class A, class O>
+[[gnu::noinline]] void reduce_outputs(const tap_layout<T, A> &at, int dy, int count,
+                                      const double *kern, int kern_nx, int kern_ny, O *out,
+                                      index_t out_stride) {
   constexpr int group = V::block * V::width;
   auto vectors = [&](int i) {
     reduce_group<V, R, 1, Reads>(at, dy, i, kern, kern_nx, kern_ny, out + i, out_stride);
@@ -162,7 +174,7 @@ inline void reduce_outputs(const tap_layout<T> &at, int dy, int count, const dou
   auto groups = [&](int i) {
     reduce_group<V, R, V::block, Reads>(at, dy, i, kern, kern_nx, kern_ny, out + i, out_stride);
   };
-  band_prefetch<T> prefetch(at, count / group);
+  band_prefetch<A> prefetch(at.ahead, count / group);
   int i = 0;
   for (; i + group <= count; i += group) {
     prefetch.next_share();
@@ -208,9 +220,8 @@ inline tap_layout<typename Blk::in_type> input_rows(const Blk &b, int j) {
   // kernel extent may be close to the int limit.
   if (b.dy < b.kern_ny && (index_t)j + 2 * R <= b.count_y) {
     const index_t band_rows = (index_t)(R - 1) * b.dy + b.kern_ny;
-    at.ahead = top + band_rows * b.in_nx;
-    at.ahead_rows = (index_t)R * b.dy;
-    at.ahead_len = (index_t)(b.count_x - 1) * b.dx + b.kern_nx;
+    at.ahead = {top + band_rows * b.in_nx, b.in_nx, (index_t)R * b.dy,
+                (index_t)(b.count_x - 1) * b.dx + b.kern_nx};
   }
   return at;
 }

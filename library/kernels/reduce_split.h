@@ -67,6 +67,7 @@ constexpr int prefetch_rows = 8;
 // Rows: output rows per group (V::rows where the ring serves samples of
 // another class at steps 1 and 2, converted once per row: see reduce.h).
 template <class V, int Rows = split_rows, class Blk> void reduce_split(const Blk &b) {
+  using In = typename Blk::in_type;
   // Columns are done in chunks so that the split rows in use (a ring: each
   // input row is split once per chunk and serves every output row that
   // reads it) fit in the scratch.
@@ -107,8 +108,13 @@ template <class V, int Rows = split_rows, class Blk> void reduce_split(const Blk
                         count, b.kern_nx, scratch + (y % slot_count) * slot_len, phase_len);
       }
       if (top + rows_used > next_row) next_row = top + rows_used;
-      return tap_layout<double>{scratch, slot_len,  (int)(top % slot_count), slot_count,
-                                b.dx,    phase_len};
+      // The input rows the next group splits, fetched while this one runs.
+      const index_t rows_next = next_row + Rows * b.dy <= rows_total ? Rows * b.dy
+                                                                     : rows_total - next_row;
+      const In *fetch = rows_next > 0 ? first_window + next_row * b.in_nx : nullptr;
+      return tap_layout<double, In>{
+          scratch, slot_len,  (int)(top % slot_count), slot_count,
+          b.dx,    phase_len, {fetch, b.in_nx, rows_next, (index_t)b.dx * (count - 1) + b.kern_nx}};
     };
     reduce_rows<V, Rows, tap_reads::split>(b, count, layout, i0);
   }

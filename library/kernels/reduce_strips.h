@@ -30,7 +30,17 @@ namespace {
 //   lanes       one vector (B == 1), lanes first_lane ... end_lane - 1 only
 enum class strip_store { prefetched, streamed, lanes };
 
-template <class V, int KY, int B, strip_store Store, class In, class Out> struct reduce_strip {
+// Staged (samples of a class other than double, kernels of at most
+// strip_stage_taps columns): the samples an input row's windows read are
+// converted to doubles once, a row ahead, into two rows of stage, and the
+// taps load doubles from there; converted at every tap instead, a sample
+// would be converted once per kernel column, on the vector pipes that the
+// multiplies and adds need.
+constexpr int strip_stage_taps = 16;
+template <class V, int B> constexpr int strip_stage_len = B * V::width + strip_stage_taps - 1;
+
+template <class V, int KY, int B, strip_store Store, bool Staged, class In, class Out>
+struct reduce_strip {
   const In *top; // first input row, at the strip's first output
   index_t in_nx;
   const double *kern;
@@ -39,7 +49,19 @@ template <class V, int KY, int B, strip_store Store, class In, class Out> struct
   Out *out;
   index_t out_stride;
   int first_lane, end_lane; // strip_store::lanes only
+  double *stage;            // Staged only: two rows of strip_stage_len<V, B>
   typename V::reg acc[KY][B] = {}; // every lane +0.0
+
+  // Converts the samples that the windows of input row yr read into its row
+  // of stage: whole vectors, the last one ending at the last sample read.
+  [[gnu::always_inline]] inline void stage_row(int yr) {
+    const In *row = top + (index_t)yr * in_nx;
+    double *to = stage + (yr & 1) * strip_stage_len<V, B>;
+    const int n = B * V::width + kern_nx - 1;
+    int m = 0;
+    for (; m + V::width <= n; m += V::width) V::store(to + m, V::load(row + m));
+    if (m < n) V::store(to + n - V::width, V::load(row + n - V::width));
+  }
 
   // The strips after next read further along each row: that part is
   // fetched now, since the hardware follows a few streams, not one per row.
@@ -57,10 +79,18 @@ template <class V, int KY, int B, strip_store Store, class In, class Out> struct
     const In *row = top + (index_t)yr * in_nx;
 #pragma GCC unroll 16
     for (int v = 0; v < B; ++v) __builtin_prefetch(row + fetch_ahead + v * V::width);
+    const auto *taps_from = [&] {
+      if constexpr (Staged) {
+        if (yr + 1 < count_y + KY - 1) stage_row(yr + 1);
+        return (const double *)stage + (yr & 1) * strip_stage_len<V, B>;
+      } else {
+        return row;
+      }
+    }();
     for (int c = 0; c < kern_nx; ++c) {
       typename V::reg in[B];
 #pragma GCC unroll 16
-      for (int v = 0; v < B; ++v) in[v] = V::load(row + c + v * V::width);
+      for (int v = 0; v < B; ++v) in[v] = V::load(taps_from + c + v * V::width);
 #pragma GCC unroll 16
       for (int r = 0; r < KY; ++r) {
         if (!feeds[r] || leaves_out<V>(kern[r * kern_nx + c])) continue;
@@ -99,6 +129,7 @@ template <class V, int KY, int B, strip_store Store, class In, class Out> struct
 
   [[gnu::always_inline]] inline void run() {
     const int rows = count_y + KY - 1;
+    if constexpr (Staged) stage_row(0);
     for (int y0 = 0; y0 < rows; y0 += KY) {
       if (y0 >= KY - 1 && y0 + KY <= count_y)
         input_rows<false>(y0, rows, std::make_integer_sequence<int, KY>{});
@@ -111,14 +142,27 @@ template <class V, int KY, int B, strip_store Store, class In, class Out> struct
 // One strip, in a function of its own, where its accumulators are locals
 // that stay in registers (as members of an object that outlives the call
 // they would go through memory).
-template <class V, int KY, int B, strip_store Store, class In, class Out>
-[[gnu::noinline]] void run_strip(const In *top, index_t in_nx, const double *kern, int kern_nx,
-                                 int count_y, Out *out, index_t out_stride, int first_lane,
-                                 int end_lane) {
+template <class V, int KY, int B, strip_store Store, bool Staged, class In, class Out>
+[[gnu::noinline]] void run_strip_as(const In *top, index_t in_nx, const double *kern,
+                                    int kern_nx, int count_y, Out *out, index_t out_stride,
+                                    int first_lane, int end_lane) {
   static_assert(Store != strip_store::lanes || B == 1);
-  reduce_strip<V, KY, B, Store, In, Out> s{top,     in_nx,      kern,       kern_nx, count_y,
-                                           out,     out_stride, first_lane, end_lane};
+  alignas(64) double stage[Staged ? 2 * strip_stage_len<V, B> : 1];
+  reduce_strip<V, KY, B, Store, Staged, In, Out> s{
+      top, in_nx, kern, kern_nx, count_y, out, out_stride, first_lane, end_lane, stage};
   s.run();
+}
+
+template <class V, int KY, int B, strip_store Store, class In, class Out>
+void run_strip(const In *top, index_t in_nx, const double *kern, int kern_nx, int count_y,
+               Out *out, index_t out_stride, int first_lane, int end_lane) {
+  if constexpr (!std::is_same_v<In, double>) {
+    if (kern_nx <= strip_stage_taps)
+      return run_strip_as<V, KY, B, Store, true>(top, in_nx, kern, kern_nx, count_y, out,
+                                                 out_stride, first_lane, end_lane);
+  }
+  run_strip_as<V, KY, B, Store, false>(top, in_nx, kern, kern_nx, count_y, out, out_stride,
+                                       first_lane, end_lane);
 }
 
 // Whether the strips write the block's output rows with non-temporal
@@ -184,14 +228,10 @@ void reduce_band_strips(const Blk &b, int j0, int rows, int next_rows, bool stre
       return;
     }
   }
-  tap_layout<In> next_in{top, b.in_nx, 0, -1, 1, 0};
-  next_in.ahead = top + (index_t)(rows + KY - 1) * b.in_nx;
-  next_in.ahead_rows = next_rows;
-  next_in.ahead_len = count + b.kern_nx - 1;
-  tap_layout<Out> next_out{out, b.out_stride, 0, -1, 1, 0};
-  next_out.ahead = out + (index_t)rows * b.out_stride;
-  next_out.ahead_rows = next_rows;
-  next_out.ahead_len = count;
+  const rows_ahead<In> next_in{top + (index_t)(rows + KY - 1) * b.in_nx, b.in_nx, next_rows,
+                               count + b.kern_nx - 1};
+  const rows_ahead<Out> next_out{out + (index_t)rows * b.out_stride, b.out_stride, next_rows,
+                                 count};
   band_prefetch<In> fetch_in(next_in, count / group);
   band_prefetch<Out> fetch_out(next_out, count / group);
   for (; i + group <= count; i += group) {

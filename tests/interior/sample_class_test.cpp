@@ -144,10 +144,13 @@ template <class In, class Out> void streamed_blocks_match_double_blocks(simd_lev
   struct shape {
     int kern_nx, kern_ny, dx, dy, count_x, count_y, out_stride;
   };
-  // Strides of whole lines of doubles and of floats, and one of neither.
+  // Strides of whole lines of doubles and of floats, and one of neither;
+  // rows of five taps, of nine and of seventeen (wider than the strips
+  // convert a row ahead for).
   const shape shapes[] = {{5, 5, 1, 1, 45, 33, 64}, {5, 5, 1, 1, 75, 40, 80},
                           {5, 5, 1, 1, 40, 32, 44}, {5, 5, 2, 2, 37, 9, 40},
-                          {3, 3, 1, 1, 40, 35, 48}};
+                          {3, 3, 1, 1, 40, 35, 48}, {9, 5, 1, 1, 43, 33, 48},
+                          {17, 5, 1, 1, 36, 32, 64}};
   for (const shape &s : shapes)
     for (int offset = 0; offset < 16; offset += 5) {
       const int in_nx = (s.count_x - 1) * s.dx + s.kern_nx;

@@ -109,8 +109,9 @@ template <class V, int Rows = split_rows, class Blk> void reduce_split(const Blk
       }
       if (top + rows_used > next_row) next_row = top + rows_used;
       // The input rows the next group splits, fetched while this one runs.
-      const index_t rows_next = next_row + Rows * b.dy <= rows_total ? Rows * b.dy
-                                                                     : rows_total - next_row;
+      const index_t group_rows = (index_t)Rows * b.dy; // past int for steps near its limit
+      const index_t rows_next =
+          next_row + group_rows <= rows_total ? group_rows : rows_total - next_row;
       const In *fetch = rows_next > 0 ? first_window + next_row * b.in_nx : nullptr;
       return tap_layout<double, In>{
           scratch, slot_len,  (int)(top % slot_count), slot_count,
